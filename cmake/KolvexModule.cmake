@@ -1,0 +1,34 @@
+# kolvex_add_module(NAME SOURCES ... [DEPS ...] [QT ...]): one static library per module folder,
+# installed with its public headers (private ones end in _p.h and stay out of the install).
+set(KOLVEX_MODULES "" CACHE INTERNAL "")
+
+function(kolvex_add_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS;QT" ${ARGN})
+  set(target kolvex_${name})
+  add_library(${target} STATIC ${M_SOURCES})
+  add_library(Kolvex::${name} ALIAS ${target})
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:include/kolvex>)
+  foreach(q IN LISTS M_QT)
+    target_link_libraries(${target} PUBLIC Qt6::${q})
+  endforeach()
+  target_link_libraries(${target} PUBLIC ${M_DEPS})
+  install(TARGETS ${target} EXPORT KolvexTargets ARCHIVE DESTINATION lib)
+  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION include/kolvex/${name}
+    FILES_MATCHING PATTERN "*.h" PATTERN "*_p.h" EXCLUDE)
+  set(KOLVEX_MODULES ${KOLVEX_MODULES} ${target} CACHE INTERNAL "")
+endfunction()
+
+# kolvex_add_test(NAME SOURCES ... DEPS ...): one GoogleTest program, its cases registered with CTest.
+function(kolvex_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KOLVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    KOLVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KOLVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
