@@ -1,0 +1,98 @@
+// The drawing surface of the platform layer, implemented on QPainter over an image, a printer
+// or a widget. Coordinates are device pixels.
+#pragma once
+
+#include "platform/graphics.h"
+#include "platform/types.h"
+
+#include <memory>
+
+class QPaintDevice;
+class QPainter;
+
+namespace vq {
+
+class TGraphic;
+
+class TCanvas {
+public:
+    // Draws on device, which must outlive the canvas. Fonts are scaled to the device's
+    // logical resolution (its pixels per inch become Font().PixelsPerInch).
+    explicit TCanvas(QPaintDevice* device);
+    virtual ~TCanvas();
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    TPen& Pen() { return FPen; }
+    TBrush& Brush() { return FBrush; }
+    TFont& Font() { return FFont; }
+    TPoint GetPenPos() const { return FPenPos; }
+    void SetPenPos(TPoint p) { FPenPos = p; }
+    int32_t PixelsPerInch() const { return FPixelsPerInch; }
+
+    void MoveTo(int32_t x, int32_t y);
+    // A line from the pen position; as on the host, the end pixel is not drawn.
+    void LineTo(int32_t x, int32_t y);
+    // Outlined with the pen, filled with the brush; right and bottom exclusive.
+    void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+    void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+    // Fills with the brush only.
+    void FillRect(const TRect& r);
+    void FrameRect(const TRect& r);
+    void Polygon(const TPointArray& points);
+    void Polyline(const TPointArray& points);
+
+    // Text in 8-bit (Windows-1252) form, drawn with the font at (x, y) as the top-left corner
+    // of the text cell. The background is filled with the brush unless it is clear.
+    // Measuring and drawing use the same per-font advance tables, so they agree exactly.
+    void TextOut(int32_t x, int32_t y, const AnsiString& text);
+    // The same, clipped to r.
+    void TextRect(const TRect& r, int32_t x, int32_t y, const AnsiString& text);
+    int32_t TextWidth(const AnsiString& text);
+    int32_t TextHeight(const AnsiString& text);
+    // Width as an exact sum of design advances, in pixels.
+    double TextWidthF(const AnsiString& text);
+
+    void Draw(int32_t x, int32_t y, const TGraphic& graphic);
+    void StretchDraw(const TRect& r, const TGraphic& graphic);
+    // Copies source's sourceRect area, scaled, into dest of this canvas.
+    void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect);
+
+    TColor GetPixel(int32_t x, int32_t y);
+    void SetPixel(int32_t x, int32_t y, TColor color);
+
+    // Clipping: the current clip box (the device area when unclipped), intersecting it with a
+    // rectangle, and removing it.
+    TRect GetClipRect();
+    void IntersectClipRect(const TRect& r);
+    void ResetClip();
+    bool IsClipped() const { return FClipped; }
+
+    // Ends painting so the device can be read or resized; the next operation starts again.
+    void Flush();
+    // The painter, begun on the device (for platform code only).
+    QPainter& Painter();
+    QPaintDevice* Device() const { return FDevice; }
+    void SetDevice(QPaintDevice* device);
+
+private:
+    struct State;
+    void ApplyPen();
+    void ApplyBrush();
+    TRect DeviceRect() const;
+
+    QPaintDevice* FDevice;
+    std::unique_ptr<QPainter> FPainter;
+    std::unique_ptr<State> FState;
+    TPen FPen;
+    TBrush FBrush;
+    TFont FFont;
+    TPoint FPenPos;
+    int32_t FPixelsPerInch = 96;
+    bool FClipped = false;
+    TRect FClip;
+};
+
+} // namespace vq

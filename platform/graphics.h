@@ -1,0 +1,115 @@
+// Pens, brushes and fonts of the platform layer with their enumerations.
+#pragma once
+
+#include "platform/types.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vq {
+
+enum TPenMode {
+    pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
+    pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+};
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum TBrushStyle {
+    bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross
+};
+enum TFontPitch { fpDefault, fpVariable, fpFixed };
+enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using TFontStyles = TSet<TFontStyle>; // Bits(): bold 1, italic 2, underline 4, strike-out 8
+using TFontCharset = uint8_t;
+constexpr TFontCharset ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2;
+
+// Horizontal alignment of text in a box; the fourth value widens blanks to fill the line.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter, taJustify };
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+
+// Every attribute object counts its changes, so a canvas can tell cheaply whether the backend
+// objects it derived from it are still current.
+class TGraphicsObject {
+public:
+    uint32_t ChangeCount() const { return FChangeCount; }
+
+protected:
+    void Changed() { ++FChangeCount; }
+
+private:
+    uint32_t FChangeCount = 0;
+};
+
+class TPen : public TGraphicsObject {
+public:
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor v) { FColor = v; Changed(); }
+    TPenMode GetMode() const { return FMode; }
+    void SetMode(TPenMode v) { FMode = v; Changed(); }
+    TPenStyle GetStyle() const { return FStyle; }
+    void SetStyle(TPenStyle v) { FStyle = v; Changed(); }
+    int32_t GetWidth() const { return FWidth; }
+    void SetWidth(int32_t v) { FWidth = v; Changed(); }
+    void Assign(const TPen& other);
+
+private:
+    TColor FColor = clBlack;
+    TPenMode FMode = pmCopy;
+    TPenStyle FStyle = psSolid;
+    int32_t FWidth = 1;
+};
+
+class TBrush : public TGraphicsObject {
+public:
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor v) { FColor = v; Changed(); }
+    TBrushStyle GetStyle() const { return FStyle; }
+    void SetStyle(TBrushStyle v) { FStyle = v; Changed(); }
+    void Assign(const TBrush& other);
+
+private:
+    TColor FColor = clWhite;
+    TBrushStyle FStyle = bsSolid;
+};
+
+// A logical font. Size (points) and Height (pixels at PixelsPerInch; negative for the
+// character height) are two views of one value: setting one recomputes the other.
+// Names are resolved to installed faces when drawn ("Arial", "Helvetica" -> Liberation Sans,
+// "Times New Roman", "Times" -> Liberation Serif, "Courier New", "Courier" -> Liberation Mono).
+class TFont : public TGraphicsObject {
+public:
+    TFont();
+    const std::string& GetName() const { return FName; }
+    void SetName(const std::string& v) { FName = v; Changed(); }
+    int32_t GetSize() const;
+    void SetSize(int32_t points);
+    int32_t GetHeight() const { return FHeight; }
+    void SetHeight(int32_t v) { FHeight = v; Changed(); }
+    int32_t GetPixelsPerInch() const { return FPixelsPerInch; }
+    // Keeps the point size; the height follows the new resolution.
+    void SetPixelsPerInch(int32_t v);
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor v) { FColor = v; Changed(); }
+    TFontStyles GetStyle() const { return FStyle; }
+    void SetStyle(TFontStyles v) { FStyle = v; Changed(); }
+    TFontPitch GetPitch() const { return FPitch; }
+    void SetPitch(TFontPitch v) { FPitch = v; Changed(); }
+    TFontCharset GetCharset() const { return FCharset; }
+    void SetCharset(TFontCharset v) { FCharset = v; Changed(); }
+    void Assign(const TFont& other);
+    // Character height in pixels at the font's own resolution (always > 0).
+    double PixelHeight() const;
+
+private:
+    std::string FName = "Arial";
+    int32_t FHeight = -13; // 10 points at 96 pixels per inch
+    int32_t FPixelsPerInch = 96;
+    TColor FColor = clBlack;
+    TFontStyles FStyle;
+    TFontPitch FPitch = fpDefault;
+    TFontCharset FCharset = DEFAULT_CHARSET;
+};
+
+// The installed family that stands for a font name (see TFont).
+std::string ResolveFontFamily(const std::string& name);
+
+} // namespace vq

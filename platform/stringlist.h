@@ -1,0 +1,52 @@
+// An ordered list of texts with name=value access, as macro lists and option lists use it.
+// Name look-ups ignore ASCII letter case.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vq {
+
+bool SameText(std::string_view a, std::string_view b);
+
+class TStringList {
+public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    bool Empty() const { return FItems.empty(); }
+    // Index errors raise EListError.
+    const std::string& operator[](int index) const;
+    void Put(int index, const std::string& s);
+    void Add(const std::string& s) { FItems.push_back(s); }
+    void Insert(int index, const std::string& s);
+    void Delete(int index);
+    void Clear() { FItems.clear(); }
+    void Assign(const TStringList& other) { FItems = other.FItems; }
+    void AddStrings(const TStringList& other);
+    // Index of the first entry equal to s (letter case ignored), or -1.
+    int IndexOf(std::string_view s) const;
+
+    // name=value lines: the name is what stands before the first "=".
+    std::string Names(int index) const;
+    std::string ValueFromIndex(int index) const;
+    int IndexOfName(std::string_view name) const;
+    // The value of the first line with that name, or empty.
+    std::string GetValue(std::string_view name) const;
+    // Replaces the first line with that name, or appends name=value; an empty value removes
+    // every line with that name.
+    void SetValue(std::string_view name, std::string_view value);
+
+    // The lines, each followed by CR LF; SetText splits on CR LF, LF or CR.
+    std::string GetText() const;
+    void SetText(std::string_view text);
+
+    const std::vector<std::string>& Items() const { return FItems; }
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+    friend bool operator==(const TStringList&, const TStringList&) = default;
+
+private:
+    std::vector<std::string> FItems;
+};
+
+} // namespace vq
