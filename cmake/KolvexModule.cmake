@@ -5,15 +5,22 @@ set(KOLVEX_MODULES "" CACHE INTERNAL "")
 function(kolvex_add_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS;QT" ${ARGN})
   set(target kolvex_${name})
-  add_library(${target} STATIC ${M_SOURCES})
+  # A module folder that has only headers so far is an interface library.
+  if(M_SOURCES)
+    add_library(${target} STATIC ${M_SOURCES})
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
   add_library(Kolvex::${name} ALIAS ${target})
-  target_include_directories(${target} PUBLIC
+  target_include_directories(${target} ${scope}
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:include/kolvex>)
   foreach(q IN LISTS M_QT)
-    target_link_libraries(${target} PUBLIC Qt6::${q})
+    target_link_libraries(${target} ${scope} Qt6::${q})
   endforeach()
-  target_link_libraries(${target} PUBLIC ${M_DEPS})
+  target_link_libraries(${target} ${scope} ${M_DEPS})
   install(TARGETS ${target} EXPORT KolvexTargets ARCHIVE DESTINATION lib)
   install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION include/kolvex/${name}
     FILES_MATCHING PATTERN "*.h" PATTERN "*_p.h" EXCLUDE)
