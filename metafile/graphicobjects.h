@@ -34,11 +34,13 @@ constexpr uint8_t gkFirst = gkPixel, gkLast = gkResetClipRect;
 // Size of the common header in bytes.
 constexpr int32_t GraphicObjectHeaderSize = 24;
 
-// Text object codes.
-constexpr uint8_t gtaLeft = 1, gtaRight = 2, gtaCenter = 3, gtaJustify = 4; // Alignment
-constexpr uint8_t gtlTop = 1, gtlBottom = 2, gtlCenter = 3, gtlJustify = 4; // Layout
-constexpr uint16_t gtfUnclipped = 1; // drawn without clipping to its rectangle
-constexpr uint16_t gtfWholeLine = 4; // a line a page break must not cut
+// Text object codes (the same values as mta*, mtl*, mtf* of metarecords.h).
+constexpr uint8_t gtaLeft = mtaLeft, gtaRight = mtaRight, gtaCenter = mtaCenter,
+                  gtaJustify = mtaJustify; // Alignment
+constexpr uint8_t gtlTop = mtlTop, gtlBottom = mtlBottom, gtlCenter = mtlCenter,
+                  gtlJustify = mtlJustify;      // Layout
+constexpr uint16_t gtfUnclipped = mtfUnclipped; // drawn without clipping to its rectangle
+constexpr uint16_t gtfWholeLine = mtfWholeLine; // a line a page break must not cut
 
 class TVQGraphicObject;
 // Creates an object of one kind, not yet on any surface's list (the class reference of a kind).
@@ -221,9 +223,9 @@ private:
     TVQMetaFont FFont;
     AnsiString FText;
     TVQMetaPoint FOrigin{};
-    uint8_t FAlignment = gtaLeft;
-    uint8_t FLayout = gtlTop;
-    uint16_t FTextFlags = gtfUnclipped | gtfWholeLine;
+    uint8_t FAlignment = mtaLeft;
+    uint8_t FLayout = mtlTop;
+    uint16_t FTextFlags = mtfUnclipped | mtfWholeLine;
 };
 
 class TVQFillRectObject : public TVQGraphicObject {
@@ -250,7 +252,7 @@ public:
     uint8_t Kind() const override { return gkPolygon; }
     void SaveToStream(TStream& AStream) const override;
     void LoadFromStream(TStream& AStream) override;
-    // Fewer than three points draw nothing.
+    // Fewer than two points draw nothing.
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
     void Assign(const TVQGraphicObject& AObject) override;

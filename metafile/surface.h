@@ -84,7 +84,8 @@ public:
     void Draw(int32_t AX, int32_t AY, const TGraphic* AGraphic, bool AParity = false);
     void StretchDraw(const TRect& ARect, const TGraphic* AGraphic, bool AParity = false);
     void SetClipRect(const TRect& ARect);
-    // Records a reset-clip object; with an empty clip stack the list index error.
+    // Records a reset-clip object; with an empty clip stack the list index error (and nothing
+    // is recorded).
     void ResetClipRect();
 
     // Measured in the current font on the shared auxiliary bitmap; nothing is recorded.
@@ -132,8 +133,9 @@ public:
     void PushClipRect(const TRect& ARect);
     // False when the stack was empty (ClipRect is left as it was).
     bool PopClipRect();
-    // The rectangle PaintTo replays into (restored by a reset-clip on an empty stack).
+    // The rectangle PaintTo replays into; a reset-clip on an empty stack restores it.
     const TRect& GetPlaybackRect() const { return FPlaybackRect; }
+    void RestorePlaybackClip() { FClipRect = FPlaybackRect; }
 
     // Properties.
     TVQGraphicStorage* GetStorage() const { return FStorage; }
@@ -189,6 +191,9 @@ private:
     void ConvertBrush(TVQMetaBrush& ATarget);
     void ConvertFont(TVQMetaFont& ATarget);
     TVQTextObject* NewText(const TRect& ABounds, const AnsiString& AText);
+    TVQTextObject* RecordTextOut(int32_t ALeft, int32_t ATop, const AnsiString& AText,
+                                 uint16_t ATextFlags);
+    void LoadObjects(TStream& AStream, int64_t APosition, int64_t AEnd);
     void FreeObjects();
     TCanvas& MeasureCanvas();
 

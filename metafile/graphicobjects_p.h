@@ -1,0 +1,18 @@
+// Page-stream reading helpers shared by the graphic objects and the surface: counts checked
+// against what is left before anything is allocated.
+#pragma once
+
+#include "platform/stream.h"
+#include "platform/types.h"
+
+#include <cstdint>
+
+namespace vq::graphic_p {
+
+// A length-prefixed byte string whose length <= 0 reads as empty; a length beyond what remains
+// is a corrupt page.
+AnsiString ReadCheckedString(TStream& AStream);
+// A count of items of AItemSize bytes each: negative, or more than what remains, is corrupt.
+int32_t ReadCheckedCount(TStream& AStream, int64_t AItemSize);
+
+} // namespace vq::graphic_p
