@@ -68,7 +68,10 @@ public:
     const uint8_t* ScanLine(int32_t row) const;
     TCanvas& Canvas();
 
+    // The stored transparent colour (clDefault in automatic mode); EffectiveTransparentColor
+    // is the colour drawing leaves out: in automatic mode the bottom-left pixel's.
     TColor GetTransparentColor() const { return FTransparentColor; }
+    TColor EffectiveTransparentColor() const;
     void SetTransparentColor(TColor c) { FTransparentColor = c; }
     TTransparentMode GetTransparentMode() const { return FTransparentMode; }
     void SetTransparentMode(TTransparentMode m) { FTransparentMode = m; }
@@ -76,16 +79,21 @@ public:
     QImage ToImage() const override;
     void Assign(const QImage& image);
     void Assign(const TGraphic& graphic); // drawn at its size
-    // Writes a 32-bit BMP file; reads 1-, 4-, 8-, 24- and 32-bit BMP files (also RLE4/RLE8 and
-    // bit fields); anything else raises EInvalidGraphic.
+    // Writes a BMP file of 32 bits per pixel (24 for pf24bit; an empty bitmap writes nothing);
+    // reads 1-, 4-, 8-, 16-, 24- and 32-bit BMP files (also RLE4/RLE8 and bit fields; no bytes
+    // give an empty bitmap); anything else raises EInvalidGraphic.
     void SaveToStream(TStream& stream) const override;
     void LoadFromStream(TStream& stream) override;
     void ReadData(TStream& stream) override;
     void WriteData(TStream& stream) const override;
     std::unique_ptr<TGraphic> Clone() const override;
+    // Leaves out the transparent colour when Transparent is set.
+    void Draw(TCanvas& canvas, const TRect& r) const override;
     QImage& Image(); // the pixels (ends painting first)
 
 private:
+    void FlushCanvas() const;
+    void Replace(QImage image);
     std::unique_ptr<QImage> FImage;
     std::unique_ptr<TCanvas> FCanvas;
     TPixelFormat FPixelFormat = pf32bit;
@@ -165,6 +173,10 @@ private:
     std::unique_ptr<QImage> FImage;
     TJPEGPixelFormat FPixelFormat = jf24Bit;
     int FQuality = 90;
+    // The file bytes as loaded, written back unchanged while the settings stay as they were.
+    std::string FBytes;
+    TJPEGPixelFormat FBytesPixelFormat = jf24Bit;
+    int FBytesQuality = 90;
 };
 
 // A holder of one graphic of any class, chosen from the file's content when loading.

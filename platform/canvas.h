@@ -13,6 +13,7 @@ class QPainter;
 namespace vq {
 
 class TGraphic;
+class TFontFace;
 
 class TCanvas {
 public:
@@ -60,6 +61,8 @@ public:
     // Copies source's sourceRect area, scaled, into dest of this canvas.
     void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect);
 
+    // Pixels of image devices; GetPixel answers -1 (the host's invalid colour) outside the
+    // device, in a clipped-away area or on devices that cannot be read.
     TColor GetPixel(int32_t x, int32_t y);
     void SetPixel(int32_t x, int32_t y, TColor color);
 
@@ -72,6 +75,9 @@ public:
 
     // Ends painting so the device can be read or resized; the next operation starts again.
     void Flush();
+    // The face of the current font at this canvas's resolution (cached while the font is
+    // unchanged).
+    const TFontFace& Face();
     // The painter, begun on the device (for platform code only).
     QPainter& Painter();
     QPaintDevice* Device() const { return FDevice; }
@@ -82,6 +88,12 @@ private:
     void ApplyPen();
     void ApplyBrush();
     TRect DeviceRect() const;
+    // Sets the composition for the pen mode; false when the shape must not be drawn at all.
+    bool ApplyMode();
+    void ApplyClip();
+    void ResetMode();
+    void StrokeSegment(TPoint from, TPoint to);
+    void DrawGlyphs(int32_t x, int32_t y, const AnsiString& text, const TFontFace& face);
 
     QPaintDevice* FDevice;
     std::unique_ptr<QPainter> FPainter;

@@ -9,12 +9,33 @@
 namespace vq {
 
 enum TPenMode {
-    pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
-    pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+    pmBlack,
+    pmWhite,
+    pmNop,
+    pmNot,
+    pmCopy,
+    pmNotCopy,
+    pmMergePenNot,
+    pmMaskPenNot,
+    pmMergeNotPen,
+    pmMaskNotPen,
+    pmMerge,
+    pmNotMerge,
+    pmMask,
+    pmNotMask,
+    pmXor,
+    pmNotXor
 };
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum TBrushStyle {
-    bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
 };
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
@@ -42,13 +63,25 @@ private:
 class TPen : public TGraphicsObject {
 public:
     TColor GetColor() const { return FColor; }
-    void SetColor(TColor v) { FColor = v; Changed(); }
+    void SetColor(TColor v) {
+        FColor = v;
+        Changed();
+    }
     TPenMode GetMode() const { return FMode; }
-    void SetMode(TPenMode v) { FMode = v; Changed(); }
+    void SetMode(TPenMode v) {
+        FMode = v;
+        Changed();
+    }
     TPenStyle GetStyle() const { return FStyle; }
-    void SetStyle(TPenStyle v) { FStyle = v; Changed(); }
+    void SetStyle(TPenStyle v) {
+        FStyle = v;
+        Changed();
+    }
     int32_t GetWidth() const { return FWidth; }
-    void SetWidth(int32_t v) { FWidth = v; Changed(); }
+    void SetWidth(int32_t v) {
+        FWidth = v;
+        Changed();
+    }
     void Assign(const TPen& other);
 
 private:
@@ -61,9 +94,15 @@ private:
 class TBrush : public TGraphicsObject {
 public:
     TColor GetColor() const { return FColor; }
-    void SetColor(TColor v) { FColor = v; Changed(); }
+    void SetColor(TColor v) {
+        FColor = v;
+        Changed();
+    }
     TBrushStyle GetStyle() const { return FStyle; }
-    void SetStyle(TBrushStyle v) { FStyle = v; Changed(); }
+    void SetStyle(TBrushStyle v) {
+        FStyle = v;
+        Changed();
+    }
     void Assign(const TBrush& other);
 
 private:
@@ -79,22 +118,40 @@ class TFont : public TGraphicsObject {
 public:
     TFont();
     const std::string& GetName() const { return FName; }
-    void SetName(const std::string& v) { FName = v; Changed(); }
+    void SetName(const std::string& v) {
+        FName = v;
+        Changed();
+    }
     int32_t GetSize() const;
     void SetSize(int32_t points);
     int32_t GetHeight() const { return FHeight; }
-    void SetHeight(int32_t v) { FHeight = v; Changed(); }
+    void SetHeight(int32_t v) {
+        FHeight = v;
+        Changed();
+    }
     int32_t GetPixelsPerInch() const { return FPixelsPerInch; }
     // Keeps the point size; the height follows the new resolution.
     void SetPixelsPerInch(int32_t v);
     TColor GetColor() const { return FColor; }
-    void SetColor(TColor v) { FColor = v; Changed(); }
+    void SetColor(TColor v) {
+        FColor = v;
+        Changed();
+    }
     TFontStyles GetStyle() const { return FStyle; }
-    void SetStyle(TFontStyles v) { FStyle = v; Changed(); }
+    void SetStyle(TFontStyles v) {
+        FStyle = v;
+        Changed();
+    }
     TFontPitch GetPitch() const { return FPitch; }
-    void SetPitch(TFontPitch v) { FPitch = v; Changed(); }
+    void SetPitch(TFontPitch v) {
+        FPitch = v;
+        Changed();
+    }
     TFontCharset GetCharset() const { return FCharset; }
-    void SetCharset(TFontCharset v) { FCharset = v; Changed(); }
+    void SetCharset(TFontCharset v) {
+        FCharset = v;
+        Changed();
+    }
     void Assign(const TFont& other);
     // Character height in pixels at the font's own resolution (always > 0).
     double PixelHeight() const;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 class QRawFont;
 
@@ -30,8 +31,12 @@ public:
             w += FAdvances[c];
         return w;
     }
-    // Height of a line: ascent + descent, rounded as the host's text height is.
-    int32_t LineHeight() const;
+    // Height of a line: ascent + descent, each rounded as the host's text metrics are.
+    int32_t LineHeight() const { return FLineHeight; }
+    // The ascent rounded to whole pixels: the baseline's distance from the top of the text cell.
+    int32_t BaselineOffset() const { return FBaseline; }
+    // The installed family actually used.
+    const std::string& FamilyName() const { return FFamily; }
 
     ~TFontFace();
 
@@ -42,9 +47,31 @@ private:
     std::array<double, 256> FAdvances{};
     std::array<uint32_t, 256> FGlyphs{};
     double FAscent = 0, FDescent = 0, FPixelSize = 0;
+    int32_t FLineHeight = 0, FBaseline = 0;
+    std::string FFamily;
 };
 
 // The face of font at deviceDpi (the font's Height is taken at its own PixelsPerInch and scaled).
+// Faces are cached for the life of the process, so the reference stays valid.
 const TFontFace& FontFace(const TFont& font, double deviceDpi);
+
+// Outline metrics read from the font's own tables (head, hhea, OS/2, post), in pixels at the
+// font's size at dpi. BBox holds the font box with y growing upwards, as the host reports it:
+// Left = xMin, Top = yMax, Right = xMax, Bottom = yMin. Ascent and Descent are the font's
+// Windows ascent and descent; InternalLeading is their sum minus the em. FirstChar and LastChar
+// are the font's first and last character codes (not limited to 8 bits). TrueType is set for
+// fonts with TrueType outlines ('glyf'). Valid is false when the font has no outline tables.
+struct TOutlineMetrics {
+    bool Valid = false;
+    bool TrueType = false;
+    int32_t FirstChar = 0, LastChar = 0;
+    TRect BBox;
+    int32_t ItalicAngle = 0; // tenths of a degree, negative for a forward slant
+    int32_t CapHeight = 0, XHeight = 0;
+    int32_t Ascent = 0, Descent = 0, InternalLeading = 0;
+    int32_t MaxWidth = 0, AvgWidth = 0;
+    std::string FamilyName; // the face actually used
+};
+TOutlineMetrics GetOutlineMetrics(const TFont& font, double dpi);
 
 } // namespace vq

@@ -29,8 +29,12 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-inline TPoint Point(int32_t x, int32_t y) { return {x, y}; }
-inline TRect Rect(int32_t l, int32_t t, int32_t r, int32_t b) { return {l, t, r, b}; }
+inline TPoint Point(int32_t x, int32_t y) {
+    return {x, y};
+}
+inline TRect Rect(int32_t l, int32_t t, int32_t r, int32_t b) {
+    return {l, t, r, b};
+}
 // The intersection; false (and an all-zero rectangle) when it is empty.
 bool IntersectRect(TRect& result, const TRect& a, const TRect& b);
 
@@ -41,9 +45,15 @@ using TColor = int32_t;
 constexpr TColor RGB(uint8_t r, uint8_t g, uint8_t b) {
     return static_cast<TColor>(r | (g << 8) | (b << 16));
 }
-constexpr uint8_t GetRValue(TColor c) { return static_cast<uint8_t>(c & 0xFF); }
-constexpr uint8_t GetGValue(TColor c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
-constexpr uint8_t GetBValue(TColor c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
+constexpr uint8_t GetRValue(TColor c) {
+    return static_cast<uint8_t>(c & 0xFF);
+}
+constexpr uint8_t GetGValue(TColor c) {
+    return static_cast<uint8_t>((c >> 8) & 0xFF);
+}
+constexpr uint8_t GetBValue(TColor c) {
+    return static_cast<uint8_t>((c >> 16) & 0xFF);
+}
 
 constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080,
                  clNavy = 0x800000, clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080,
@@ -52,7 +62,9 @@ constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, cl
 constexpr TColor clNone = 0x1FFFFFFF, clDefault = 0x20000000;
 
 // System colours: 0x80000000 | the system colour index.
-constexpr TColor SystemColor(int index) { return static_cast<TColor>(0x80000000u | index); }
+constexpr TColor SystemColor(int index) {
+    return static_cast<TColor>(0x80000000u | index);
+}
 constexpr TColor clScrollBar = SystemColor(0), clBackground = SystemColor(1),
                  clActiveCaption = SystemColor(2), clInactiveCaption = SystemColor(3),
                  clMenu = SystemColor(4), clWindow = SystemColor(5), clWindowFrame = SystemColor(6),
@@ -71,8 +83,7 @@ constexpr TColor clScrollBar = SystemColor(0), clBackground = SystemColor(1),
 TColor ColorToRGB(TColor color);
 
 // A set of the values of a small enumeration, stored as bits.
-template <typename E>
-class TSet {
+template <typename E> class TSet {
 public:
     constexpr TSet() = default;
     constexpr TSet(std::initializer_list<E> values) {

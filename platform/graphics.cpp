@@ -1,0 +1,96 @@
+// Pens, brushes and fonts: assignment, the point-size/height conversion and font-name resolution.
+#include "platform/graphics.h"
+
+#include "platform/textmeasure_p.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <strings.h>
+
+namespace vq {
+
+namespace {
+
+// a * b / c rounded half away from zero, as the host's MulDiv (which answers -1 for c = 0).
+int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
+    if (c == 0) return -1;
+    const int64_t p = static_cast<int64_t>(a) * b;
+    const int64_t q = c;
+    const int64_t absQ = q < 0 ? -q : q;
+    const int64_t absP = p < 0 ? -p : p;
+    const int64_t r = (absP + absQ / 2) / absQ;
+    return static_cast<int32_t>(((p < 0) != (q < 0)) ? -r : r);
+}
+
+} // namespace
+
+void TPen::Assign(const TPen& other) {
+    FColor = other.FColor;
+    FMode = other.FMode;
+    FStyle = other.FStyle;
+    FWidth = other.FWidth;
+    Changed();
+}
+
+void TBrush::Assign(const TBrush& other) {
+    FColor = other.FColor;
+    FStyle = other.FStyle;
+    Changed();
+}
+
+TFont::TFont() = default;
+
+int32_t TFont::GetSize() const {
+    return -MulDiv(FHeight, 72, FPixelsPerInch);
+}
+
+void TFont::SetSize(int32_t points) {
+    FHeight = -MulDiv(points, FPixelsPerInch, 72);
+    Changed();
+}
+
+void TFont::SetPixelsPerInch(int32_t v) {
+    if (v <= 0 || v == FPixelsPerInch) return;
+    const int32_t size = GetSize();
+    FPixelsPerInch = v;
+    SetSize(size);
+}
+
+void TFont::Assign(const TFont& other) {
+    FName = other.FName;
+    FColor = other.FColor;
+    FStyle = other.FStyle;
+    FPitch = other.FPitch;
+    FCharset = other.FCharset;
+    // The target keeps its own resolution; across resolutions the point size is what carries.
+    if (other.FPixelsPerInch == FPixelsPerInch)
+        FHeight = other.FHeight;
+    else
+        FHeight = -MulDiv(other.GetSize(), FPixelsPerInch, 72);
+    Changed();
+}
+
+double TFont::PixelHeight() const {
+    if (FHeight < 0) return -static_cast<double>(FHeight);
+    if (FHeight == 0) return static_cast<double>(MulDiv(10, FPixelsPerInch, 72));
+    return FHeight * detail::EmPerCellHeight(*this);
+}
+
+std::string ResolveFontFamily(const std::string& name) {
+    static const struct {
+        const char* Alias;
+        const char* Family;
+    } kAliases[] = {
+        {"Arial", "Liberation Sans"},
+        {"Helvetica", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Times", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Courier", "Liberation Mono"},
+    };
+    for (const auto& a : kAliases)
+        if (strcasecmp(name.c_str(), a.Alias) == 0) return a.Family;
+    return name;
+}
+
+} // namespace vq

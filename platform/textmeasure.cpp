@@ -1,0 +1,236 @@
+// Per-font tables of design advances for the Windows-1252 range, cached by the font's attributes,
+// and outline metrics read from the font tables.
+#include "platform/textmeasure.h"
+
+#include "platform/ansi.h"
+#include "platform/application.h"
+#include "platform/textmeasure_p.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QFontDatabase>
+#include <QPointF>
+#include <QRawFont>
+#include <QString>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace vq {
+
+namespace {
+
+std::string Lower(const std::string& s) {
+    std::string r = s;
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+// The installed family for a font name: the alias target, matched against the families the
+// font database knows, so Qt never silently substitutes a machine-dependent face. Names that
+// are not installed fall back to Liberation Sans (Liberation Mono for fixed pitch), so a layout
+// comes out the same on every machine.
+const QString& InstalledFamily(const std::string& name, bool fixedPitch) {
+    static std::unordered_map<std::string, QString> cache;
+    const std::string key = Lower(name) + (fixedPitch ? "\x01" : "");
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    EnsureApplication();
+    const QStringList families = QFontDatabase::families();
+    auto find = [&](const QString& wanted) -> QString {
+        for (const QString& f : families)
+            if (f.compare(wanted, Qt::CaseInsensitive) == 0) return f;
+        return {};
+    };
+    QString family = find(QString::fromStdString(ResolveFontFamily(name)));
+    if (family.isEmpty())
+        family = find(fixedPitch ? QStringLiteral("Liberation Mono")
+                                 : QStringLiteral("Liberation Sans"));
+    if (family.isEmpty()) family = QString::fromStdString(ResolveFontFamily(name));
+    return cache.emplace(key, family).first->second;
+}
+
+QRawFont LoadRaw(const QString& family, double pixelSize, bool bold, bool italic) {
+    QFont f(family);
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoFontMerging));
+    QRawFont raw = QRawFont::fromFont(f);
+    if (raw.isValid() && pixelSize > 0) raw.setPixelSize(pixelSize);
+    return raw;
+}
+
+struct FaceKey {
+    std::string Name;
+    double PixelSize;
+    uint8_t Style; // bold 1, italic 2, fixed pitch 4
+    bool operator==(const FaceKey&) const = default;
+};
+
+struct FaceKeyHash {
+    size_t operator()(const FaceKey& k) const {
+        size_t h = std::hash<std::string>()(k.Name);
+        h ^= std::hash<double>()(k.PixelSize) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        return h ^ (static_cast<size_t>(k.Style) << 1);
+    }
+};
+
+uint8_t StyleBits(const TFont& font) {
+    const TFontStyles s = font.GetStyle();
+    return static_cast<uint8_t>((s.Contains(fsBold) ? 1 : 0) | (s.Contains(fsItalic) ? 2 : 0) |
+                                (font.GetPitch() == fpFixed ? 4 : 0));
+}
+
+// The face's character height in pixels at deviceDpi.
+double DevicePixelSize(const TFont& font, double deviceDpi) {
+    const double ppi = font.GetPixelsPerInch() > 0 ? font.GetPixelsPerInch() : 96.0;
+    const double px = font.PixelHeight() * deviceDpi / ppi;
+    // Sizes are kept on a 1/64-pixel grid so that equal fonts share one face.
+    return std::round(px * 64.0) / 64.0;
+}
+
+} // namespace
+
+TFontFace::~TFontFace() = default;
+
+namespace detail {
+
+double EmPerCellHeight(const TFont& font) {
+    static std::unordered_map<std::string, double> cache;
+    const uint8_t style = StyleBits(font);
+    const std::string key = Lower(font.GetName()) + static_cast<char>('0' + style);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    const QString& family = InstalledFamily(font.GetName(), (style & 4) != 0);
+    const QRawFont raw = LoadRaw(family, 1000.0, (style & 1) != 0, (style & 2) != 0);
+    double ratio = 1.0;
+    if (raw.isValid() && raw.ascent() + raw.descent() > 0)
+        ratio = 1000.0 / (raw.ascent() + raw.descent());
+    return cache.emplace(key, ratio).first->second;
+}
+
+} // namespace detail
+
+const TFontFace& FontFace(const TFont& font, double deviceDpi) {
+    static std::unordered_map<FaceKey, std::unique_ptr<TFontFace>, FaceKeyHash> cache;
+    static const TFontFace* last = nullptr;
+    static FaceKey lastKey;
+
+    const double pixelSize = DevicePixelSize(font, deviceDpi);
+    const uint8_t style = StyleBits(font);
+    if (last != nullptr && lastKey.PixelSize == pixelSize && lastKey.Style == style &&
+        lastKey.Name == font.GetName())
+        return *last;
+    FaceKey key{font.GetName(), pixelSize, style};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        std::unique_ptr<TFontFace> face(new TFontFace());
+        const QString& family = InstalledFamily(font.GetName(), (key.Style & 4) != 0);
+        face->FRaw = std::make_unique<QRawFont>(
+            LoadRaw(family, key.PixelSize, (key.Style & 1) != 0, (key.Style & 2) != 0));
+        face->FPixelSize = key.PixelSize;
+        const QRawFont& raw = *face->FRaw;
+        if (raw.isValid()) {
+            face->FFamily = raw.familyName().toStdString();
+            QString chars(256, QChar(0));
+            for (int c = 0; c < 256; ++c)
+                chars[c] = QChar(static_cast<char16_t>(AnsiCharToUnicode(static_cast<uint8_t>(c))));
+            const QList<quint32> glyphs = raw.glyphIndexesForString(chars);
+            if (glyphs.size() == 256) {
+                QPointF advances[256];
+                raw.advancesForGlyphIndexes(
+                    glyphs.constData(), advances, 256,
+                    QRawFont::LayoutFlags(QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics));
+                for (int c = 0; c < 256; ++c) {
+                    face->FGlyphs[c] = glyphs[c];
+                    face->FAdvances[c] = advances[c].x();
+                }
+            }
+            face->FAscent = raw.ascent();
+            face->FDescent = raw.descent();
+        }
+        face->FBaseline = static_cast<int32_t>(std::lround(face->FAscent));
+        face->FLineHeight = face->FBaseline + static_cast<int32_t>(std::lround(face->FDescent));
+        it = cache.emplace(key, std::move(face)).first;
+    }
+    lastKey = std::move(key);
+    last = it->second.get();
+    return *last;
+}
+
+namespace {
+
+struct Table {
+    QByteArray Data;
+    bool Has(int offset, int size) const { return offset >= 0 && offset + size <= Data.size(); }
+    int32_t U16(int o) const {
+        return (static_cast<uint8_t>(Data[o]) << 8) | static_cast<uint8_t>(Data[o + 1]);
+    }
+    int32_t S16(int o) const { return static_cast<int16_t>(U16(o)); }
+    int32_t S32(int o) const {
+        return static_cast<int32_t>((static_cast<uint32_t>(U16(o)) << 16) |
+                                    static_cast<uint32_t>(U16(o + 2)));
+    }
+};
+
+} // namespace
+
+TOutlineMetrics GetOutlineMetrics(const TFont& font, double dpi) {
+    TOutlineMetrics m;
+    const TFontFace& face = FontFace(font, dpi);
+    const QRawFont& raw = face.RawFont();
+    if (!raw.isValid()) return m;
+    const Table head{raw.fontTable("head")};
+    const Table hhea{raw.fontTable("hhea")};
+    const Table os2{raw.fontTable("OS/2")};
+    const Table post{raw.fontTable("post")};
+    if (!head.Has(0, 54) || head.U16(18) == 0) return m;
+    const double upem = head.U16(18);
+    const double scale = face.PixelSize() / upem;
+    auto px = [&](int32_t units) { return static_cast<int32_t>(std::lround(units * scale)); };
+
+    m.FamilyName = face.FamilyName();
+    m.TrueType = !raw.fontTable("glyf").isEmpty();
+    m.BBox = TRect{px(head.S16(36)), px(head.S16(42)), px(head.S16(40)), px(head.S16(38))};
+
+    int32_t ascent = 0, descent = 0;
+    if (hhea.Has(0, 12)) {
+        ascent = hhea.S16(4);
+        descent = -hhea.S16(6);
+        m.MaxWidth = px(hhea.U16(10));
+    }
+    if (os2.Has(0, 78)) {
+        m.AvgWidth = px(os2.S16(2));
+        m.FirstChar = os2.U16(64);
+        m.LastChar = os2.U16(66);
+        ascent = os2.U16(74);
+        descent = os2.U16(76);
+    }
+    m.Ascent = px(ascent);
+    m.Descent = px(descent);
+    m.InternalLeading = px(ascent + descent - static_cast<int32_t>(upem));
+
+    auto glyphHeight = [&](char16_t c) {
+        const QList<quint32> g = raw.glyphIndexesForString(QString(QChar(c)));
+        if (g.isEmpty() || g[0] == 0) return 0;
+        return static_cast<int32_t>(std::lround(-raw.boundingRect(g[0]).top()));
+    };
+    if (os2.Has(0, 90) && os2.U16(0) >= 2) {
+        m.XHeight = px(os2.S16(86));
+        m.CapHeight = px(os2.S16(88));
+    } else {
+        m.XHeight = glyphHeight(u'x');
+        m.CapHeight = glyphHeight(u'H');
+    }
+    if (m.AvgWidth == 0) m.AvgWidth = static_cast<int32_t>(std::lround(face.Advances()['x']));
+    if (post.Has(0, 8))
+        m.ItalicAngle = static_cast<int32_t>(std::lround(post.S32(4) / 65536.0 * 10.0));
+    m.Valid = true;
+    return m;
+}
+
+} // namespace vq

@@ -1,0 +1,12 @@
+// Internal helpers of text measurement shared with the font class.
+#pragma once
+
+#include "platform/graphics.h"
+
+namespace vq::detail {
+
+// Character height per unit of cell height for the font's face (the em over ascent + descent),
+// used to turn a positive font Height (a cell height) into a character height.
+double EmPerCellHeight(const TFont& font);
+
+} // namespace vq::detail
