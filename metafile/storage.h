@@ -14,6 +14,7 @@ namespace vq {
 
 class TComponent;
 class TFileStream;
+class TMemoryStream;
 class TStream;
 class TVQGraphicSurface;
 
@@ -33,19 +34,21 @@ public:
     void Link(TComponent* AComponent);
     void Unlink(TComponent* AComponent);
     int HoldCount() const;
+    bool IsLinked(const TComponent* AComponent) const;
 
     // Takes the finished page. A page of this store is stored again at its index; a page of
     // another store (or of none) becomes a new last page.
     void Add(std::shared_ptr<TVQGraphicSurface> ASurface);
-    // Stores the page again and clears its Modified flag.
+    // Stores a page of this store again and clears its Modified flag.
     void Update(TVQGraphicSurface& ASurface);
     // The page, shared with the cache: eviction never frees a page a caller still holds.
     // Empty only for an index out of range; a page that cannot be read raises the error.
     std::shared_ptr<TVQGraphicSurface> GetPages(int Index);
     int GetPageCount() const { return static_cast<int>(FPageAllocation.size()); }
-    // Truncates the swap file and forgets pages and macros; FileVersion stays.
+    // Truncates the swap file and forgets pages and macros; FileVersion stays. Pages that
+    // callers still hold leave the store.
     void Clear();
-    // Stores every modified cached page.
+    // Stores every modified page of this store that is in memory.
     void Flush();
 
     // Called by TVQGraphicSurface::SetStorage when a page leaves this store: drops it from the
@@ -56,8 +59,10 @@ public:
     const TStringList& GetMacros() const { return FMacros; }
 
     int32_t GetFileVersion() const { return FFileVersion; }
+    // 1, 2 or 3; anything else raises "Invalid file version!".
     void SetFileVersion(int32_t AVersion);
 
+    // Properties backed by the report-wide macros.
     int32_t GetFirstPageNumber() const;
     void SetFirstPageNumber(int32_t AValue);
     int32_t GetLastPageNumber() const;
@@ -79,38 +84,59 @@ public:
     int32_t GetOrientedWidth() const;
     int32_t GetOrientedHeight() const;
 
+    // SaveToFile removes the file again when writing fails.
     void SaveToFile(const std::string& AFileName);
     void LoadFromFile(const std::string& AFileName);
+    // Writes the file in FileVersion. Format 3 raises before writing when a position would
+    // not fit its 32-bit fields.
     void SaveToStream(TStream& AStream);
-    // Reads any of the three versions. On failure the error propagates and the store is empty.
+    // Reads any of the three versions. On failure the error propagates and the store is left
+    // empty, with no swap file.
     void LoadFromStream(TStream& AStream);
 
-    // Introspection for tools and tests.
+    // For tools and tests.
     const std::string& GetSwapFileName() const { return FTempFileName; }
     int64_t GetSwapFileSize() const;
     int CachedPageCount() const { return static_cast<int>(FPageCache.size()); }
-    // Page record of page Index in the swap file: its page stream without the size field.
-    std::vector<uint8_t> ReadPageRecord(int Index);
 
 private:
-    friend class TVQStorageFormat;
+    struct TLivePage {
+        TVQGraphicSurface* Surface;
+        std::weak_ptr<TVQGraphicSurface> Ref;
+    };
 
     TFileStream& NeedSwapFile();
     void CloseSwapFile();
     void StorePage(TVQGraphicSurface& ASurface);
     int64_t AppendRecord(const uint8_t* AData, int64_t ACount);
-    void CachePage(std::shared_ptr<TVQGraphicSurface> ASurface);
-    std::shared_ptr<TVQGraphicSurface> LoadPage(int Index);
-    void ReleaseCache();
+    void AppendRecordFrom(TStream& ASource, int64_t ACount);
+    void SetPageRecord(TVQGraphicSurface& ASurface, int64_t AOffset, int32_t ASize);
+    void CachePage(const std::shared_ptr<TVQGraphicSurface>& ASurface);
+    std::shared_ptr<TVQGraphicSurface> FindLive(int Index);
+    void LoadPageRecord(int Index, TVQGraphicSurface& ASurface);
+    void ReleaseLivePages();
+    void CopyRecords(TStream& ATarget);
+    void SaveFormat3(TStream& AStream);
+    void SaveOldFormat(TStream& AStream, int32_t AVersion);
+    void ReadFile(TStream& AStream);
+    int64_t Format3Size(int64_t AStart) const;
 
     std::vector<std::shared_ptr<TVQGraphicSurface>> FPageCache;
+    // Swap-file offset of each page's record, and the record's size without its size field.
     std::vector<int64_t> FPageAllocation;
+    std::vector<int32_t> FPageSizes;
     std::unique_ptr<TFileStream> FTempStream;
     std::string FTempFileName;
     int32_t FFileVersion = 3;
     TStringList FMacros;
     std::vector<TComponent*> FReferenceList;
     bool FCreatorHold = false;
+    // Pages in memory that belong to this store: the cache and those callers still hold.
+    std::vector<TLivePage> FLivePages;
+    // Pages that left the cache through DetachSurface, released at the next store operation so
+    // that a surface is never freed from inside its own SetStorage.
+    std::vector<std::shared_ptr<TVQGraphicSurface>> FRetired;
+    std::unique_ptr<TMemoryStream> FBuffer;
 };
 
 } // namespace vq

@@ -1,0 +1,770 @@
+// The prepared-report file: format 3 (page records copied byte for byte from the swap file) and
+// the old formats 2 and 1 (fixed-size object records converted to and from page streams).
+#include "metafile/graphicobjects.h"
+#include "metafile/metavcl.h"
+#include "metafile/rpf_format_p.h"
+#include "metafile/storage.h"
+#include "metafile/surface.h"
+#include "platform/exception.h"
+#include "platform/stream.h"
+#include "utils/rounding.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+namespace vq {
+
+namespace {
+
+constexpr int64_t kMaxInt32 = std::numeric_limits<int32_t>::max();
+constexpr int64_t kCopyChunk = 1 << 20;
+// Content that records may share beyond the string table itself; more means a crafted file
+// that would multiply its strings in memory.
+constexpr int64_t kSharedContentSlack = 1 << 20;
+
+// Counts read from a file must fit in what is left of it before anything is allocated.
+void CheckCount(int32_t ACount, int64_t ALimit) {
+    if (ACount < 0 || ACount > ALimit) RaiseCorruptedFile();
+}
+
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+// Reads through a block buffer with the size taken once, so that the many small reads of the
+// old formats and the size checks cost no system call each.
+class TReadBuffer : public TStream {
+public:
+    explicit TReadBuffer(TStream& ASource)
+        : FSource(ASource), FSize(ASource.GetSize()), FPosition(ASource.GetPosition()),
+          FBlock(64 * 1024) {}
+
+    int64_t Read(void* buffer, int64_t count) override {
+        auto* out = static_cast<uint8_t*>(buffer);
+        int64_t done = 0;
+        while (count > 0 && FPosition < FSize) {
+            if (FPosition >= FBlockStart && FPosition < FBlockStart + FBlockLength) {
+                const int64_t n = std::min(count, FBlockStart + FBlockLength - FPosition);
+                std::memcpy(out + done, FBlock.data() + (FPosition - FBlockStart),
+                            static_cast<size_t>(n));
+                FPosition += n;
+                done += n;
+                count -= n;
+            } else if (count >= static_cast<int64_t>(FBlock.size())) {
+                FSource.SetPosition(FPosition);
+                const int64_t n = FSource.Read(out + done, count);
+                if (n <= 0) break;
+                FPosition += n;
+                done += n;
+                count -= n;
+            } else {
+                FSource.SetPosition(FPosition);
+                FBlockStart = FPosition;
+                FBlockLength = FSource.Read(FBlock.data(), static_cast<int64_t>(FBlock.size()));
+                if (FBlockLength <= 0) {
+                    FBlockLength = 0;
+                    break;
+                }
+            }
+        }
+        return done;
+    }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+        const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPosition : FSize;
+        FPosition = std::max<int64_t>(0, base + offset);
+        return FPosition;
+    }
+    int64_t GetSize() override { return FSize; }
+    void SetSize(int64_t) override { throw EWriteError(); }
+
+private:
+    TStream& FSource;
+    int64_t FSize;
+    int64_t FPosition;
+    std::vector<uint8_t> FBlock;
+    int64_t FBlockStart = 0;
+    int64_t FBlockLength = 0;
+};
+
+// ---- Old-format records
+
+class TOldRecord {
+public:
+    TOldRecord() { std::memset(FBytes, 0, sizeof FBytes); }
+    explicit TOldRecord(const uint8_t* ABytes) { std::memcpy(FBytes, ABytes, sizeof FBytes); }
+
+    void SetInt32(int AOffset, int32_t AValue) {
+        const auto v = static_cast<uint32_t>(AValue);
+        for (int i = 0; i < 4; ++i)
+            FBytes[AOffset + i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+    void SetByte(int AOffset, uint8_t AValue) { FBytes[AOffset] = AValue; }
+    int32_t Int32(int AOffset) const {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(FBytes[AOffset + i]) << (8 * i);
+        return static_cast<int32_t>(v);
+    }
+    uint8_t Byte(int AOffset) const { return FBytes[AOffset]; }
+    TVQMetaRect Rect() const {
+        return {Int32(oldrec::Rect), Int32(oldrec::Rect + 4), Int32(oldrec::Rect + 8),
+                Int32(oldrec::Rect + 12)};
+    }
+    const uint8_t* Bytes() const { return FBytes; }
+
+private:
+    uint8_t FBytes[oldrec::Size];
+};
+
+int32_t ToPlatformColor(const TVQMetaColor& AColor) {
+    return static_cast<int32_t>(AColor.Red | (AColor.Green << 8) | (AColor.Blue << 16));
+}
+
+TVQMetaColor FromPlatformColor(int32_t AValue) {
+    const auto v = static_cast<uint32_t>(AValue);
+    if ((v >> 24) == 0xFF) return ToMetaColor(SystemColor(static_cast<int>(v & 0xFFFFFF)));
+    return MetaColor(static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                     static_cast<uint8_t>(v >> 16));
+}
+
+void PutPen(TOldRecord& ARecord, const TVQMetaPen& APen) {
+    ARecord.SetByte(oldrec::HasPen, 1);
+    ARecord.SetInt32(oldrec::PenColor, ToPlatformColor(APen.GetColor()));
+    ARecord.SetByte(oldrec::PenMode, static_cast<uint8_t>(APen.GetMode() - 1));
+    ARecord.SetByte(oldrec::PenStyle, static_cast<uint8_t>(APen.GetStyle() - 1));
+    ARecord.SetInt32(oldrec::PenWidth, APen.GetWidth());
+}
+
+void PutBrush(TOldRecord& ARecord, const TVQMetaBrush& ABrush) {
+    ARecord.SetByte(oldrec::HasBrush, 1);
+    ARecord.SetInt32(oldrec::BrushColor, ToPlatformColor(ABrush.GetColor()));
+    ARecord.SetByte(oldrec::BrushStyle, static_cast<uint8_t>(ABrush.GetStyle() - 1));
+}
+
+void PutRect(TOldRecord& ARecord, const TVQMetaRect& ARect) {
+    ARecord.SetInt32(oldrec::Rect, ARect.Left);
+    ARecord.SetInt32(oldrec::Rect + 4, ARect.Top);
+    ARecord.SetInt32(oldrec::Rect + 8, ARect.Right);
+    ARecord.SetInt32(oldrec::Rect + 12, ARect.Bottom);
+}
+
+void GetPen(const TOldRecord& ARecord, TVQMetaPen& APen) {
+    APen.SetColor(FromPlatformColor(ARecord.Int32(oldrec::PenColor)));
+    APen.SetMode(static_cast<uint8_t>(ARecord.Byte(oldrec::PenMode) + 1));
+    APen.SetStyle(static_cast<uint8_t>(ARecord.Byte(oldrec::PenStyle) + 1));
+    APen.SetWidth(ARecord.Int32(oldrec::PenWidth));
+}
+
+void GetBrush(const TOldRecord& ARecord, TVQMetaBrush& ABrush) {
+    ABrush.SetColor(FromPlatformColor(ARecord.Int32(oldrec::BrushColor)));
+    ABrush.SetStyle(static_cast<uint8_t>(ARecord.Byte(oldrec::BrushStyle) + 1));
+}
+
+// The string table of one old-format page being written: texts always get a new entry, font
+// names reuse an equal entry (letter case ignored).
+class TOldStrings {
+public:
+    int32_t Append(AnsiString AText) {
+        const auto index = static_cast<int32_t>(FItems.size());
+        FFirst.try_emplace(Lowered(AText), index);
+        FItems.push_back(std::move(AText));
+        return index;
+    }
+    int32_t Reuse(const AnsiString& AText) {
+        auto it = FFirst.find(Lowered(AText));
+        return it != FFirst.end() ? it->second : Append(AText);
+    }
+    const std::vector<AnsiString>& Items() const { return FItems; }
+
+private:
+    static std::string Lowered(const AnsiString& s) {
+        std::string r(s);
+        for (char& c : r)
+            c = LowerAscii(c);
+        return r;
+    }
+    std::vector<AnsiString> FItems;
+    std::unordered_map<std::string, int32_t> FFirst;
+};
+
+AnsiString PointsToBytes(const TVQMetaPointArray& APoints) {
+    AnsiString s(APoints.size() * 8, '\0');
+    size_t at = 0;
+    for (const TVQMetaPoint& p : APoints) {
+        for (const int32_t v : {p.X, p.Y}) {
+            const auto u = static_cast<uint32_t>(v);
+            for (int i = 0; i < 4; ++i)
+                s[at++] = static_cast<char>(static_cast<uint8_t>(u >> (8 * i)));
+        }
+    }
+    return s;
+}
+
+TVQMetaPointArray BytesToPoints(std::string_view ABytes) {
+    TVQMetaPointArray points(ABytes.size() / 8);
+    auto int32At = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(static_cast<uint8_t>(ABytes[at + i])) << (8 * i);
+        return static_cast<int32_t>(v);
+    };
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = {int32At(i * 8), int32At(i * 8 + 4)};
+    return points;
+}
+
+} // namespace
+
+// ---- Shared helpers
+
+int32_t StrToIntDef(std::string_view AText, int32_t ADefault) {
+    std::string_view s = Trim(AText);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty() || s.size() > 10) return ADefault;
+    int64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return ADefault;
+        v = v * 10 + (c - '0');
+    }
+    if (negative) v = -v;
+    if (v < std::numeric_limits<int32_t>::min() || v > kMaxInt32) return ADefault;
+    return static_cast<int32_t>(v);
+}
+
+void CopyStream(TStream& ASource, TStream& ATarget, int64_t ACount, TMemoryStream& ABuffer) {
+    if (ACount <= 0) return;
+    const int64_t chunk = std::min(ACount, kCopyChunk);
+    if (ABuffer.GetSize() < chunk) ABuffer.SetSize(chunk);
+    while (ACount > 0) {
+        const int64_t n = std::min(ACount, chunk);
+        ASource.ReadBuffer(ABuffer.Memory(), n);
+        ATarget.WriteBuffer(ABuffer.Memory(), n);
+        ACount -= n;
+    }
+}
+
+int32_t ReadRpfSignature(TStream& AStream) {
+    std::string read;
+    while (read.size() < 20) {
+        uint8_t b;
+        if (AStream.Read(&b, 1) != 1) break;
+        read.push_back(static_cast<char>(b));
+        if (b == 0x1A) break;
+    }
+    if (read == RpfSignature3) return 3;
+    if (read == RpfSignature2) return 2;
+    if (read == RpfSignature1) return 1;
+    throw Exception("Corrupt file header \"" + read + "\"!");
+}
+
+std::string Format2OrientationOut(const std::string& ALine) {
+    const auto eq = ALine.find('=');
+    if (eq == std::string::npos) return ALine;
+    const std::string_view name = Trim(std::string_view(ALine).substr(0, eq));
+    if (!SameText(name, "Orientation")) return ALine;
+    const int64_t v = StrToIntDef(std::string_view(ALine).substr(eq + 1), 1);
+    return std::string(name) + "=" + std::to_string(v - 1);
+}
+
+std::string Format2OrientationIn(const std::string& ALine) {
+    const auto eq = ALine.find('=');
+    if (eq == std::string::npos) return ALine;
+    const std::string_view name = Trim(std::string_view(ALine).substr(0, eq));
+    if (!SameText(name, "Orientation")) return ALine;
+    const int64_t v = StrToIntDef(std::string_view(ALine).substr(eq + 1), 0);
+    return std::string(name) + "=" + std::to_string(v + 1);
+}
+
+// ---- Old-format page
+
+void WriteOldPage(const TVQGraphicSurface& ASurface, TStream& AStream) {
+    TOldStrings strings;
+    std::vector<TOldRecord> records;
+    records.reserve(static_cast<size_t>(ASurface.GetObjectCount()));
+    for (int i = 0; i < ASurface.GetObjectCount(); ++i) {
+        const TVQGraphicObject* object = ASurface.GetObjects(i);
+        TOldRecord r;
+        PutRect(r, object->GetBoundsRect());
+        r.SetInt32(oldrec::FontName, -1);
+        r.SetInt32(oldrec::Content, -1);
+        switch (object->Kind()) {
+        case gkPixel: {
+            const auto& o = static_cast<const TVQPixelObject&>(*object);
+            r.SetByte(oldrec::Kind, oldrec::Pixel);
+            r.SetInt32(oldrec::PixelColor, ToPlatformColor(o.GetColor()));
+            break;
+        }
+        case gkLine: {
+            const auto& o = static_cast<const TVQLineObject&>(*object);
+            r.SetByte(oldrec::Kind, oldrec::Line);
+            PutRect(r, MetaRect(o.GetFromPoint().X, o.GetFromPoint().Y, o.GetToPoint().X,
+                                o.GetToPoint().Y));
+            PutPen(r, o.GetPen());
+            break;
+        }
+        case gkRectangle:
+        case gkEllipse: {
+            const auto& o = static_cast<const TVQShapeObject&>(*object);
+            r.SetByte(oldrec::Kind,
+                      object->Kind() == gkRectangle ? oldrec::Rectangle : oldrec::Ellipse);
+            PutPen(r, o.GetPen());
+            PutBrush(r, o.GetBrush());
+            break;
+        }
+        case gkText: {
+            const auto& o = static_cast<const TVQTextObject&>(*object);
+            const bool unclipped = (o.GetTextFlags() & gtfUnclipped) != 0;
+            r.SetByte(oldrec::Kind, unclipped ? oldrec::TextUnclipped : oldrec::Text);
+            r.SetInt32(oldrec::Origin, o.GetOrigin().X);
+            r.SetInt32(oldrec::Origin + 4, o.GetOrigin().Y);
+            PutBrush(r, o.GetBrush());
+            const TVQMetaFont& font = o.GetFont();
+            r.SetByte(oldrec::HasFont, 1);
+            r.SetInt32(oldrec::FontColor, ToPlatformColor(font.GetColor()));
+            r.SetInt32(oldrec::FontHeight, font.GetHeight());
+            r.SetByte(oldrec::FontPitch, static_cast<uint8_t>(font.GetPitch() - 1));
+            r.SetByte(oldrec::FontStyle, font.GetStyle());
+            r.SetByte(oldrec::FontCharset, font.GetCharset());
+            r.SetInt32(oldrec::Content, strings.Append(o.GetText()));
+            r.SetInt32(oldrec::FontName, strings.Reuse(font.GetName()));
+            r.SetByte(oldrec::Alignment, static_cast<uint8_t>(o.GetAlignment() - 1));
+            r.SetByte(oldrec::Unclipped, unclipped ? 1 : 0);
+            break;
+        }
+        case gkFillRect: {
+            const auto& o = static_cast<const TVQFillRectObject&>(*object);
+            r.SetByte(oldrec::Kind, oldrec::FillRect);
+            PutBrush(r, o.GetBrush());
+            break;
+        }
+        case gkPolygon: {
+            const auto& o = static_cast<const TVQPolygonObject&>(*object);
+            r.SetByte(oldrec::Kind, oldrec::Polygon);
+            PutPen(r, o.GetPen());
+            PutBrush(r, o.GetBrush());
+            r.SetInt32(oldrec::Content, strings.Append(PointsToBytes(o.GetPoints())));
+            break;
+        }
+        case gkPolyline: {
+            const auto& o = static_cast<const TVQPolylineObject&>(*object);
+            r.SetByte(oldrec::Kind, oldrec::Polyline);
+            PutPen(r, o.GetPen());
+            r.SetInt32(oldrec::Content, strings.Append(PointsToBytes(o.GetPoints())));
+            break;
+        }
+        case gkImage: {
+            const auto& o = static_cast<const TVQImageObject&>(*object);
+            r.SetByte(oldrec::Kind, oldrec::Image);
+            const AnsiString& data = o.GetData();
+            const std::string_view tag = std::string_view(data).substr(0, 3);
+            r.SetInt32(oldrec::ImageType, tag == "BMP"   ? oldrec::ImageBitmap
+                                          : tag == "ICO" ? oldrec::ImageIcon
+                                                         : oldrec::ImageNone);
+            r.SetInt32(oldrec::Content, strings.Append(data.size() > 3 ? data.substr(3) : ""));
+            break;
+        }
+        case gkSetClipRect:
+            r.SetByte(oldrec::Kind, oldrec::SetClip);
+            break;
+        case gkResetClipRect:
+            r.SetByte(oldrec::Kind, oldrec::ResetClip);
+            break;
+        default:
+            continue;
+        }
+        records.push_back(r);
+    }
+
+    // One write per page: the target is often a file stream without a buffer of its own.
+    TMemoryStream page;
+    page.WriteInt32(ASurface.GetWidth());
+    page.WriteInt32(ASurface.GetHeight());
+    page.WriteInt32(static_cast<int32_t>(strings.Items().size()));
+    for (const AnsiString& s : strings.Items())
+        page.WriteString(s);
+    page.WriteInt32(static_cast<int32_t>(records.size()));
+    for (const TOldRecord& r : records)
+        page.WriteBuffer(r.Bytes(), oldrec::Size);
+    AStream.WriteBuffer(page.Memory(), page.GetSize());
+}
+
+void ReadOldPage(TStream& AStream, TVQGraphicSurface& ASurface) {
+    const int32_t width = AStream.ReadInt32();
+    const int32_t height = AStream.ReadInt32();
+    ASurface.SetWidth(width);
+    ASurface.SetHeight(height);
+
+    const int64_t size = AStream.GetSize();
+    const int32_t k = AStream.ReadInt32();
+    CheckCount(k, (size - AStream.GetPosition()) / 4);
+    // All strings in one block: a table of many tiny strings costs no allocation each.
+    std::string block;
+    std::vector<std::pair<size_t, size_t>> spans(static_cast<size_t>(k));
+    for (auto& span : spans) {
+        const int32_t n = AStream.ReadInt32();
+        span.first = block.size();
+        if (n <= 0) continue;
+        if (n > size - AStream.GetPosition()) throw EReadError();
+        block.resize(block.size() + static_cast<size_t>(n));
+        AStream.ReadBuffer(block.data() + span.first, n);
+        span.second = static_cast<size_t>(n);
+    }
+    auto stringAt = [&](int32_t AIndex) -> std::string_view {
+        if (AIndex < 0 || AIndex >= k) return {};
+        const auto& span = spans[static_cast<size_t>(AIndex)];
+        return std::string_view(block).substr(span.first, span.second);
+    };
+
+    const int32_t r = AStream.ReadInt32();
+    CheckCount(r, (size - AStream.GetPosition()) / oldrec::Size);
+    std::vector<uint8_t> bytes(static_cast<size_t>(r) * oldrec::Size);
+    AStream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+
+    int64_t contentBudget = static_cast<int64_t>(block.size()) + kSharedContentSlack;
+    auto content = [&](const TOldRecord& ARecord) {
+        std::string_view s = stringAt(ARecord.Int32(oldrec::Content));
+        contentBudget -= static_cast<int64_t>(s.size());
+        if (contentBudget < 0) RaiseCorruptedFile();
+        return s;
+    };
+    std::vector<int32_t> nameIds(static_cast<size_t>(k), -1);
+    int32_t noNameId = -1;
+
+    const TVQMetaRect pageRect = MetaRect(0, 0, width, height);
+    TVQMetaRect clip = pageRect;
+    std::vector<TVQMetaRect> clipStack;
+
+    for (int32_t i = 0; i < r; ++i) {
+        const TOldRecord rec(bytes.data() + static_cast<size_t>(i) * oldrec::Size);
+        const uint8_t kind = rec.Byte(oldrec::Kind);
+        switch (kind) {
+        case oldrec::Pixel: {
+            auto* o = ASurface.NewObject<TVQPixelObject>();
+            o->SetBoundsRect(rec.Rect());
+            o->SetColor(FromPlatformColor(rec.Int32(oldrec::PixelColor)));
+            break;
+        }
+        case oldrec::Line: {
+            auto* o = ASurface.NewObject<TVQLineObject>();
+            const TVQMetaRect p = rec.Rect();
+            o->SetFromPoint(MetaPoint(p.Left, p.Top));
+            o->SetToPoint(MetaPoint(p.Right, p.Bottom));
+            o->SetBoundsRect(MetaRect(std::min(p.Left, p.Right), std::min(p.Top, p.Bottom),
+                                      std::max(p.Left, p.Right), std::max(p.Top, p.Bottom)));
+            GetPen(rec, o->GetPen());
+            break;
+        }
+        case oldrec::Rectangle:
+        case oldrec::Ellipse: {
+            TVQShapeObject* o =
+                kind == oldrec::Rectangle
+                    ? static_cast<TVQShapeObject*>(ASurface.NewObject<TVQRectangleObject>())
+                    : ASurface.NewObject<TVQEllipseObject>();
+            o->SetBoundsRect(rec.Rect());
+            GetPen(rec, o->GetPen());
+            GetBrush(rec, o->GetBrush());
+            break;
+        }
+        case oldrec::FillRect: {
+            auto* o = ASurface.NewObject<TVQFillRectObject>();
+            o->SetBoundsRect(rec.Rect());
+            GetBrush(rec, o->GetBrush());
+            break;
+        }
+        case oldrec::Image:
+        case oldrec::Image2: {
+            auto* o = ASurface.NewObject<TVQImageObject>();
+            o->SetBoundsRect(rec.Rect());
+            const std::string_view data = content(rec);
+            const int32_t type = rec.Int32(oldrec::ImageType);
+            if (data.empty() || (type != oldrec::ImageBitmap && type != oldrec::ImageIcon))
+                o->SetData(AnsiString("NIL"));
+            else
+                o->SetData((type == oldrec::ImageBitmap ? "BMP" : "ICO") + AnsiString(data));
+            o->SetParity(false);
+            break;
+        }
+        case oldrec::Polygon: {
+            auto* o = ASurface.NewObject<TVQPolygonObject>();
+            o->SetBoundsRect(rec.Rect());
+            o->SetPoints(BytesToPoints(content(rec)));
+            GetPen(rec, o->GetPen());
+            GetBrush(rec, o->GetBrush());
+            break;
+        }
+        case oldrec::Polyline: {
+            auto* o = ASurface.NewObject<TVQPolylineObject>();
+            o->SetBoundsRect(rec.Rect());
+            o->SetPoints(BytesToPoints(content(rec)));
+            GetPen(rec, o->GetPen());
+            break;
+        }
+        case oldrec::SetClip: {
+            auto* o = ASurface.NewObject<TVQSetClipRectObject>();
+            clipStack.push_back(clip);
+            clip = rec.Rect();
+            o->SetBoundsRect(clip);
+            break;
+        }
+        case oldrec::ResetClip: {
+            auto* o = ASurface.NewObject<TVQResetClipRectObject>();
+            // A reset without a set before it falls back to the whole page.
+            if (clipStack.empty()) {
+                clip = pageRect;
+            } else {
+                clip = clipStack.back();
+                clipStack.pop_back();
+            }
+            o->SetBoundsRect(clip);
+            break;
+        }
+        case oldrec::TextUnclipped:
+        case oldrec::Text: {
+            auto* o = ASurface.NewObject<TVQTextObject>();
+            o->SetBoundsRect(rec.Rect());
+            o->SetText(AnsiString(content(rec)));
+            o->SetOrigin(MetaPoint(rec.Int32(oldrec::Origin), rec.Int32(oldrec::Origin + 4)));
+            o->SetAlignment(static_cast<uint8_t>(rec.Byte(oldrec::Alignment) + 1));
+            o->SetLayout(gtlTop);
+            const bool unclipped =
+                rec.Byte(oldrec::Unclipped) != 0 || kind == oldrec::TextUnclipped;
+            o->SetTextFlags(static_cast<uint16_t>(gtfWholeLine | (unclipped ? gtfUnclipped : 0)));
+            GetBrush(rec, o->GetBrush());
+            TVQMetaFont& font = o->GetFont();
+            font.SetPixelsPerInch(96);
+            font.SetCharset(rec.Byte(oldrec::FontCharset));
+            font.SetColor(FromPlatformColor(rec.Int32(oldrec::FontColor)));
+            const int32_t fontHeight = rec.Int32(oldrec::FontHeight);
+            font.SetHeight(fontHeight);
+            // One name id per string, so a name shared by every record is looked up once.
+            const int32_t nameIndex = rec.Int32(oldrec::FontName);
+            int32_t& id = nameIndex >= 0 && nameIndex < k ? nameIds[static_cast<size_t>(nameIndex)]
+                                                          : noNameId;
+            if (id < 0) {
+                font.SetName(std::string(stringAt(nameIndex)));
+                id = font.GetNameId();
+            } else {
+                font.SetNameId(id);
+            }
+            font.SetPitch(static_cast<uint8_t>(rec.Byte(oldrec::FontPitch) + 1));
+            font.SetStyle(rec.Byte(oldrec::FontStyle) & mfsAllStyles);
+            font.SetSize(RoundToInt32(-(static_cast<double>(fontHeight) * 72.0 / 96.0)));
+            break;
+        }
+        default:
+            break; // kinds beyond 12 are skipped
+        }
+    }
+}
+
+// ---- The store's files
+
+void TVQGraphicStorage::LoadFromFile(const std::string& AFileName) {
+    TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(file);
+}
+
+void TVQGraphicStorage::SaveToFile(const std::string& AFileName) {
+    Flush();
+    if (FFileVersion == 3) Format3Size(0);
+    auto file = std::make_unique<TFileStream>(AFileName, fmCreate);
+    try {
+        SaveToStream(*file);
+    } catch (...) {
+        file.reset();
+        DeleteFile(AFileName);
+        throw;
+    }
+}
+
+void TVQGraphicStorage::SaveToStream(TStream& AStream) {
+    switch (FFileVersion) {
+    case 3:
+        SaveFormat3(AStream);
+        break;
+    case 2:
+    case 1:
+        SaveOldFormat(AStream, FFileVersion);
+        break;
+    default:
+        throw Exception("Incorrect file version \"" + std::to_string(FFileVersion) + "\"!");
+    }
+}
+
+// The end position of a format-3 file written from AStart; raises when a position the file
+// records would not fit its 32-bit fields.
+int64_t TVQGraphicStorage::Format3Size(int64_t AStart) const {
+    int64_t pos = AStart + static_cast<int64_t>(RpfSignature3.size()) + 4;
+    for (const std::string& line : FMacros)
+        pos += 4 + static_cast<int64_t>(line.size());
+    pos += 4 + 4 * static_cast<int64_t>(FPageSizes.size());
+    for (const int32_t size : FPageSizes) {
+        if (pos > kMaxInt32)
+            throw EWriteError("The prepared report is too large for file version 3");
+        pos += 4 + static_cast<int64_t>(size);
+    }
+    return pos;
+}
+
+void TVQGraphicStorage::SaveFormat3(TStream& AStream) {
+    Flush();
+    const int64_t start = AStream.GetPosition();
+    Format3Size(start);
+
+    TMemoryStream header;
+    header.WriteBuffer(RpfSignature3.data(), static_cast<int64_t>(RpfSignature3.size()));
+    header.WriteInt32(FMacros.Count());
+    for (const std::string& line : FMacros)
+        header.WriteString(line);
+    header.WriteInt32(GetPageCount());
+    int64_t pos = start + header.GetSize() + 4 * static_cast<int64_t>(FPageSizes.size());
+    for (const int32_t size : FPageSizes) {
+        header.WriteInt32(static_cast<int32_t>(pos));
+        pos += 4 + static_cast<int64_t>(size);
+    }
+    AStream.WriteBuffer(header.Memory(), header.GetSize());
+    CopyRecords(AStream);
+}
+
+// Page records byte for byte, in page order; runs that lie one after another in the swap file
+// go in one copy.
+void TVQGraphicStorage::CopyRecords(TStream& ATarget) {
+    const size_t count = FPageAllocation.size();
+    size_t i = 0;
+    while (i < count) {
+        const int64_t start = FPageAllocation[i];
+        int64_t length = 4 + static_cast<int64_t>(FPageSizes[i]);
+        size_t j = i + 1;
+        while (j < count && FPageAllocation[j] == start + length) {
+            length += 4 + static_cast<int64_t>(FPageSizes[j]);
+            ++j;
+        }
+        TFileStream& swap = NeedSwapFile();
+        swap.SetPosition(start);
+        CopyStream(swap, ATarget, length, *FBuffer);
+        i = j;
+    }
+}
+
+void TVQGraphicStorage::SaveOldFormat(TStream& AStream, int32_t AVersion) {
+    Flush();
+    TMemoryStream header;
+    const std::string_view signature = AVersion == 2 ? RpfSignature2 : RpfSignature1;
+    header.WriteBuffer(signature.data(), static_cast<int64_t>(signature.size()));
+    if (AVersion == 2) {
+        header.WriteInt32(FMacros.Count());
+        for (const std::string& line : FMacros)
+            header.WriteString(Format2OrientationOut(line));
+    }
+    header.WriteInt32(GetPageCount());
+    AStream.WriteBuffer(header.Memory(), header.GetSize());
+    const int64_t tablePos = AStream.GetPosition();
+    std::vector<uint8_t> table(FPageSizes.size() * 4, 0);
+    AStream.WriteBuffer(table.data(), static_cast<int64_t>(table.size()));
+    const int64_t base = AStream.GetPosition();
+
+    TVQGraphicSurface scratch;
+    for (int i = 0; i < GetPageCount(); ++i) {
+        const int64_t relative = AStream.GetPosition() - base;
+        if (relative > kMaxInt32)
+            throw EWriteError("The prepared report is too large for this file version");
+        const auto v = static_cast<uint32_t>(relative);
+        for (int b = 0; b < 4; ++b)
+            table[static_cast<size_t>(i) * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
+        LoadPageRecord(i, scratch);
+        WriteOldPage(scratch, AStream);
+    }
+    const int64_t end = AStream.GetPosition();
+    AStream.SetPosition(tablePos);
+    AStream.WriteBuffer(table.data(), static_cast<int64_t>(table.size()));
+    AStream.SetPosition(end);
+}
+
+void TVQGraphicStorage::LoadFromStream(TStream& AStream) {
+    Clear();
+    const int32_t previousVersion = FFileVersion;
+    try {
+        ReadFile(AStream);
+    } catch (...) {
+        Clear();
+        CloseSwapFile();
+        FFileVersion = previousVersion;
+        throw;
+    }
+}
+
+void TVQGraphicStorage::ReadFile(TStream& ASource) {
+    TReadBuffer in(ASource);
+    const int32_t version = ReadRpfSignature(in);
+    FFileVersion = version;
+    const int64_t size = in.GetSize();
+
+    if (version >= 2) {
+        const int32_t m = in.ReadInt32();
+        CheckCount(m, (size - in.GetPosition()) / 4);
+        for (int32_t i = 0; i < m; ++i) {
+            std::string line = in.ReadString();
+            FMacros.Add(version == 2 ? Format2OrientationIn(line) : std::move(line));
+        }
+    }
+
+    // Each page needs its offset entry and at least a size field (format 3) or the four
+    // counts of an old page.
+    const int32_t n = in.ReadInt32();
+    CheckCount(n, (size - in.GetPosition()) / (version == 3 ? 8 : 20));
+    std::vector<uint8_t> table(static_cast<size_t>(n) * 4);
+    in.ReadBuffer(table.data(), static_cast<int64_t>(table.size()));
+    const int64_t tableEnd = in.GetPosition();
+    const int64_t base = version == 3 ? 0 : tableEnd;
+
+    NeedSwapFile();
+    TVQGraphicSurface scratch;
+    // Pages lie in page order without overlapping, as every writer puts them: so a file cannot
+    // make the store copy or convert the same bytes twice.
+    int64_t previousEnd = tableEnd;
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t entry = 0;
+        for (int b = 0; b < 4; ++b)
+            entry |= static_cast<uint32_t>(table[static_cast<size_t>(i) * 4 + b]) << (8 * b);
+        const int64_t offset = base + static_cast<int32_t>(entry);
+        if (offset < previousEnd || offset > size - 4) RaiseCorruptedFile();
+        in.SetPosition(offset);
+        if (version == 3) {
+            const int32_t s = in.ReadInt32();
+            if (s < 0 || s > size - in.GetPosition()) RaiseCorruptedFile();
+            AppendRecordFrom(in, s);
+            previousEnd = offset + 4 + s;
+        } else {
+            scratch.Clear();
+            scratch.SetPageIndex(-1);
+            scratch.SetOrientation(GetOrientation());
+            scratch.SetPaperWidth(GetPaperWidth());
+            scratch.SetPaperHeight(GetPaperHeight());
+            ReadOldPage(in, scratch);
+            StorePage(scratch);
+            previousEnd = in.GetPosition();
+        }
+    }
+    ASource.SetPosition(in.GetPosition());
+}
+
+} // namespace vq
