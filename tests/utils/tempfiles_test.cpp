@@ -1,0 +1,107 @@
+// Temporary files: distinct names created exclusively in TempDir, the registry, and deletion of
+// registered files at program exit.
+#include "platform/exception.h"
+#include "scratch_dir.h"
+#include "utils/tempfiles_p.h"
+#include "utils/utils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FSavedTempDir = vq::TempDir;
+        vq::TempDir = FDir.Path();
+    }
+    void TearDown() override {
+        vq::ClearTempFiles();
+        vq::TempDir = FSavedTempDir;
+    }
+    ScratchDir FDir;
+    std::string FSavedTempDir;
+};
+
+TEST_F(TempFiles, ModuleStartUsesTheSystemDirectory) {
+    EXPECT_TRUE(fs::equivalent(FSavedTempDir, fs::temp_directory_path())) << FSavedTempDir;
+}
+
+TEST_F(TempFiles, ThousandCallsCreateDistinctFiles) {
+    const std::regex shape("~qz[0-9]+\\.tmp");
+    std::set<std::string> names;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = vq::GetTempFileName();
+        ASSERT_TRUE(names.insert(name).second) << "repeated " << name;
+        const fs::path path(name);
+        ASSERT_EQ(path.parent_path(), fs::path(FDir.Path()));
+        ASSERT_TRUE(std::regex_match(path.filename().string(), shape)) << name;
+        ASSERT_TRUE(fs::is_regular_file(path)) << name;
+        ASSERT_EQ(fs::file_size(path), 0u);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(FDir.Path()), fs::directory_iterator()), 1000);
+}
+
+TEST_F(TempFiles, AnExistingFileIsNeverReused) {
+    // Predict the next two numbers and occupy the first name with a file of our own.
+    std::mt19937 copy = vq::TempNameGenerator();
+    std::uniform_int_distribution<int32_t> number(0, 2147483646);
+    const std::string taken = FDir.File("~qz" + std::to_string(number(copy)) + ".tmp");
+    const std::string next = FDir.File("~qz" + std::to_string(number(copy)) + ".tmp");
+    ScratchDir::Write(taken, "keep me");
+
+    const std::string name = vq::GetTempFileName();
+    EXPECT_NE(name, taken);
+    EXPECT_EQ(name, next);
+    EXPECT_EQ(ScratchDir::Read(taken), "keep me");
+}
+
+TEST_F(TempFiles, DirectoryForms) {
+    vq::TempDir = FDir.Path() + "/";
+    EXPECT_EQ(fs::path(vq::GetTempFileName()).parent_path(), fs::path(FDir.Path()));
+    vq::TempDir = FDir.Path() + "/missing";
+    EXPECT_THROW(vq::GetTempFileName(), vq::EFCreateError);
+}
+
+TEST_F(TempFiles, RegistryDeletesRegisteredFiles) {
+    const std::string kept = FDir.File("Kept.tmp");
+    const std::string gone = FDir.File("gone.tmp");
+    const std::string twice = FDir.File("twice.tmp");
+    for (const auto& name : {kept, gone, twice})
+        ScratchDir::Write(name, "x");
+    vq::RegisterTempFile(kept);
+    vq::RegisterTempFile(gone);
+    vq::RegisterTempFile(twice);
+    vq::RegisterTempFile(twice);
+    vq::RegisterTempFile(FDir.File("never-created.tmp"));
+    // Letter case is ignored; only the first of two equal entries goes.
+    vq::UnregisterTempFile(FDir.File("KEPT.tmp"));
+    vq::UnregisterTempFile(twice);
+    vq::UnregisterTempFile(FDir.File("not-registered.tmp"));
+    vq::ClearTempFiles();
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(fs::exists(twice));
+    // The registry is empty now: a new file of an old name survives another clear.
+    ScratchDir::Write(gone, "y");
+    vq::ClearTempFiles();
+    EXPECT_TRUE(fs::exists(gone));
+}
+
+TEST_F(TempFiles, ProgramExitDeletesRegisteredFiles) {
+    const std::string a = FDir.File("a.tmp"), b = FDir.File("b.tmp");
+    ScratchDir::Write(a, "x");
+    ScratchDir::Write(b, "x");
+    const std::string command = std::string("'") + UTILS_EXIT_HELPER + "' '" + a + "' '" + b + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(b));
+}
+
+} // namespace
