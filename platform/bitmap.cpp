@@ -65,6 +65,7 @@ QImage ReadWithQt(const QByteArray& bytes, std::string& format, const char* what
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
+    format = reader.format().toLower().toStdString();
     const QSize size = reader.size();
     if (size.isValid() &&
         static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height()) >
@@ -74,7 +75,6 @@ QImage ReadWithQt(const QByteArray& bytes, std::string& format, const char* what
     if (img.isNull())
         throw EInvalidGraphic(std::string(what) +
                               " is not valid: " + reader.errorString().toStdString());
-    format = reader.format().toLower().toStdString();
     return img;
 }
 
@@ -312,7 +312,10 @@ QImage DecodeIco(const std::vector<uint8_t>& d, size_t& consumed) {
         try {
             img = dib::DecodeIconDib(p, bytes);
         } catch (const EInvalidGraphic& ex) {
-            IconFail(ex.what());
+            std::string why = ex.what();
+            const std::string prefix = "Bitmap image is not valid: ";
+            if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
+            IconFail(why);
         }
     }
     consumed = end;

@@ -13,6 +13,7 @@
 #include <QRawFont>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -93,6 +94,31 @@ double DevicePixelSize(const TFont& font, double deviceDpi) {
     return std::round(px * 64.0) / 64.0;
 }
 
+uint32_t BigEndian16(const QByteArray& d, qsizetype o) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(d[o])) << 8) |
+           static_cast<uint8_t>(d[o + 1]);
+}
+
+// Advances of the glyphs from 'hmtx' (advance widths in font units; glyphs beyond the table's
+// long metrics share the last one), scaled to pixelSize. False when the tables are missing.
+bool DesignAdvances(const QRawFont& raw, const std::array<uint32_t, 256>& glyphs, double pixelSize,
+                    std::array<double, 256>& advances) {
+    const QByteArray head = raw.fontTable("head");
+    const QByteArray hhea = raw.fontTable("hhea");
+    const QByteArray hmtx = raw.fontTable("hmtx");
+    if (head.size() < 54 || hhea.size() < 36) return false;
+    const uint32_t upem = BigEndian16(head, 18);
+    const uint32_t longMetrics = BigEndian16(hhea, 34);
+    if (upem == 0 || longMetrics == 0 || hmtx.size() < static_cast<qsizetype>(4 * longMetrics))
+        return false;
+    const double scale = pixelSize / upem;
+    for (size_t c = 0; c < 256; ++c) {
+        const uint32_t g = std::min(glyphs[c], longMetrics - 1);
+        advances[c] = BigEndian16(hmtx, 4 * static_cast<qsizetype>(g)) * scale;
+    }
+    return true;
+}
+
 } // namespace
 
 TFontFace::~TFontFace() = default;
@@ -141,20 +167,26 @@ const TFontFace& FontFace(const TFont& font, double deviceDpi) {
                 chars[c] = QChar(static_cast<char16_t>(AnsiCharToUnicode(static_cast<uint8_t>(c))));
             const QList<quint32> glyphs = raw.glyphIndexesForString(chars);
             if (glyphs.size() == 256) {
-                QPointF advances[256];
-                raw.advancesForGlyphIndexes(
-                    glyphs.constData(), advances, 256,
-                    QRawFont::LayoutFlags(QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics));
-                for (int c = 0; c < 256; ++c) {
+                for (int c = 0; c < 256; ++c)
                     face->FGlyphs[c] = glyphs[c];
-                    face->FAdvances[c] = advances[c].x();
+                // Advances straight from the font's metrics table keep full precision, so widths
+                // scale exactly with the resolution (the font engine rounds them to 1/64 pixel).
+                if (!DesignAdvances(raw, face->FGlyphs, face->FPixelSize, face->FAdvances)) {
+                    QPointF advances[256];
+                    raw.advancesForGlyphIndexes(glyphs.constData(), advances, 256,
+                                                QRawFont::LayoutFlags(QRawFont::SeparateAdvances |
+                                                                      QRawFont::UseDesignMetrics));
+                    for (int c = 0; c < 256; ++c)
+                        face->FAdvances[c] = advances[c].x();
                 }
             }
             face->FAscent = raw.ascent();
             face->FDescent = raw.descent();
         }
         face->FBaseline = static_cast<int32_t>(std::lround(face->FAscent));
-        face->FLineHeight = face->FBaseline + static_cast<int32_t>(std::lround(face->FDescent));
+        // The descent is rounded up so that descenders stay inside the text cell.
+        face->FLineHeight =
+            face->FBaseline + static_cast<int32_t>(std::ceil(face->FDescent - 1.0 / 64));
         it = cache.emplace(key, std::move(face)).first;
     }
     lastKey = std::move(key);

@@ -31,7 +31,7 @@ public:
             w += FAdvances[c];
         return w;
     }
-    // Height of a line: ascent + descent, each rounded as the host's text metrics are.
+    // Height of a line: the ascent rounded plus the descent rounded up (descenders stay inside).
     int32_t LineHeight() const { return FLineHeight; }
     // The ascent rounded to whole pixels: the baseline's distance from the top of the text cell.
     int32_t BaselineOffset() const { return FBaseline; }

@@ -1,0 +1,302 @@
+// Fonts and text measurement: size/height conversion, face resolution, advance tables that agree
+// with the drawn ink, linear scaling across resolutions and the outline metrics.
+#include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/graphics.h"
+#include "platform/textmeasure.h"
+
+#include <QImage>
+#include <QRawFont>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vq {
+namespace {
+
+class FontTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureApplication(); }
+};
+
+struct SizeRow {
+    const char* Name;
+    int32_t PixelsPerInch;
+    int32_t Points;
+    int32_t Height;
+};
+
+TEST_F(FontTest, SizeGivesHeight) {
+    const SizeRow rows[] = {
+        {"10pt at 96", 96, 10, -13},    {"8pt at 96", 96, 8, -11},
+        {"11pt at 96", 96, 11, -15},    {"9pt at 96", 96, 9, -12},
+        {"10pt at 600", 600, 10, -83},  {"half rounds away", 300, 3, -13},
+        {"negative size", 300, -3, 13}, {"zero", 96, 0, 0},
+    };
+    for (const SizeRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TFont f;
+        f.SetPixelsPerInch(row.PixelsPerInch);
+        f.SetSize(row.Points);
+        EXPECT_EQ(f.GetHeight(), row.Height);
+    }
+}
+
+TEST_F(FontTest, HeightGivesSize) {
+    const SizeRow rows[] = {
+        {"-13 at 96", 96, 10, -13},   {"-2 at 96 (1.5)", 96, 2, -2}, {"-6 at 96 (4.5)", 96, 5, -6},
+        {"cell height", 96, -10, 13}, {"-42 at 300", 300, 10, -42},  {"-11 at 96", 96, 8, -11},
+    };
+    for (const SizeRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TFont f;
+        f.SetPixelsPerInch(row.PixelsPerInch);
+        f.SetHeight(row.Height);
+        EXPECT_EQ(f.GetSize(), row.Points);
+    }
+}
+
+TEST_F(FontTest, ResolutionChangeKeepsPointSize) {
+    TFont f;
+    f.SetSize(10);
+    f.SetPixelsPerInch(300);
+    EXPECT_EQ(f.GetHeight(), -42);
+    EXPECT_EQ(f.GetSize(), 10);
+
+    TFont screen; // 10 points at 96 pixels per inch
+    screen.SetName("Courier New");
+    screen.SetStyle({fsBold, fsUnderline});
+    screen.SetColor(clRed);
+    TFont printer;
+    printer.SetPixelsPerInch(600);
+    const uint32_t before = printer.ChangeCount();
+    printer.Assign(screen);
+    EXPECT_EQ(printer.GetPixelsPerInch(), 600);
+    EXPECT_EQ(printer.GetHeight(), -83);
+    EXPECT_EQ(printer.GetName(), "Courier New");
+    EXPECT_EQ(printer.GetStyle(), (TFontStyles{fsBold, fsUnderline}));
+    EXPECT_EQ(printer.GetColor(), clRed);
+    EXPECT_NE(printer.ChangeCount(), before);
+
+    TFont same;
+    same.SetHeight(-17);
+    TFont copy;
+    copy.Assign(same);
+    EXPECT_EQ(copy.GetHeight(), -17);
+}
+
+struct FamilyRow {
+    const char* Name;
+    const char* Family;
+};
+
+TEST_F(FontTest, CommonNamesResolveToLiberationFaces) {
+    const FamilyRow rows[] = {
+        {"Arial", "Liberation Sans"},
+        {"Helvetica", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Times", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Courier", "Liberation Mono"},
+        {"ARIAL", "Liberation Sans"},
+        {"courier new", "Liberation Mono"},
+        {"tImEs", "Liberation Serif"},
+    };
+    for (const FamilyRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(ResolveFontFamily(row.Name), row.Family);
+        TFont f;
+        f.SetName(row.Name);
+        EXPECT_EQ(FontFace(f, 96).FamilyName(), row.Family);
+    }
+    EXPECT_EQ(ResolveFontFamily("DejaVu Sans"), "DejaVu Sans");
+    EXPECT_EQ(ResolveFontFamily("Arial Black"), "Arial Black");
+}
+
+TEST_F(FontTest, UnknownNamesFallBackToFixedFaces) {
+    TFont f;
+    f.SetName("No Such Font Anywhere");
+    EXPECT_EQ(FontFace(f, 96).FamilyName(), "Liberation Sans");
+    f.SetPitch(fpFixed);
+    EXPECT_EQ(FontFace(f, 96).FamilyName(), "Liberation Mono");
+    f.SetName("DejaVu Sans");
+    f.SetPitch(fpDefault);
+    EXPECT_EQ(FontFace(f, 96).FamilyName(), "DejaVu Sans");
+}
+
+TEST_F(FontTest, FaceSizesFollowHeightAndResolution) {
+    TFont f; // -13 at 96
+    EXPECT_DOUBLE_EQ(FontFace(f, 96).PixelSize(), 13.0);
+    EXPECT_NEAR(FontFace(f, 300).PixelSize(), 13.0 * 300 / 96, 1.0 / 64);
+    // A positive height is the cell: ascent + descent of Liberation Sans are 2288 of 2048 units.
+    f.SetHeight(15);
+    EXPECT_NEAR(FontFace(f, 96).PixelSize(), 15.0 * 2048 / 2288, 1.0 / 64);
+    EXPECT_EQ(FontFace(f, 96).LineHeight(), 15);
+}
+
+TEST_F(FontTest, WidthIsSumOfAdvancesAndScalesLinearly) {
+    const char* texts[] = {"Hello World", "Total 1,234.56", "\x80 99.90 \x96 WAVY Ta",
+                           "iiiiiiiiiiiiiiii", "The quick brown fox jumps over the lazy dog"};
+    for (const char* name : {"Arial", "Times New Roman", "Courier New"}) {
+        for (int size : {7, 10, 13, 24}) {
+            TFont f;
+            f.SetName(name);
+            f.SetSize(size);
+            const TFontFace& screen = FontFace(f, 96);
+            const TFontFace& printer = FontFace(f, 300);
+            for (const char* text : texts) {
+                SCOPED_TRACE(std::string(name) + " " + std::to_string(size) + " " + text);
+                double sum = 0;
+                for (unsigned char c : std::string(text))
+                    sum += screen.Advances()[c];
+                EXPECT_DOUBLE_EQ(screen.Width(text), sum);
+                EXPECT_NEAR(printer.Width(text), screen.Width(text) * 300.0 / 96.0, 1.0);
+            }
+        }
+    }
+}
+
+TEST_F(FontTest, MonospaceAdvancesAreEqual) {
+    TFont f;
+    f.SetName("Courier");
+    const TFontFace& face = FontFace(f, 96);
+    EXPECT_GT(face.Advances()['i'], 0);
+    EXPECT_DOUBLE_EQ(face.Advances()['i'], face.Advances()['W']);
+    EXPECT_DOUBLE_EQ(face.Advances()['i'], face.Advances()[0xE9]);
+}
+
+// The ink a text leaves lies where its advances say: the first glyph's left bearing from the
+// start, the last glyph's right edge from the start of its advance.
+TEST_F(FontTest, DrawnInkMatchesMeasuredWidth) {
+    const char* texts[] = {"Hello World", "Total 1,234.56", "MINIMUM", "Quantity"};
+    for (int size : {8, 10, 12, 20, 36}) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::to_string(size) + " " + text);
+            TBitmap b(900, 80);
+            TCanvas& c = b.Canvas();
+            c.Font().SetName("Arial");
+            c.Font().SetSize(size);
+            c.Brush().SetStyle(bsClear);
+            const int x = 20, y = 5;
+            c.TextOut(x, y, text);
+            const TFontFace& face = c.Face();
+            const std::string s = text;
+            const QRawFont& raw = face.RawFont();
+            const double firstLeft =
+                raw.boundingRect(face.Glyphs()[(unsigned char)s.front()]).left();
+            const double lastRight =
+                raw.boundingRect(face.Glyphs()[(unsigned char)s.back()]).right();
+            const double expectedLeft = x + firstLeft;
+            const double expectedRight =
+                x + face.Width(s) - face.Advances()[(unsigned char)s.back()] + lastRight;
+
+            const QImage& img = b.Image();
+            int inkLeft = img.width(), inkRight = -1, inkTop = img.height(), inkBottom = -1;
+            for (int py = 0; py < img.height(); ++py)
+                for (int px = 0; px < img.width(); ++px)
+                    if (qRed(img.pixel(px, py)) < 255) {
+                        inkLeft = std::min(inkLeft, px);
+                        inkRight = std::max(inkRight, px + 1);
+                        inkTop = std::min(inkTop, py);
+                        inkBottom = std::max(inkBottom, py + 1);
+                    }
+            ASSERT_GE(inkRight, 0) << "nothing drawn";
+            EXPECT_NEAR(inkLeft, expectedLeft, 1.0);
+            EXPECT_NEAR(inkRight, expectedRight, 1.0);
+            EXPECT_NEAR(inkRight - inkLeft, expectedRight - expectedLeft, 1.0);
+            // The ink stays inside the measured cell.
+            EXPECT_GE(inkLeft, x - 1);
+            EXPECT_LE(inkRight, x + c.TextWidth(s) + 1);
+            EXPECT_GE(inkTop, y);
+            EXPECT_LE(inkBottom, y + c.TextHeight(s));
+        }
+    }
+}
+
+TEST_F(FontTest, TextWidthIsRoundedExactWidth) {
+    TBitmap b(1, 1);
+    TCanvas& c = b.Canvas();
+    c.Font().SetName("Times New Roman");
+    c.Font().SetSize(11);
+    for (const char* text : {"", "a", "Invoice total", "\xC4\xD6\xDC\xDF"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(c.TextWidth(text), std::lround(c.TextWidthF(text)));
+        EXPECT_DOUBLE_EQ(c.TextWidthF(text), FontFace(c.Font(), 96).Width(text));
+    }
+    EXPECT_EQ(c.TextWidth(""), 0);
+    // The cache follows changes of the canvas font.
+    const double regular = c.TextWidthF("Bold text");
+    c.Font().SetStyle({fsBold});
+    EXPECT_GT(c.TextWidthF("Bold text"), regular);
+}
+
+struct OutlineRow {
+    const char* Name;
+    const char* Font;
+    TFontStyles Style;
+    TOutlineMetrics Expected;
+};
+
+// Expected values: the font tables of Liberation 2.1 (units per em 2048) scaled to an em of
+// 1000 pixels (750 points at 96 pixels per inch) and rounded.
+TEST_F(FontTest, OutlineMetricsFromFontTables) {
+    auto metrics = [](int first, int last, TRect box, int italic, int cap, int x, int asc, int desc,
+                      int leading, int maxw, int avg) {
+        TOutlineMetrics m;
+        m.Valid = m.TrueType = true;
+        m.FirstChar = first, m.LastChar = last, m.BBox = box, m.ItalicAngle = italic;
+        m.CapHeight = cap, m.XHeight = x, m.Ascent = asc, m.Descent = desc;
+        m.InternalLeading = leading, m.MaxWidth = maxw, m.AvgWidth = avg;
+        return m;
+    };
+    const OutlineRow rows[] = {
+        {"sans",
+         "Arial",
+         {},
+         metrics(32, 65532, {-544, 980, 1302, -303}, 0, 688, 528, 905, 212, 117, 1338, 580)},
+        {"serif italic",
+         "Times New Roman",
+         {fsItalic},
+         metrics(32, 65532, {-544, 981, 1287, -303}, -163, 655, 459, 891, 216, 107, 1278, 536)},
+        {"mono bold",
+         "Courier New",
+         {fsBold},
+         metrics(32, 65059, {-482, 988, 697, -376}, 0, 659, 528, 833, 300, 133, 600, 600)},
+    };
+    for (const OutlineRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TFont f;
+        f.SetName(row.Font);
+        f.SetStyle(row.Style);
+        f.SetSize(750);
+        const TOutlineMetrics m = GetOutlineMetrics(f, 96);
+        const TOutlineMetrics& e = row.Expected;
+        EXPECT_TRUE(m.Valid);
+        EXPECT_EQ(m.TrueType, e.TrueType);
+        EXPECT_EQ(m.FirstChar, e.FirstChar);
+        EXPECT_EQ(m.LastChar, e.LastChar);
+        EXPECT_EQ(m.BBox, e.BBox);
+        EXPECT_EQ(m.ItalicAngle, e.ItalicAngle);
+        EXPECT_EQ(m.CapHeight, e.CapHeight);
+        EXPECT_EQ(m.XHeight, e.XHeight);
+        EXPECT_EQ(m.Ascent, e.Ascent);
+        EXPECT_EQ(m.Descent, e.Descent);
+        EXPECT_EQ(m.InternalLeading, e.InternalLeading);
+        EXPECT_EQ(m.MaxWidth, e.MaxWidth);
+        EXPECT_EQ(m.AvgWidth, e.AvgWidth);
+    }
+}
+
+TEST_F(FontTest, OutlineMetricsScaleWithResolution) {
+    TFont f;
+    f.SetSize(12);
+    const TOutlineMetrics screen = GetOutlineMetrics(f, 96);
+    const TOutlineMetrics printer = GetOutlineMetrics(f, 600);
+    EXPECT_NEAR(printer.Ascent, screen.Ascent * 600.0 / 96.0, 600.0 / 96.0);
+    EXPECT_NEAR(printer.CapHeight, screen.CapHeight * 600.0 / 96.0, 600.0 / 96.0);
+}
+
+} // namespace
+} // namespace vq

@@ -1,0 +1,195 @@
+// Pictures: the format chosen from the first bytes, PNG/GIF/JPEG through Qt's readers, JPEG
+// encoding, and drawing any picture onto a canvas.
+#include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/exception.h"
+#include "platform/stream.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+#include <gtest/gtest.h>
+
+namespace vq {
+namespace {
+
+class PictureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureApplication(); }
+};
+
+// A 6 x 4 picture: left half red, right half blue.
+QImage Sample() {
+    QImage img(6, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            img.setPixel(x, y, x < 3 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    return img;
+}
+
+std::vector<uint8_t> Encode(const QImage& img, const char* format) {
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buf, format);
+    writer.setQuality(100);
+    EXPECT_TRUE(writer.write(img)) << format;
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+bool Near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+struct FormatCase {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    const char* Class;  // "bitmap", "icon", "jpeg", "image"
+    const char* Format; // TImageGraphic's format
+    int Tolerance;
+    int Width = 6, Height = 4;
+    QRgb Last = qRgb(0, 0, 255); // the bottom-right pixel
+};
+
+// Qt writes no GIF: a 1 x 1 GIF89a by hand. Global colour table red, blue; LZW with a minimum
+// code size of 2: clear (4), index 0, end (5) in 3-bit codes.
+std::vector<uint8_t> TinyGif() {
+    const std::string s("GIF89a\x01\x00\x01\x00\x80\x00\x00"
+                        "\xFF\x00\x00\x00\x00\xFF"
+                        ",\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                        "\x02\x02\x44\x01\x00;",
+                        37);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+TEST_F(PictureTest, FormatIsChosenFromContent) {
+    TBitmap bmp;
+    bmp.Assign(Sample());
+    TMemoryStream bmpBytes;
+    bmp.SaveToStream(bmpBytes);
+    TIcon ico;
+    ico.Assign(Sample());
+    TMemoryStream icoBytes;
+    ico.SaveToStream(icoBytes);
+    const FormatCase rows[] = {
+        {"png", Encode(Sample(), "png"), "image", "png", 0},
+        {"gif", TinyGif(), "image", "gif", 0, 1, 1, qRgb(255, 0, 0)},
+        {"jpeg", Encode(Sample(), "jpeg"), "jpeg", "", 40},
+        {"bmp", bmpBytes.Bytes(), "bitmap", "", 0},
+        {"ico", icoBytes.Bytes(), "icon", "", 0},
+    };
+    for (const FormatCase& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TMemoryStream m(row.Bytes);
+        TPicture pic;
+        pic.LoadFromStream(m);
+        TGraphic* g = pic.GetGraphic();
+        ASSERT_NE(g, nullptr);
+        const std::string cls = dynamic_cast<TBitmap*>(g)         ? "bitmap"
+                                : dynamic_cast<TIcon*>(g)         ? "icon"
+                                : dynamic_cast<TJPEGImage*>(g)    ? "jpeg"
+                                : dynamic_cast<TImageGraphic*>(g) ? "image"
+                                                                  : "?";
+        EXPECT_EQ(cls, row.Class);
+        if (auto* image = dynamic_cast<TImageGraphic*>(g)) EXPECT_EQ(image->Format(), row.Format);
+        EXPECT_EQ(pic.GetWidth(), row.Width);
+        EXPECT_EQ(pic.GetHeight(), row.Height);
+        const QImage img = g->ToImage();
+        EXPECT_TRUE(Near(img.pixel(0, 0), qRgb(255, 0, 0), row.Tolerance));
+        EXPECT_TRUE(Near(img.pixel(row.Width - 1, row.Height - 1), row.Last, row.Tolerance));
+
+        // Saving gives back the file the picture was read from.
+        TMemoryStream out;
+        g->SaveToStream(out);
+        EXPECT_EQ(out.Bytes(), row.Bytes);
+
+        // And any picture draws onto a canvas.
+        TBitmap target(12, 8);
+        target.Canvas().StretchDraw(Rect(0, 0, 12, 8), *g);
+        EXPECT_TRUE(Near(target.Image().pixel(1, 1), qRgb(255, 0, 0), row.Tolerance));
+        EXPECT_TRUE(Near(target.Image().pixel(11, 7), row.Last, row.Tolerance));
+    }
+}
+
+TEST_F(PictureTest, UnreadableDataIsRejected) {
+    const std::vector<std::vector<uint8_t>> rows = {
+        {},
+        {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'},
+        {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10}, // a JPEG that ends in its first segment
+        {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13},
+    };
+    for (const auto& bytes : rows) {
+        SCOPED_TRACE(bytes.size());
+        TMemoryStream m(bytes);
+        TPicture pic;
+        EXPECT_THROW(pic.LoadFromStream(m), EInvalidGraphic);
+        EXPECT_EQ(pic.GetGraphic(), nullptr);
+    }
+}
+
+TEST_F(PictureTest, JpegEncodesABitmap) {
+    TBitmap b;
+    b.Assign(Sample());
+    TJPEGImage jpeg;
+    jpeg.Assign(b);
+    TMemoryStream m;
+    jpeg.SaveToStream(m);
+    ASSERT_GT(m.GetSize(), 4);
+    EXPECT_EQ(m.Memory()[0], 0xFF);
+    EXPECT_EQ(m.Memory()[1], 0xD8);
+    m.SetPosition(0);
+    TJPEGImage back;
+    back.LoadFromStream(m);
+    EXPECT_EQ(back.GetWidth(), 6);
+    EXPECT_TRUE(Near(back.ToImage().pixel(0, 0), qRgb(255, 0, 0), 40));
+    EXPECT_EQ(back.GetPixelFormat(), jf24Bit);
+
+    jpeg.SetPixelFormat(jf8Bit);
+    TMemoryStream grey;
+    jpeg.SaveToStream(grey);
+    grey.SetPosition(0);
+    TJPEGImage g;
+    g.LoadFromStream(grey);
+    EXPECT_EQ(g.GetPixelFormat(), jf8Bit);
+    const QRgb c = g.ToImage().pixel(5, 0);
+    EXPECT_EQ(qRed(c), qGreen(c));
+    EXPECT_EQ(qGreen(c), qBlue(c));
+
+    TJPEGImage empty;
+    TMemoryStream none;
+    empty.SaveToStream(none);
+    EXPECT_EQ(none.GetSize(), 0);
+}
+
+TEST_F(PictureTest, BitmapAssignedFromAPictureIsDrawnOnWhite) {
+    QImage img(2, 1, QImage::Format_ARGB32);
+    img.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    img.setPixel(1, 0, qRgba(0, 255, 0, 255));
+    TIcon icon;
+    icon.Assign(img);
+    TBitmap b;
+    b.Assign(icon);
+    EXPECT_EQ(b.Canvas().GetPixel(0, 0), clWhite);
+    EXPECT_EQ(b.Canvas().GetPixel(1, 0), clLime);
+    EXPECT_EQ(qAlpha(b.Image().pixel(0, 0)), 255);
+}
+
+TEST_F(PictureTest, FilesSaveAndLoad) {
+    const std::string name = testing::TempDir() + "kolvex_gfx_picture.bmp";
+    TBitmap b;
+    b.Assign(Sample());
+    b.SaveToFile(name);
+    TPicture pic;
+    pic.LoadFromFile(name);
+    ASSERT_NE(dynamic_cast<TBitmap*>(pic.GetGraphic()), nullptr);
+    EXPECT_EQ(pic.GetGraphic()->ToImage(), b.ToImage());
+    DeleteFile(name);
+    EXPECT_THROW(pic.LoadFromFile(name), EFOpenError);
+}
+
+} // namespace
+} // namespace vq
