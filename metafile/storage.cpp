@@ -34,7 +34,7 @@ int32_t MillimetresToPixels(double AValue) {
 // ---- Life cycle and holds
 
 TVQGraphicStorage::TVQGraphicStorage(TComponent* AOwner)
-    : FBuffer(std::make_unique<TMemoryStream>()) {
+    : TComponent(nullptr), FBuffer(std::make_unique<TMemoryStream>()) {
     if (AOwner)
         Link(AOwner);
     else
@@ -42,6 +42,15 @@ TVQGraphicStorage::TVQGraphicStorage(TComponent* AOwner)
 }
 
 TVQGraphicStorage::~TVQGraphicStorage() {
+    // Holders hear of it while the store is whole; an Unlink they send back is ignored.
+    FDestroying = true;
+    FCreatorHold = false;
+    while (!FReferenceList.empty()) {
+        TComponent* holder = FReferenceList.back();
+        FReferenceList.pop_back();
+        RemoveFreeNotification(holder);
+        holder->Notification(this, opRemove);
+    }
     ReleaseLivePages();
     FPageCache.clear();
     FRetired.clear();
@@ -49,10 +58,13 @@ TVQGraphicStorage::~TVQGraphicStorage() {
 }
 
 void TVQGraphicStorage::Link(TComponent* AComponent) {
-    if (AComponent && !IsLinked(AComponent)) FReferenceList.push_back(AComponent);
+    if (FDestroying || !AComponent || AComponent == this || IsLinked(AComponent)) return;
+    FReferenceList.push_back(AComponent);
+    FreeNotification(AComponent);
 }
 
 void TVQGraphicStorage::Unlink(TComponent* AComponent) {
+    if (FDestroying) return;
     if (!AComponent) {
         if (!FCreatorHold) return;
         FCreatorHold = false;
@@ -60,8 +72,15 @@ void TVQGraphicStorage::Unlink(TComponent* AComponent) {
         auto it = std::find(FReferenceList.begin(), FReferenceList.end(), AComponent);
         if (it == FReferenceList.end()) return;
         FReferenceList.erase(it);
+        RemoveFreeNotification(AComponent);
     }
     if (HoldCount() == 0) delete this;
+}
+
+void TVQGraphicStorage::Notification(TComponent* AComponent, TOperation AOperation) {
+    TComponent::Notification(AComponent, AOperation);
+    // Last, as it may free the store.
+    if (AOperation == opRemove && AComponent) Unlink(AComponent);
 }
 
 int TVQGraphicStorage::HoldCount() const {

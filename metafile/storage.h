@@ -2,6 +2,7 @@
 // a cache of five, report-wide macros, and the prepared-report file (".rpf") in three versions.
 #pragma once
 
+#include "platform/component.h"
 #include "platform/stringlist.h"
 #include "platform/types.h"
 
@@ -12,22 +13,22 @@
 
 namespace vq {
 
-class TComponent;
 class TFileStream;
 class TMemoryStream;
 class TStream;
 class TVQGraphicSurface;
 
-class TVQGraphicStorage {
+// A component created with no owner of its own: AOwner becomes its first holder, not its owner.
+class TVQGraphicStorage : public TComponent {
 public:
     static constexpr int MaxCachedPages = 5;
 
     // Without an owner the creator holds the store (released by Unlink(nullptr)); with an owner,
     // the owner is the first holder. A store that may free itself must live on the heap.
     explicit TVQGraphicStorage(TComponent* AOwner = nullptr);
-    virtual ~TVQGraphicStorage();
-    TVQGraphicStorage(const TVQGraphicStorage&) = delete;
-    TVQGraphicStorage& operator=(const TVQGraphicStorage&) = delete;
+    // Tells every holder that the store goes (Notification opRemove) and deletes the swap file.
+    ~TVQGraphicStorage() override;
+    std::string ClassName() const override { return "TVQGraphicStorage"; }
 
     // Holds: Link adds a holder unless present; Unlink removes one (nullptr: the creator's hold)
     // and frees the store when no hold remains. Unlinking what holds nothing does nothing.
@@ -35,6 +36,8 @@ public:
     void Unlink(TComponent* AComponent);
     int HoldCount() const;
     bool IsLinked(const TComponent* AComponent) const;
+    // A holder that is destroyed is unlinked.
+    void Notification(TComponent* AComponent, TOperation AOperation) override;
 
     // Takes the finished page. A page of this store is stored again at its index; a page of
     // another store (or of none) becomes a new last page.
@@ -131,6 +134,7 @@ private:
     TStringList FMacros;
     std::vector<TComponent*> FReferenceList;
     bool FCreatorHold = false;
+    bool FDestroying = false;
     // Pages in memory that belong to this store: the cache and those callers still hold.
     std::vector<TLivePage> FLivePages;
     // Pages that left the cache through DetachSurface, released at the next store operation so
