@@ -129,7 +129,8 @@ TVQGraphicObjectClass GraphicObjectClass(uint8_t AKind) {
 }
 
 int32_t MapCoord(int32_t AValue, double AFactor, int32_t ADesloc) {
-    return ClampToInt32(static_cast<int64_t>(RoundToInt32(AValue * AFactor)) + ADesloc);
+    const int64_t v = static_cast<int64_t>(RoundToInt32(AValue * AFactor)) + ADesloc;
+    return static_cast<int32_t>(std::clamp<int64_t>(v, -MaxPlaybackCoord, MaxPlaybackCoord));
 }
 
 AnsiString TranslateMacros(const AnsiString& AText, const TStringList* AFirst,
