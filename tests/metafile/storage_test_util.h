@@ -108,6 +108,15 @@ inline std::string FileBytes(const std::string& fileName) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A 2 x 1 24-bit Windows bitmap file: a blue and a red pixel.
+inline std::string TinyBmp() {
+    Bytes b;
+    b.raw("BM").i32(62).i32(0).i32(54);
+    b.i32(40).i32(2).i32(1).u16(1).u16(24).i32(0).i32(8).i32(2835).i32(2835).i32(0).i32(0);
+    b.u8(0xFF).u8(0).u8(0).u8(0).u8(0).u8(0xFF).u8(0).u8(0);
+    return b.b;
+}
+
 // A page with one object of every kind, each holding only what all three file versions keep:
 // bounds of a line at its end points, reset-clip bounds at the enclosing clip, text with layout
 // top and whole-line flags, fonts at 96 pixels per inch whose size follows their height.
@@ -192,7 +201,7 @@ inline std::unique_ptr<TVQGraphicSurface> SamplePage(int number) {
 
     auto* image = page->NewObject<TVQImageObject>();
     image->SetBoundsRect(MetaRect(600, 600, 610, 605));
-    image->SetData(std::string("BMP") + std::string("BM\x10\0\0\0raw bitmap bytes", 22));
+    image->SetData("BMP" + TinyBmp());
 
     auto* none = page->NewObject<TVQImageObject>();
     none->SetBoundsRect(MetaRect(600, 700, 610, 705));

@@ -1,0 +1,513 @@
+// The kolvex commands that look into prepared reports: info (a summary), dump (every page and
+// object as JSON) and convert (to another file version, or one page to a PNG image).
+#include "cli/command.h"
+#include "metafile/graphicobjects.h"
+#include "metafile/pagerender.h"
+#include "metafile/storage.h"
+#include "metafile/surface.h"
+#include "platform/ansi.h"
+#include "platform/exception.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using vq::cli::Args;
+using vq::cli::Fail;
+
+// Texts of a file go to a terminal: control bytes become '?', the rest is made UTF-8.
+std::string Printable(std::string_view AAnsi) {
+    std::string s = vq::AnsiToUtf8(AAnsi);
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return s;
+}
+
+std::optional<int> ParseInt(std::string_view AText) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), v);
+    if (ec != std::errc() || end != AText.data() + AText.size()) return std::nullopt;
+    return v;
+}
+
+struct TOptions {
+    std::vector<std::string> Files;
+    std::optional<int> Page;
+    std::optional<int> Version;
+    std::optional<int> Dpi;
+};
+
+// Positional file names and the options each command accepts ("--page N" or "--page=N").
+bool ParseArgs(const Args& AArgs, std::initializer_list<std::string_view> AAllowed,
+               TOptions& AOptions, std::string& AError) {
+    for (size_t i = 0; i < AArgs.size(); ++i) {
+        const std::string& a = AArgs[i];
+        if (a.size() < 2 || a[0] != '-' || a[1] != '-') {
+            AOptions.Files.push_back(a);
+            continue;
+        }
+        std::string name = a.substr(2);
+        std::string value;
+        if (const auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+        } else if (i + 1 < AArgs.size()) {
+            value = AArgs[++i];
+        } else {
+            AError = "option --" + name + " needs a value";
+            return false;
+        }
+        if (std::find(AAllowed.begin(), AAllowed.end(), name) == AAllowed.end()) {
+            AError = "unknown option --" + name;
+            return false;
+        }
+        const auto number = ParseInt(value);
+        if (!number) {
+            AError = "option --" + name + " needs a whole number, not \"" + value + "\"";
+            return false;
+        }
+        if (name == "page")
+            AOptions.Page = *number;
+        else if (name == "version")
+            AOptions.Version = *number;
+        else if (name == "dpi")
+            AOptions.Dpi = *number;
+    }
+    return true;
+}
+
+const char* OrientationName(int AOrientation) {
+    return AOrientation == 1 ? "portrait" : AOrientation == 2 ? "landscape" : "unknown";
+}
+
+// ---- JSON
+
+class TJsonWriter {
+public:
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    void Key(std::string_view AName) {
+        Separate();
+        Quote(AName);
+        FOut += ':';
+        FAfterKey = true;
+    }
+    // Host text (UTF-8).
+    void String(std::string_view AText) {
+        Separate();
+        Quote(AText);
+    }
+    void Ansi(std::string_view AText) { String(vq::AnsiToUtf8(AText)); }
+    void Int(int64_t AValue) {
+        Separate();
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, AValue);
+        FOut.append(buf, r.ptr);
+    }
+    void Bool(bool AValue) {
+        Separate();
+        FOut += AValue ? "true" : "false";
+    }
+    std::string& Buffer() { return FOut; }
+
+private:
+    void Open(char c) {
+        Separate();
+        FOut += c;
+        FFirst.push_back(true);
+    }
+    void Close(char c) {
+        FOut += c;
+        FFirst.pop_back();
+    }
+    void Separate() {
+        if (FAfterKey) {
+            FAfterKey = false;
+            return;
+        }
+        if (!FFirst.empty()) {
+            if (!FFirst.back()) FOut += ',';
+            FFirst.back() = false;
+        }
+    }
+    void Quote(std::string_view s) {
+        FOut += '"';
+        for (const char ch : s) {
+            const auto c = static_cast<unsigned char>(ch);
+            switch (c) {
+            case '"':
+                FOut += "\\\"";
+                break;
+            case '\\':
+                FOut += "\\\\";
+                break;
+            case '\b':
+                FOut += "\\b";
+                break;
+            case '\f':
+                FOut += "\\f";
+                break;
+            case '\n':
+                FOut += "\\n";
+                break;
+            case '\r':
+                FOut += "\\r";
+                break;
+            case '\t':
+                FOut += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    static const char* hex = "0123456789abcdef";
+                    FOut += "\\u00";
+                    FOut += hex[c >> 4];
+                    FOut += hex[c & 15];
+                } else {
+                    FOut += ch;
+                }
+            }
+        }
+        FOut += '"';
+    }
+
+    std::string FOut;
+    std::vector<bool> FFirst;
+    bool FAfterKey = false;
+};
+
+void WriteColor(TJsonWriter& w, const vq::TVQMetaColor& c) {
+    w.BeginArray();
+    w.Int(c.Red);
+    w.Int(c.Green);
+    w.Int(c.Blue);
+    w.EndArray();
+}
+
+void WritePoint(TJsonWriter& w, const vq::TVQMetaPoint& p) {
+    w.BeginArray();
+    w.Int(p.X);
+    w.Int(p.Y);
+    w.EndArray();
+}
+
+void WritePoints(TJsonWriter& w, const vq::TVQMetaPointArray& points) {
+    w.Key("points");
+    w.BeginArray();
+    for (const auto& p : points)
+        WritePoint(w, p);
+    w.EndArray();
+}
+
+void WritePen(TJsonWriter& w, const vq::TVQMetaPen& pen) {
+    w.Key("pen");
+    w.BeginObject();
+    w.Key("color");
+    WriteColor(w, pen.GetColor());
+    w.Key("mode");
+    w.Int(pen.GetMode());
+    w.Key("style");
+    w.Int(pen.GetStyle());
+    w.Key("width");
+    w.Int(pen.GetWidth());
+    w.EndObject();
+}
+
+void WriteBrush(TJsonWriter& w, const vq::TVQMetaBrush& brush) {
+    w.Key("brush");
+    w.BeginObject();
+    w.Key("color");
+    WriteColor(w, brush.GetColor());
+    w.Key("style");
+    w.Int(brush.GetStyle());
+    w.EndObject();
+}
+
+void WriteFont(TJsonWriter& w, const vq::TVQMetaFont& font) {
+    w.Key("font");
+    w.BeginObject();
+    w.Key("name");
+    w.Ansi(font.GetName());
+    w.Key("size");
+    w.Int(font.GetSize());
+    w.Key("height");
+    w.Int(font.GetHeight());
+    w.Key("style");
+    w.Int(font.GetStyle());
+    w.Key("pitch");
+    w.Int(font.GetPitch());
+    w.Key("charset");
+    w.Int(font.GetCharset());
+    w.Key("color");
+    WriteColor(w, font.GetColor());
+    w.Key("pixelsPerInch");
+    w.Int(font.GetPixelsPerInch());
+    w.EndObject();
+}
+
+void WriteObject(TJsonWriter& w, const vq::TVQGraphicObject& object) {
+    using namespace vq;
+    w.BeginObject();
+    w.Key("kind");
+    w.Int(object.Kind());
+    const TVQMetaRect& r = object.GetBoundsRect();
+    w.Key("boundsRect");
+    w.BeginArray();
+    w.Int(r.Left);
+    w.Int(r.Top);
+    w.Int(r.Right);
+    w.Int(r.Bottom);
+    w.EndArray();
+    w.Key("groupId");
+    w.Int(object.GetGroupId());
+    w.Key("generatorId");
+    w.Int(object.GetGeneratorId());
+    switch (object.Kind()) {
+    case gkPixel:
+        w.Key("color");
+        WriteColor(w, static_cast<const TVQPixelObject&>(object).GetColor());
+        break;
+    case gkLine: {
+        const auto& o = static_cast<const TVQLineObject&>(object);
+        w.Key("fromPoint");
+        WritePoint(w, o.GetFromPoint());
+        w.Key("toPoint");
+        WritePoint(w, o.GetToPoint());
+        WritePen(w, o.GetPen());
+        WriteBrush(w, o.GetBrush());
+        break;
+    }
+    case gkRectangle:
+    case gkEllipse: {
+        const auto& o = static_cast<const TVQShapeObject&>(object);
+        WritePen(w, o.GetPen());
+        WriteBrush(w, o.GetBrush());
+        break;
+    }
+    case gkText: {
+        const auto& o = static_cast<const TVQTextObject&>(object);
+        w.Key("text");
+        w.Ansi(o.GetText());
+        w.Key("displayText");
+        w.Ansi(o.GetDisplayText());
+        w.Key("origin");
+        WritePoint(w, o.GetOrigin());
+        w.Key("alignment");
+        w.Int(o.GetAlignment());
+        w.Key("layout");
+        w.Int(o.GetLayout());
+        w.Key("textFlags");
+        w.Int(o.GetTextFlags());
+        WriteBrush(w, o.GetBrush());
+        WriteFont(w, o.GetFont());
+        break;
+    }
+    case gkFillRect:
+        WriteBrush(w, static_cast<const TVQFillRectObject&>(object).GetBrush());
+        break;
+    case gkPolygon: {
+        const auto& o = static_cast<const TVQPolygonObject&>(object);
+        WritePen(w, o.GetPen());
+        WriteBrush(w, o.GetBrush());
+        WritePoints(w, o.GetPoints());
+        break;
+    }
+    case gkPolyline: {
+        const auto& o = static_cast<const TVQPolylineObject&>(object);
+        WritePen(w, o.GetPen());
+        WritePoints(w, o.GetPoints());
+        break;
+    }
+    case gkImage: {
+        const auto& o = static_cast<const TVQImageObject&>(object);
+        w.Key("data");
+        w.BeginObject();
+        w.Key("tag");
+        w.Ansi(o.GetData().substr(0, 3));
+        w.Key("length");
+        w.Int(static_cast<int64_t>(o.GetData().size()));
+        w.EndObject();
+        w.Key("parity");
+        w.Bool(o.GetParity());
+        break;
+    }
+    default:
+        break;
+    }
+    w.EndObject();
+}
+
+void WriteLines(TJsonWriter& w, const vq::TStringList& lines) {
+    w.BeginArray();
+    for (const std::string& line : lines)
+        w.Ansi(line);
+    w.EndArray();
+}
+
+bool Flush(std::string& ABuffer) {
+    const bool ok = std::fwrite(ABuffer.data(), 1, ABuffer.size(), stdout) == ABuffer.size();
+    ABuffer.clear();
+    return ok;
+}
+
+// A page number given by the user (1-based) as a page index, or an error.
+bool PageIndex(const vq::TVQGraphicStorage& AStorage, int ANumber, int& AIndex,
+               std::string& AError) {
+    if (ANumber < 1 || ANumber > AStorage.GetPageCount()) {
+        AError = "page " + std::to_string(ANumber) + " does not exist (the file has " +
+                 std::to_string(AStorage.GetPageCount()) + " pages)";
+        return false;
+    }
+    AIndex = ANumber - 1;
+    return true;
+}
+
+int LoadStore(const std::string& AFileName, vq::TVQGraphicStorage& AStorage) {
+    try {
+        AStorage.LoadFromFile(AFileName);
+    } catch (const vq::Exception& e) {
+        return Fail(AFileName + ": " + Printable(e.what()));
+    }
+    return 0;
+}
+
+// ---- Commands
+
+int RunInfo(const Args& AArgs) {
+    TOptions options;
+    std::string error;
+    if (!ParseArgs(AArgs, {}, options, error)) return Fail(error);
+    if (options.Files.size() != 1) return Fail("usage: kolvex info FILE.rpf");
+    vq::TVQGraphicStorage storage;
+    if (int rc = LoadStore(options.Files[0], storage)) return rc;
+    std::string out;
+    out += "file: " + options.Files[0] + "\n";
+    out += "version: " + std::to_string(storage.GetFileVersion()) + "\n";
+    out += "pages: " + std::to_string(storage.GetPageCount()) + "\n";
+    out += "macros: " + std::to_string(storage.GetMacros().Count()) + "\n";
+    for (const std::string& line : storage.GetMacros())
+        out += "  " + Printable(line) + "\n";
+    for (int i = 0; i < storage.GetPageCount(); ++i) {
+        const auto page = storage.GetPages(i);
+        out += "page " + std::to_string(i + 1) + ": " + std::to_string(page->GetWidth()) + " x " +
+               std::to_string(page->GetHeight()) + " px, " +
+               OrientationName(page->GetOrientation()) + ", paper " +
+               vq::FloatToPtStr(page->GetPaperWidth()) + " x " +
+               vq::FloatToPtStr(page->GetPaperHeight()) + " mm, " +
+               std::to_string(page->GetObjectCount()) + " objects\n";
+        if (out.size() > (1 << 16) && !Flush(out)) return Fail("cannot write to standard output");
+    }
+    if (!Flush(out) || std::fflush(stdout) != 0) return Fail("cannot write to standard output");
+    return 0;
+}
+
+int RunDump(const Args& AArgs) {
+    TOptions options;
+    std::string error;
+    if (!ParseArgs(AArgs, {"page"}, options, error)) return Fail(error);
+    if (options.Files.size() != 1) return Fail("usage: kolvex dump FILE.rpf [--page N]");
+    vq::TVQGraphicStorage storage;
+    if (int rc = LoadStore(options.Files[0], storage)) return rc;
+    int first = 0;
+    int last = storage.GetPageCount() - 1;
+    if (options.Page) {
+        if (!PageIndex(storage, *options.Page, first, error)) return Fail(error);
+        last = first;
+    }
+    TJsonWriter w;
+    w.BeginObject();
+    w.Key("version");
+    w.Int(storage.GetFileVersion());
+    w.Key("macros");
+    WriteLines(w, storage.GetMacros());
+    w.Key("pages");
+    w.BeginArray();
+    for (int i = first; i <= last; ++i) {
+        const auto page = storage.GetPages(i);
+        w.BeginObject();
+        w.Key("index");
+        w.Int(i);
+        w.Key("width");
+        w.Int(page->GetWidth());
+        w.Key("height");
+        w.Int(page->GetHeight());
+        w.Key("macros");
+        WriteLines(w, page->GetMacros());
+        w.Key("fonts");
+        WriteLines(w, page->GetFonts());
+        w.Key("objects");
+        w.BeginArray();
+        for (int j = 0; j < page->GetObjectCount(); ++j)
+            WriteObject(w, *page->GetObjects(j));
+        w.EndArray();
+        w.EndObject();
+        // Pages go out one by one, so a long report is never held as text in memory.
+        if (!Flush(w.Buffer())) return Fail("cannot write to standard output");
+    }
+    w.EndArray();
+    w.EndObject();
+    w.Buffer() += '\n';
+    if (!Flush(w.Buffer()) || std::fflush(stdout) != 0)
+        return Fail("cannot write to standard output");
+    return 0;
+}
+
+bool EndsWithNoCase(std::string_view AText, std::string_view ASuffix) {
+    return AText.size() >= ASuffix.size() &&
+           vq::SameText(AText.substr(AText.size() - ASuffix.size()), ASuffix);
+}
+
+int RunConvert(const Args& AArgs) {
+    TOptions options;
+    std::string error;
+    if (!ParseArgs(AArgs, {"page", "version", "dpi"}, options, error)) return Fail(error);
+    if (options.Files.size() != 2)
+        return Fail("usage: kolvex convert IN.rpf OUT.rpf [--version 1|2|3] | "
+                    "kolvex convert IN.rpf OUT.png [--page N] [--dpi D]");
+    const std::string& input = options.Files[0];
+    const std::string& output = options.Files[1];
+    const bool png = EndsWithNoCase(output, ".png");
+    if (png && options.Version)
+        return Fail("--version applies to a prepared-report output, not to a PNG");
+    if (!png && (options.Page || options.Dpi))
+        return Fail("--page and --dpi apply to a PNG output");
+    if (options.Version && (*options.Version < 1 || *options.Version > 3))
+        return Fail("--version must be 1, 2 or 3");
+    const int dpi = options.Dpi.value_or(96);
+    if (dpi < 1 || dpi > 2400) return Fail("--dpi must lie between 1 and 2400");
+
+    vq::TVQGraphicStorage storage;
+    if (int rc = LoadStore(input, storage)) return rc;
+    try {
+        if (png) {
+            int index = 0;
+            if (!PageIndex(storage, options.Page.value_or(1), index, error)) return Fail(error);
+            vq::SavePagePng(*storage.GetPages(index), output, dpi);
+        } else {
+            storage.SetFileVersion(options.Version.value_or(3));
+            storage.SaveToFile(output);
+        }
+    } catch (const vq::Exception& e) {
+        return Fail(output + ": " + Printable(e.what()));
+    }
+    return 0;
+}
+
+vq::cli::CommandRegistration regInfo{
+    {"info", "info FILE.rpf                      version, macros and pages of a prepared report",
+     &RunInfo}};
+vq::cli::CommandRegistration regDump{
+    {"dump", "dump FILE.rpf [--page N]           pages and objects as JSON", &RunDump}};
+vq::cli::CommandRegistration regConvert{
+    {"convert",
+     "convert IN.rpf OUT.rpf [--version V] | convert IN.rpf OUT.png [--page N] [--dpi D]",
+     &RunConvert}};
+
+} // namespace

@@ -1,0 +1,264 @@
+// The kolvex commands info, dump and convert, run as a program on files the tests write.
+#include "storage_test_util.h"
+
+#include "metafile/storage.h"
+#include "metafile/surface.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+namespace vq {
+namespace {
+
+using storetest::DescribePage;
+using storetest::FileBytes;
+using storetest::TempDirScope;
+
+struct RunResult {
+    int Code;
+    std::string Out;
+    std::string Err;
+};
+
+class CliStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TVQGraphicStorage store;
+        store.SetTitle("Sales \xE9t\xE9");
+        store.SetLastPageNumber(2);
+        store.SetOrientation(1);
+        store.SetPaperWidth(210);
+        store.SetPaperHeight(297);
+        for (int i = 0; i < 2; ++i) {
+            std::shared_ptr<TVQGraphicSurface> page = storetest::SamplePage(i);
+            page->GetMacros().SetValue("PageNo", std::to_string(i + 1));
+            if (i == 1) page->SetOrientation(2);
+            store.Add(page);
+        }
+        for (int v = 1; v <= 3; ++v) {
+            store.SetFileVersion(v);
+            store.SaveToFile(File(v));
+        }
+    }
+
+    std::string File(int version) const {
+        return FTemp.Path() + "/v" + std::to_string(version) + ".rpf";
+    }
+
+    RunResult Run(const std::string& args) const {
+        const std::string out = FTemp.Path() + "/stdout.txt";
+        const std::string err = FTemp.Path() + "/stderr.txt";
+        // A runtime directory of its own keeps Qt from warning about a missing one.
+        const std::string command = "XDG_RUNTIME_DIR='" + FTemp.Path() + "' '" +
+                                    KOLVEX_BINARY_DIR "/cli/kolvex' " + args + " >'" + out +
+                                    "' 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileBytes(out), FileBytes(err)};
+    }
+
+    static QJsonObject ParseJson(const std::string& text) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+        return doc.object();
+    }
+
+    TempDirScope FTemp;
+};
+
+TEST_F(CliStoreTest, InfoSummarisesEveryVersion) {
+    for (int v = 1; v <= 3; ++v) {
+        const RunResult r = Run("info '" + File(v) + "'");
+        ASSERT_EQ(r.Code, 0) << r.Err;
+        EXPECT_TRUE(r.Err.empty());
+        EXPECT_NE(r.Out.find("version: " + std::to_string(v) + "\n"), std::string::npos);
+        EXPECT_NE(r.Out.find("pages: 2\n"), std::string::npos);
+        const std::string page2 = v == 3   ? "page 2: 794 x 1123 px, landscape, paper 210.0000 x "
+                                             "297.0000 mm, 13 objects\n"
+                                  : v == 2 ? "page 2: 794 x 1123 px, portrait, paper 210.0000 x "
+                                             "297.0000 mm, 13 objects\n"
+                                           : "page 2: 794 x 1123 px, portrait, paper 0.0000 x "
+                                             "0.0000 mm, 13 objects\n";
+        EXPECT_NE(r.Out.find(page2), std::string::npos) << r.Out;
+        if (v > 1)
+            EXPECT_NE(r.Out.find("  Title=Sales \xC3\xA9t\xC3\xA9\n"), std::string::npos) << r.Out;
+    }
+}
+
+TEST_F(CliStoreTest, DumpWritesEveryPageAndObjectAsJson) {
+    const RunResult r = Run("dump '" + File(3) + "'");
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    const QJsonObject doc = ParseJson(r.Out);
+    EXPECT_EQ(doc["version"].toInt(), 3);
+    EXPECT_EQ(doc["macros"].toArray().first().toString(), QString::fromUtf8("Title=Sales été"));
+    const QJsonArray pages = doc["pages"].toArray();
+    ASSERT_EQ(pages.size(), 2);
+    const QJsonObject page = pages[0].toObject();
+    EXPECT_EQ(page["index"].toInt(), 0);
+    EXPECT_EQ(page["width"].toInt(), 794);
+    EXPECT_EQ(page["height"].toInt(), 1123);
+    EXPECT_TRUE(page["macros"].toArray().contains(QString("PageNo=1")));
+    EXPECT_EQ(page["fonts"].toArray(), QJsonArray{QString("Arial")});
+    const QJsonArray objects = page["objects"].toArray();
+    ASSERT_EQ(objects.size(), 13);
+
+    const QJsonObject pixel = objects[0].toObject();
+    EXPECT_EQ(pixel["kind"].toInt(), 1);
+    EXPECT_EQ(pixel["boundsRect"].toArray(), (QJsonArray{5, 6, 6, 7}));
+    EXPECT_EQ(pixel["color"].toArray(), (QJsonArray{1, 2, 0}));
+    EXPECT_TRUE(pixel.contains("groupId"));
+    EXPECT_EQ(pixel["generatorId"].toInt(), 0);
+
+    const QJsonObject line = objects[1].toObject();
+    EXPECT_EQ(line["fromPoint"].toArray(), (QJsonArray{10, 40}));
+    EXPECT_EQ(line["toPoint"].toArray(), (QJsonArray{30, 20}));
+    EXPECT_EQ(
+        line["pen"].toObject(),
+        (QJsonObject{{"color", QJsonArray{200, 0, 0}}, {"mode", 15}, {"style", 2}, {"width", 3}}));
+    EXPECT_EQ(line["brush"].toObject(),
+              (QJsonObject{{"color", QJsonArray{0, 0, 0}}, {"style", 1}}));
+
+    const QJsonObject text = objects[4].toObject();
+    EXPECT_EQ(text["kind"].toInt(), 4);
+    EXPECT_EQ(text["text"].toString(),
+              QString::fromUtf8("Page {PageNo} of {LastPageNumber} été \"q\"\\"));
+    EXPECT_EQ(text["displayText"].toString(), QString::fromUtf8("Page 1 of 2 été \"q\"\\"));
+    EXPECT_EQ(text["origin"].toArray(), (QJsonArray{102, 201}));
+    EXPECT_EQ(text["alignment"].toInt(), 2);
+    EXPECT_EQ(text["layout"].toInt(), 1);
+    EXPECT_EQ(text["textFlags"].toInt(), 4);
+    EXPECT_EQ(text["font"].toObject(), (QJsonObject{{"name", "Arial"},
+                                                    {"size", 12},
+                                                    {"height", -16},
+                                                    {"style", 5},
+                                                    {"pitch", 2},
+                                                    {"charset", 0},
+                                                    {"color", QJsonArray{0, 0, 128}},
+                                                    {"pixelsPerInch", 96}}));
+
+    const QJsonObject polygon = objects[9].toObject();
+    EXPECT_EQ(polygon["kind"].toInt(), 7);
+    EXPECT_EQ(polygon["points"].toArray(),
+              (QJsonArray{QJsonArray{10, 10}, QJsonArray{60, 10}, QJsonArray{35, -5}}));
+    const QJsonObject image = objects[11].toObject();
+    EXPECT_EQ(image["kind"].toInt(), 9);
+    EXPECT_EQ(image["data"].toObject(), (QJsonObject{{"tag", "BMP"}, {"length", 65}}));
+    EXPECT_EQ(image["parity"].toBool(), false);
+    EXPECT_EQ(objects[12].toObject()["data"].toObject()["tag"].toString(), QString("NIL"));
+    EXPECT_EQ(objects[3].toObject()["kind"].toInt(), 10);
+    EXPECT_EQ(objects[3].toObject().keys().size(), 4);
+}
+
+TEST_F(CliStoreTest, DumpOfOnePageOfEachVersionParses) {
+    for (int v = 1; v <= 3; ++v) {
+        const RunResult r = Run("dump '" + File(v) + "' --page 2");
+        ASSERT_EQ(r.Code, 0) << r.Err;
+        const QJsonObject doc = ParseJson(r.Out);
+        EXPECT_EQ(doc["version"].toInt(), v);
+        const QJsonArray pages = doc["pages"].toArray();
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(pages[0].toObject()["index"].toInt(), 1);
+        EXPECT_EQ(pages[0].toObject()["objects"].toArray().size(), 13);
+    }
+}
+
+TEST_F(CliStoreTest, ConvertBetweenVersions) {
+    for (int from = 1; from <= 3; ++from) {
+        for (int to = 1; to <= 3; ++to) {
+            const std::string out = FTemp.Path() + "/out.rpf";
+            const RunResult r =
+                Run("convert '" + File(from) + "' '" + out + "' --version " + std::to_string(to));
+            ASSERT_EQ(r.Code, 0) << r.Err;
+            TVQGraphicStorage source;
+            source.LoadFromFile(File(from));
+            TVQGraphicStorage converted;
+            converted.LoadFromFile(out);
+            EXPECT_EQ(converted.GetFileVersion(), to);
+            ASSERT_EQ(converted.GetPageCount(), 2);
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(DescribePage(*converted.GetPages(i)), DescribePage(*source.GetPages(i)));
+            if (from == to) EXPECT_EQ(FileBytes(out), FileBytes(File(from)));
+        }
+    }
+    const RunResult r = Run("convert '" + File(1) + "' '" + FTemp.Path() + "/default.rpf'");
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    TVQGraphicStorage converted;
+    converted.LoadFromFile(FTemp.Path() + "/default.rpf");
+    EXPECT_EQ(converted.GetFileVersion(), 3);
+}
+
+TEST_F(CliStoreTest, ConvertPaintsAPageIntoAPng) {
+    struct Row {
+        const char* Args;
+        int Width, Height;
+    };
+    const Row rows[] = {
+        {"", 794, 1123}, {" --page 2 --dpi 48", 397, 562}, {" --dpi=192", 1588, 2246}};
+    for (const Row& row : rows) {
+        const std::string png = FTemp.Path() + "/page.png";
+        const RunResult r = Run("convert '" + File(3) + "' '" + png + "'" + row.Args);
+        ASSERT_EQ(r.Code, 0) << row.Args << ": " << r.Err;
+        QImage image(QString::fromStdString(png), "PNG");
+        ASSERT_FALSE(image.isNull()) << row.Args;
+        EXPECT_EQ(image.width(), row.Width) << row.Args;
+        EXPECT_EQ(image.height(), row.Height) << row.Args;
+        // The green cross-hatched rectangle at (50, 60)-(150, 160) left something non-white.
+        const double f = row.Width / 794.0;
+        int coloured = 0;
+        for (int y = static_cast<int>(60 * f); y < static_cast<int>(160 * f); ++y)
+            for (int x = static_cast<int>(50 * f); x < static_cast<int>(150 * f); ++x)
+                coloured += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        EXPECT_GT(coloured, 0) << row.Args;
+    }
+}
+
+TEST_F(CliStoreTest, ErrorsGiveOneLineOnStandardErrorAndFail) {
+    storetest::Bytes garbage;
+    garbage.raw("not a prepared report at all");
+    const std::string damaged = FTemp.Path() + "/damaged.rpf";
+    std::ofstream(damaged, std::ios::binary) << garbage.b;
+    const std::string v3 = "'" + File(3) + "'";
+    struct Row {
+        std::string Args;
+        std::string Expected; // part of the message
+    };
+    const Row rows[] = {
+        {"info", "usage: kolvex info"},
+        {"info '" + FTemp.Path() + "/missing.rpf'", "missing.rpf"},
+        {"info '" + damaged + "'", "Corrupt file header \"not a prepared repor\"!"},
+        {"dump '" + damaged + "'", "Corrupt file header"},
+        {"dump " + v3 + " --page 0", "page 0 does not exist (the file has 2 pages)"},
+        {"dump " + v3 + " --page 3", "page 3 does not exist"},
+        {"dump " + v3 + " --page x", "--page needs a whole number"},
+        {"dump " + v3 + " --page", "--page needs a value"},
+        {"dump " + v3 + " --colour 2", "unknown option --colour"},
+        {"convert " + v3, "usage: kolvex convert"},
+        {"convert " + v3 + " '" + FTemp.Path() + "/o.rpf' --version 4", "--version must be 1, 2"},
+        {"convert " + v3 + " '" + FTemp.Path() + "/o.rpf' --dpi 100", "--page and --dpi apply"},
+        {"convert " + v3 + " '" + FTemp.Path() + "/o.png' --version 2", "--version applies"},
+        {"convert " + v3 + " '" + FTemp.Path() + "/o.png' --dpi 0", "--dpi must lie"},
+        {"convert " + v3 + " '" + FTemp.Path() + "/o.png' --page 9", "page 9 does not exist"},
+        {"convert " + v3 + " '" + FTemp.Path() + "/no/such/dir.rpf'", "dir.rpf"},
+    };
+    for (const Row& row : rows) {
+        const RunResult r = Run(row.Args);
+        EXPECT_NE(r.Code, 0) << row.Args;
+        EXPECT_TRUE(r.Out.empty()) << row.Args << ": " << r.Out;
+        ASSERT_FALSE(r.Err.empty()) << row.Args;
+        EXPECT_EQ(r.Err.rfind("kolvex: ", 0), 0u) << r.Err;
+        EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+        EXPECT_NE(r.Err.find(row.Expected), std::string::npos) << row.Args << ": " << r.Err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(FTemp.Path() + "/o.rpf"));
+    EXPECT_FALSE(std::filesystem::exists(FTemp.Path() + "/o.png"));
+}
+
+} // namespace
+} // namespace vq
