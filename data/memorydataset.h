@@ -1,0 +1,52 @@
+// An in-memory data set with typed fields, filled from code or from a CSV file.
+#pragma once
+
+#include "platform/dataset.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vq {
+
+class TVQMemoryDataSet : public TDataSet {
+public:
+    TVQMemoryDataSet() = default;
+    const char* ClassName() const override { return "TVQMemoryDataSet"; }
+
+    // Defines a field (while closed); EDatabaseError for a duplicate name.
+    TField& DefineField(const std::string& name, TFieldType type, int size = 0);
+    // Appends a record. Values are converted to their field's type with the variant rules
+    // (EConvertError naming the field when they cannot be); missing trailing values are null.
+    void AppendRecord(const std::vector<Variant>& values);
+    void ClearRecords();
+    // Removes records and fields (while closed).
+    void Clear();
+
+    // Replaces records (and, when no fields are defined, the fields) from CSV text whose first
+    // record names the columns. With defined fields, the header names them in any order (missing
+    // ones stay null). Otherwise a column is typed by a ":type" suffix of its name (string,
+    // integer, largeint, smallint, float, currency, boolean, date, time, datetime, memo, blob,
+    // graphic) or else by its values: integers, numbers with ".", true/false, ISO dates and
+    // date-times, or text. Values are read locale-independently: "." decimals, ISO dates. An
+    // unquoted empty field is null. Errors name the source and the line. Loading while open
+    // keeps the data set open, on its first record.
+    void LoadFromCSV(std::string_view text, const std::string& sourceName = "CSV");
+    void LoadFromCSVFile(const std::string& path);
+
+protected:
+    void InternalOpen() override {}
+    bool InternalFirst() override;
+    bool InternalNext() override;
+    bool InternalPrior() override;
+    int InternalRecordCount() override { return static_cast<int>(FRows.size()); }
+    void InternalGetFieldValue(int index, Variant& value) override;
+
+private:
+    Variant Convert(const Variant& value, const TField& field, bool invariantText) const;
+
+    std::vector<std::vector<Variant>> FRows;
+    size_t FCursor = 0;
+};
+
+} // namespace vq

@@ -1,0 +1,64 @@
+// A read-only data set over a Qt Sql query: any Qt Sql connection of the host, or a SQLite file
+// that the data set opens read-only itself. Parameters are bound through the driver.
+#pragma once
+
+#include "platform/dataset.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSqlDatabase;
+
+namespace vq {
+
+class TVQSqlDataSet : public TDataSet {
+public:
+    TVQSqlDataSet();
+    ~TVQSqlDataSet() override;
+    const char* ClassName() const override { return "TVQSqlDataSet"; }
+
+    // A connection of the host, by its Qt connection name; the host keeps it open while the
+    // data set is active. Setting one forgets a database file and the other way round.
+    void SetConnectionName(const std::string& name);
+    void SetDatabase(const QSqlDatabase& database);
+    const std::string& GetConnectionName() const { return FConnectionName; }
+    // A SQLite file, opened read-only on a connection of the data set's own when it opens and
+    // removed when it closes (so no file is ever created or written).
+    void SetDatabaseFile(const std::string& path);
+    const std::string& GetDatabaseFile() const { return FDatabaseFile; }
+
+    // One statement that reads (SELECT, WITH ... SELECT, VALUES), with ":name" or "?"
+    // parameters; statements that would write are refused when the data set opens.
+    const std::string& GetSQL() const { return FSQL; }
+    void SetSQL(std::string sql);
+    // Values for ":name" parameters (name without the colon); "?" parameters are named "1",
+    // "2"... in order. Every parameter needs a value and every value a parameter.
+    void SetParam(const std::string& name, const Variant& value);
+    void ClearParams();
+    std::vector<std::string> GetParamNames() const;
+    // Overrides the type a column gets from the driver (for drivers that report none).
+    void SetFieldType(const std::string& fieldName, TFieldType type);
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    bool InternalFirst() override;
+    bool InternalNext() override;
+    int InternalRecordCount() override;
+    void InternalGetFieldValue(int index, Variant& value) override;
+
+private:
+    struct TImpl;
+    void CheckInactive(const char* what) const;
+
+    std::unique_ptr<TImpl> F;
+    std::string FConnectionName;
+    std::string FDatabaseFile;
+    std::string FSQL;
+    std::map<std::string, Variant> FParams;
+    std::vector<std::pair<std::string, TFieldType>> FFieldTypes;
+};
+
+} // namespace vq
