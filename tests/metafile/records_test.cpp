@@ -226,16 +226,16 @@ TEST(PointDecimalForm, FormatsAndParsesWithAPoint) {
 TEST(PointDecimalForm, IgnoresADecimalCommaLocale) {
     const char* const name = "de_DE.UTF-8";
     if (!std::setlocale(LC_ALL, name)) {
-        // Compiled once per build tree, then found through LOCPATH.
+        // Compiled once per build tree and found through LOCPATH. It must exist before the
+        // look-up, because the C library remembers a locale it failed to find.
         const std::string dir = std::string(KOLVEX_BINARY_DIR) + "/test-locales";
-        setenv("LOCPATH", dir.c_str(), 1);
+        const std::string cmd = "test -d '" + dir + "/" + name + "' || (mkdir -p '" + dir +
+                                "' && localedef -i de_DE -f UTF-8 '" + dir + "/" + name +
+                                "' >/dev/null 2>&1)";
+        if (std::system(cmd.c_str()) == 0) setenv("LOCPATH", dir.c_str(), 1);
         if (!std::setlocale(LC_ALL, name)) {
-            const std::string cmd = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" +
-                                    dir + "/" + name + "' >/dev/null 2>&1";
-            if (std::system(cmd.c_str()) != 0 || !std::setlocale(LC_ALL, name)) {
-                std::setlocale(LC_ALL, "C");
-                GTEST_SKIP() << "no " << name << " locale";
-            }
+            std::setlocale(LC_ALL, "C");
+            GTEST_SKIP() << "no " << name << " locale";
         }
     }
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
