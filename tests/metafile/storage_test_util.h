@@ -206,6 +206,8 @@ inline std::unique_ptr<TVQGraphicSurface> SamplePage(int number) {
     auto* none = page->NewObject<TVQImageObject>();
     none->SetBoundsRect(MetaRect(600, 700, 610, 705));
     none->SetData("NIL");
+    // As a recorded page is when the report hands it over.
+    page->SetModified(true);
     return page;
 }
 
