@@ -143,14 +143,22 @@ double EmPerCellHeight(const TFont& font) {
 
 const TFontFace& FontFace(const TFont& font, double deviceDpi) {
     static std::unordered_map<FaceKey, std::unique_ptr<TFontFace>, FaceKeyHash> cache;
-    static const TFontFace* last = nullptr;
-    static FaceKey lastKey;
+    // The few faces in use right now, replaced in turn: a band alternates between a handful of
+    // fonts, and comparing them beats hashing the name.
+    struct Recent {
+        const TFontFace* Face = nullptr;
+        FaceKey Key;
+    };
+    static std::array<Recent, 4> recent;
+    static size_t next = 0;
 
     const double pixelSize = DevicePixelSize(font, deviceDpi);
     const uint8_t style = StyleBits(font);
-    if (last != nullptr && lastKey.PixelSize == pixelSize && lastKey.Style == style &&
-        lastKey.Name == font.GetName())
-        return *last;
+    for (size_t i = 0; i < recent.size() && recent[i].Face != nullptr; ++i) {
+        const FaceKey& k = recent[i].Key;
+        if (k.PixelSize == pixelSize && k.Style == style && k.Name == font.GetName())
+            return *recent[i].Face;
+    }
     FaceKey key{font.GetName(), pixelSize, style};
     auto it = cache.find(key);
     if (it == cache.end()) {
@@ -189,9 +197,10 @@ const TFontFace& FontFace(const TFont& font, double deviceDpi) {
             face->FBaseline + static_cast<int32_t>(std::ceil(face->FDescent - 1.0 / 64));
         it = cache.emplace(key, std::move(face)).first;
     }
-    lastKey = std::move(key);
-    last = it->second.get();
-    return *last;
+    Recent& slot = recent[next];
+    next = (next + 1) % recent.size();
+    slot = Recent{it->second.get(), std::move(key)};
+    return *slot.Face;
 }
 
 namespace {

@@ -492,5 +492,56 @@ TEST_F(BitmapTest, DamagedIconsAreRejected) {
     }
 }
 
+// Every cut and many random byte changes of valid files either load or raise EInvalidGraphic;
+// nothing else (under the sanitizer build: no read outside the data).
+TEST_F(BitmapTest, CutAndMutatedFilesNeverMisbehave) {
+    TBitmap b(5, 3);
+    b.Canvas().Brush().SetColor(clRed);
+    b.Canvas().Ellipse(0, 0, 5, 3);
+    TMemoryStream bmp32;
+    b.SaveToStream(bmp32);
+    QImage iconImage(3, 2, QImage::Format_ARGB32);
+    iconImage.fill(qRgba(1, 2, 3, 255));
+    TIcon icon;
+    icon.Assign(iconImage);
+    TMemoryStream ico;
+    icon.SaveToStream(ico);
+    const std::string rle = BmpFile(InfoHeader(4, 2, 8, 1, 3) + Palette({clWhite, clRed, clBlue}),
+                                    Bytes().Raw({4, 1, 0, 0, 0, 3, 2, 0, 2, 0, 1, 1, 0, 1}).S);
+    const std::string pal4 = BmpFile(InfoHeader(3, 2, 4, 0, 3) + Palette({clRed, clLime, clBlue}),
+                                     Bytes().Raw({0x01, 0x20, 0, 0, 0x21, 0, 0, 0}).S);
+    const std::vector<std::pair<std::string, bool>> files = {
+        {bmp32.AsString(), false}, {rle, false}, {pal4, false}, {ico.AsString(), true}};
+
+    auto tryLoad = [](const std::string& data, bool isIcon) {
+        TMemoryStream m(std::vector<uint8_t>(data.begin(), data.end()));
+        try {
+            if (isIcon) {
+                TIcon i;
+                i.LoadFromStream(m);
+            } else {
+                TBitmap x;
+                x.LoadFromStream(m);
+            }
+        } catch (const EInvalidGraphic&) {
+        }
+    };
+    uint32_t seed = 12345;
+    auto random = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (const auto& [file, isIcon] : files) {
+        for (size_t cut = 0; cut < file.size(); ++cut)
+            tryLoad(file.substr(0, cut), isIcon);
+        for (int round = 0; round < 400; ++round) {
+            std::string mutated = file;
+            for (int k = 0; k < 3; ++k)
+                mutated[random() % mutated.size()] = static_cast<char>(random() & 0xFF);
+            tryLoad(mutated, isIcon);
+        }
+    }
+}
+
 } // namespace
 } // namespace vq

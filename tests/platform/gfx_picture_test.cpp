@@ -58,12 +58,11 @@ struct FormatCase {
 // Qt writes no GIF: a 1 x 1 GIF89a by hand. Global colour table red, blue; LZW with a minimum
 // code size of 2: clear (4), index 0, end (5) in 3-bit codes.
 std::vector<uint8_t> TinyGif() {
-    const std::string s("GIF89a\x01\x00\x01\x00\x80\x00\x00"
-                        "\xFF\x00\x00\x00\x00\xFF"
-                        ",\x00\x00\x00\x00\x01\x00\x01\x00\x00"
-                        "\x02\x02\x44\x01\x00;",
-                        37);
-    return std::vector<uint8_t>(s.begin(), s.end());
+    static const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00"
+                              "\xFF\x00\x00\x00\x00\xFF"
+                              ",\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                              "\x02\x02\x44\x01\x00;";
+    return std::vector<uint8_t>(gif, gif + sizeof gif - 1);
 }
 
 TEST_F(PictureTest, FormatIsChosenFromContent) {
@@ -95,7 +94,9 @@ TEST_F(PictureTest, FormatIsChosenFromContent) {
                                 : dynamic_cast<TImageGraphic*>(g) ? "image"
                                                                   : "?";
         EXPECT_EQ(cls, row.Class);
-        if (auto* image = dynamic_cast<TImageGraphic*>(g)) EXPECT_EQ(image->Format(), row.Format);
+        if (auto* image = dynamic_cast<TImageGraphic*>(g)) {
+            EXPECT_EQ(image->Format(), row.Format);
+        }
         EXPECT_EQ(pic.GetWidth(), row.Width);
         EXPECT_EQ(pic.GetHeight(), row.Height);
         const QImage img = g->ToImage();

@@ -1,0 +1,15 @@
+// Started by the headless test with no display variables: the platform layer must come up on
+// the offscreen platform and measure text. Exit code 0 when it does.
+#include "platform/application.h"
+#include "platform/graphics.h"
+#include "platform/textmeasure.h"
+
+#include <QGuiApplication>
+
+int main() {
+    vq::EnsureApplication();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") || !vq::IsHeadless())
+        return 2;
+    vq::TFont font;
+    return vq::FontFace(font, 96).Width("Headless") > 0 ? 0 : 3;
+}
