@@ -1,6 +1,7 @@
 // Entry point of the kolvex program: --version, --help, and the registered sub-commands.
 #include "cli/command.h"
 #include "platform/exception.h"
+#include "utils/consts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     }
     std::string first = argv[1];
     if (first == "--version") {
-        std::cout << "3.71B\n";
+        std::cout << vq::VQVersionText() << "\n";
         return 0;
     }
     if (first == "--help" || first == "-h") {

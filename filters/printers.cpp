@@ -208,13 +208,10 @@ void TVQPrinterWrapper::SelectSystemPaperSize(int32_t paperCode, double widthMM,
         const double width = widthMM != 0 ? Tenths(widthMM) : current.Width;
         const double height = heightMM != 0 ? Tenths(heightMM) : current.Height;
         bool done = false;
-        if (paperCode != DMPAPER_USER)
-            for (const TDevicePaper& paper : printer.SupportedPapers())
-                if (!paper.Key.empty() && std::fabs(paper.Width - width) < 0.5 &&
-                    std::fabs(paper.Height - height) < 0.5) {
-                    done = printer.SetSystemPaper(paper.Key);
-                    break;
-                }
+        if (paperCode != DMPAPER_USER) {
+            const std::string key = printer.SystemPaperKey(paperCode, width, height);
+            done = !key.empty() && printer.SetSystemPaper(key);
+        }
         if (!done && !printer.SetCustomPaper(width, height))
             Fail(LocaleStrings.LS_PrinterDriverErrorStr,
                  GetPrinterName() + " (" + Number(width) + " x " + Number(height) + " mm)");

@@ -42,6 +42,7 @@ TModalResult ModalResultOf(TMsgDlgBtn button) {
 TMsgDlgBtn DefaultButtonOf(TMsgDlgButtons buttons) {
     if (buttons.Contains(mbOK)) return mbOK;
     if (buttons.Contains(mbYes)) return mbYes;
+    if (buttons.Contains(mbRetry)) return mbRetry;
     for (int b = mbYes; b <= mbClose; ++b)
         if (buttons.Contains(static_cast<TMsgDlgBtn>(b))) return static_cast<TMsgDlgBtn>(b);
     return mbOK;

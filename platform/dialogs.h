@@ -39,7 +39,7 @@ constexpr TCursor crDefault = 0, crArrow = -2, crHourGlass = -11;
 // The result a button gives.
 TModalResult ModalResultOf(TMsgDlgBtn button);
 // The button a dialog with these buttons answers when the user just presses Enter:
-// OK, else Yes, else the first button of the set (OK for an empty set).
+// OK, else Yes, else Retry, else the first button of the set (OK for an empty set).
 TMsgDlgBtn DefaultButtonOf(TMsgDlgButtons buttons);
 
 struct TMessageRequest {

@@ -281,6 +281,26 @@ bool TPrinter::SupportsCustomPaper() {
     return Device() != nullptr && InfoOf(FPrinters, FIndex).supportsCustomPageSizes();
 }
 
+std::string TPrinter::SystemPaperKey(int32_t systemCode, double widthMM, double heightMM) {
+    if (Device() == nullptr) return {};
+    // Several names may share a size and an id ("AnsiA" and "Letter"): the code's own name
+    // first, then its id, then the first of that size.
+    const QPageSize::PageSizeId own = QPageSize::id(systemCode);
+    const std::string ownKey = own != QPageSize::Custom ? QPageSize::key(own).toStdString() : "";
+    std::string sameId;
+    std::string first;
+    for (const QPageSize& size : InfoOf(FPrinters, FIndex).supportedPageSizes()) {
+        const TDevicePaper paper = PaperOf(size);
+        if (paper.Key.empty() || std::fabs(paper.Width - widthMM) >= 0.5 ||
+            std::fabs(paper.Height - heightMM) >= 0.5)
+            continue;
+        if (!ownKey.empty() && paper.Key == ownKey) return paper.Key;
+        if (own != QPageSize::Custom && size.id() == own && sameId.empty()) sameId = paper.Key;
+        if (first.empty()) first = paper.Key;
+    }
+    return !sameId.empty() ? sameId : first;
+}
+
 bool TPrinter::SetSystemPaper(const std::string& key) {
     QPrinter* device = Device();
     if (device == nullptr || FPrinting) return false;
@@ -422,7 +442,7 @@ void TPrinter::NewPage() {
     ++FPageNumber;
 }
 
-void TPrinter::EndDoc() {
+std::string TPrinter::EndDoc() {
     if (!FPrinting) throw EPrinter("Printer is not currently printing");
     std::unique_ptr<TPrintJob> job = std::move(FJob);
     const bool painted = FCanvas->Painter().end();
@@ -442,7 +462,8 @@ void TPrinter::EndDoc() {
         arguments << QStringLiteral("-o")
                   << QStringLiteral("InputSlot=") + QString::fromStdString(FInputSlot);
     arguments << QStringLiteral("--") << job->File.fileName();
-    SubmitResult(RunTool("lp", arguments));
+    FLastJobId = SubmitResult(RunTool("lp", arguments));
+    return FLastJobId;
 }
 
 void TPrinter::Abort() {

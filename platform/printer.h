@@ -84,6 +84,10 @@ public:
     std::vector<TDevicePaper> SupportedPapers();
     std::vector<TDevicePaper> SupportedPapers(int index);
     bool SupportsCustomPaper();
+    // The Key of the device's format of that size (portrait millimetres, within half a
+    // millimetre), preferring the one that is the system paper code's own; empty when the device
+    // has none.
+    std::string SystemPaperKey(int32_t systemCode, double widthMM, double heightMM);
     // Selects a format the device offers (by Key), or a custom size in millimetres (portrait).
     // False when there is no device or it refuses the paper.
     bool SetSystemPaper(const std::string& key);
@@ -109,7 +113,9 @@ public:
     // read or the job cannot start; NewPage and EndDoc raise EPrinter when the device fails.
     void BeginDoc();
     void NewPage();
-    void EndDoc();
+    // Answers the print system's job id ("Queue-12"), also kept as LastJobId.
+    std::string EndDoc();
+    const std::string& LastJobId() const { return FLastJobId; }
     // Ends the job without printing it.
     void Abort();
     bool Printing() const { return FPrinting; }
@@ -136,6 +142,7 @@ private:
     int FCopies = 1;
     std::string FTitle;
     std::string FInputSlot;
+    std::string FLastJobId;
     bool FPrinting = false;
     int FPageNumber = 0;
 };

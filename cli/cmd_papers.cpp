@@ -1,0 +1,128 @@
+// kolvex papers: the table of paper formats, as text or JSON, and the format of a given size.
+#include "cli/command.h"
+#include "filters/types.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using vq::cli::Args;
+using vq::cli::Fail;
+
+std::string Number(double value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::optional<double> ParseMillimetres(std::string_view text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+int PrintTable(bool json) {
+    if (json) std::cout << "[";
+    for (int i = 0; i < vq::PaperSizeCount; ++i) {
+        const auto size = static_cast<vq::TVQPaperSize>(i);
+        const vq::TVQPaperInfo& info = vq::GetPaperInfo(size);
+        const bool hasCode = info.SystemCode != 0;
+        if (json) {
+            std::cout << (i == 0 ? "\n" : ",\n") << "  {\"index\":" << i
+                      << ",\"name\":" << JsonString(vq::PaperSizeName(size))
+                      << ",\"width\":" << Number(info.Width)
+                      << ",\"height\":" << Number(info.Height)
+                      << ",\"code\":" << (hasCode ? std::to_string(info.SystemCode) : "null")
+                      << ",\"emulated\":" << (info.Emulated ? "true" : "false")
+                      << ",\"description\":" << JsonString(info.Description) << "}";
+        } else {
+            std::cout << i << '\t' << vq::PaperSizeName(size) << '\t' << Number(info.Width) << '\t'
+                      << Number(info.Height) << '\t'
+                      << (hasCode ? std::to_string(info.SystemCode) : "") << '\t'
+                      << (info.Emulated ? "emulated" : "system") << '\t' << info.Description
+                      << '\n';
+        }
+    }
+    if (json) std::cout << "\n]\n";
+    return 0;
+}
+
+int RunPapers(const Args& args) {
+    bool json = false;
+    std::optional<std::string> size;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--json") {
+            json = true;
+        } else if (args[i] == "--size") {
+            if (i + 1 >= args.size())
+                return Fail("--size needs a size such as 210x297 (millimetres)");
+            size = args[++i];
+        } else {
+            return Fail("unknown option \"" + args[i] +
+                        "\" (usage: kolvex papers [--json] | "
+                        "kolvex papers --size WxH)");
+        }
+    }
+    if (!size) return PrintTable(json);
+
+    const size_t x = size->find_first_of("xX");
+    const auto width = x == std::string::npos
+                           ? std::nullopt
+                           : ParseMillimetres(std::string_view(*size).substr(0, x));
+    const auto height = x == std::string::npos
+                            ? std::nullopt
+                            : ParseMillimetres(std::string_view(*size).substr(x + 1));
+    if (!width || !height)
+        return Fail("invalid size \"" + *size +
+                    "\": expected WIDTHxHEIGHT in millimetres, such "
+                    "as 210x297");
+    const vq::TVQPaperSize found = vq::PaperSizeBySize(*width, *height);
+    if (json)
+        std::cout << "{\"width\":" << Number(*width) << ",\"height\":" << Number(*height)
+                  << ",\"name\":" << JsonString(vq::PaperSizeName(found)) << "}\n";
+    else
+        std::cout << vq::PaperSizeName(found) << '\n';
+    return 0;
+}
+
+vq::cli::CommandRegistration reg{
+    {"papers", "papers [--json] | papers --size WxH   the paper formats; the format of a size",
+     &RunPapers}};
+
+} // namespace

@@ -1,0 +1,181 @@
+// kolvex printers: the installed printers with the current one marked, each with its display
+// name, resolution and paper formats; with no printer, the defaults the layout then uses.
+#include "cli/command.h"
+#include "filters/printers.h"
+#include "filters/types.h"
+#include "platform/exception.h"
+#include "platform/printer.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using vq::cli::Args;
+
+// Qt's notes about the session (no runtime directory, fonts) would spoil the command's one line
+// of output on errors; only its critical messages are shown.
+void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
+}
+using vq::cli::Fail;
+
+std::string Number(double value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+struct TPrinterReport {
+    int Index = 0;
+    bool Current = false;
+    std::string Name;
+    std::string Display;
+    vq::TVQPrinterMetrics Metrics;
+    std::vector<vq::TDevicePaper> Papers;
+};
+
+std::string MetricsJson(const vq::TVQPrinterMetrics& m) {
+    return "{\"ppix\":" + std::to_string(m.PPIX) + ",\"ppiy\":" + std::to_string(m.PPIY) +
+           ",\"physicalWidth\":" + std::to_string(m.PhysicalWidth) +
+           ",\"physicalHeight\":" + std::to_string(m.PhysicalHeight) +
+           ",\"marginLeft\":" + std::to_string(m.MarginLeft) +
+           ",\"marginTop\":" + std::to_string(m.MarginTop) +
+           ",\"marginRight\":" + std::to_string(m.MarginRight) +
+           ",\"marginBottom\":" + std::to_string(m.MarginBottom) +
+           ",\"clientWidth\":" + std::to_string(m.ClientWidth) +
+           ",\"clientHeight\":" + std::to_string(m.ClientHeight) + "}";
+}
+
+std::string MetricsText(const vq::TVQPrinterMetrics& m) {
+    return std::to_string(m.PPIX) + " x " + std::to_string(m.PPIY) + " dpi, sheet " +
+           std::to_string(m.PhysicalWidth) + " x " + std::to_string(m.PhysicalHeight) +
+           " pixels, printable " + std::to_string(m.ClientWidth) + " x " +
+           std::to_string(m.ClientHeight) + " at " + std::to_string(m.MarginLeft) + ", " +
+           std::to_string(m.MarginTop);
+}
+
+std::string TableName(const vq::TDevicePaper& paper) {
+    return std::string(vq::PaperSizeName(vq::PaperSizeBySize(paper.Width, paper.Height)));
+}
+
+// Visits every printer (each one current in turn, for its port and metrics) and selects the
+// one that was current again.
+std::vector<TPrinterReport> Collect() {
+    vq::TVQPrinterWrapper& wrapper = vq::VQPrinter();
+    std::vector<TPrinterReport> reports;
+    const int current = wrapper.GetPrinterIndex();
+    const int count = static_cast<int>(wrapper.Printers().size());
+    for (int i = 0; i < count; ++i) {
+        wrapper.SetPrinterIndex(i);
+        TPrinterReport report;
+        report.Index = i;
+        report.Current = i == current;
+        report.Name = wrapper.GetPrinterNames(i);
+        try {
+            wrapper.GetPrinterPort();
+        } catch (const vq::Exception&) {
+            // Shown without its port.
+        }
+        report.Display = wrapper.GetPrinterDisplays(i);
+        wrapper.LoadMetrics(report.Metrics);
+        report.Papers = vq::Printer().SupportedPapers();
+        reports.push_back(std::move(report));
+    }
+    wrapper.SetPrinterIndex(current);
+    return reports;
+}
+
+int RunPrinters(const Args& args) {
+    qInstallMessageHandler(QuietQtNotes);
+    bool json = false;
+    for (const std::string& arg : args) {
+        if (arg == "--json")
+            json = true;
+        else
+            return Fail("unknown option \"" + arg + "\" (usage: kolvex printers [--json])");
+    }
+    const std::vector<TPrinterReport> reports = Collect();
+    const vq::TVQPrinterMetrics defaults = vq::TVQPrinterWrapper::DefaultMetrics();
+
+    if (json) {
+        std::cout << "{\"printers\":[";
+        for (size_t i = 0; i < reports.size(); ++i) {
+            const TPrinterReport& r = reports[i];
+            std::cout << (i == 0 ? "\n" : ",\n") << "  {\"index\":" << r.Index
+                      << ",\"name\":" << JsonString(r.Name)
+                      << ",\"display\":" << JsonString(r.Display)
+                      << ",\"current\":" << (r.Current ? "true" : "false")
+                      << ",\"metrics\":" << MetricsJson(r.Metrics) << ",\"papers\":[";
+            for (size_t p = 0; p < r.Papers.size(); ++p) {
+                const vq::TDevicePaper& paper = r.Papers[p];
+                std::cout << (p == 0 ? "" : ",") << "{\"key\":" << JsonString(paper.Key)
+                          << ",\"name\":" << JsonString(paper.Name)
+                          << ",\"width\":" << Number(paper.Width)
+                          << ",\"height\":" << Number(paper.Height)
+                          << ",\"format\":" << JsonString(TableName(paper)) << "}";
+            }
+            std::cout << "]}";
+        }
+        std::cout << (reports.empty() ? "]" : "\n]");
+        if (reports.empty()) std::cout << ",\"defaults\":" << MetricsJson(defaults);
+        std::cout << "}\n";
+        return 0;
+    }
+
+    if (reports.empty()) {
+        std::cout << "No printer installed. Pages are laid out on the defaults: "
+                  << MetricsText(defaults) << " (Letter at 300 dpi).\n";
+        return 0;
+    }
+    for (const TPrinterReport& r : reports) {
+        std::cout << (r.Current ? "* " : "  ") << r.Index << '\t' << r.Display << '\n'
+                  << "    " << MetricsText(r.Metrics) << '\n';
+        for (const vq::TDevicePaper& paper : r.Papers)
+            std::cout << "    paper " << paper.Name << "\t" << Number(paper.Width) << " x "
+                      << Number(paper.Height) << " mm\t" << TableName(paper) << '\n';
+    }
+    return 0;
+}
+
+vq::cli::CommandRegistration reg{
+    {"printers", "printers [--json]   the installed printers, their resolution and papers",
+     &RunPrinters}};
+
+} // namespace

@@ -1,0 +1,144 @@
+// kolvex testpage: one page through the printer wrapper, on the chosen paper and orientation: a
+// frame along the printable area and the printer, paper, orientation and resolution as text.
+#include "cli/command.h"
+#include "filters/printers.h"
+#include "filters/types.h"
+#include "platform/ansi.h"
+#include "platform/canvas.h"
+#include "platform/printer.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vq::cli::Args;
+
+// Qt's notes about the session (no runtime directory, fonts) would spoil the command's one line
+// of output on errors; only its critical messages are shown.
+void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
+}
+using vq::cli::Fail;
+
+std::string Number(double value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+// A value name ("fpA4", letter case ignored) or a position in the paper table.
+std::optional<vq::TVQPaperSize> ParsePaper(const std::string& text) {
+    vq::TVQPaperSize size;
+    if (vq::PaperSizeByName(text, size)) return size;
+    int index = -1;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (ec == std::errc() && end == text.data() + text.size() && index >= 0 &&
+        index < vq::PaperSizeCount)
+        return static_cast<vq::TVQPaperSize>(index);
+    return std::nullopt;
+}
+
+int RunTestPage(const Args& args) {
+    qInstallMessageHandler(QuietQtNotes);
+    std::optional<std::string> printerName;
+    std::optional<std::string> paperText;
+    bool landscape = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--landscape") {
+            landscape = true;
+        } else if ((args[i] == "--printer" || args[i] == "--paper") && i + 1 < args.size()) {
+            (args[i] == "--printer" ? printerName : paperText) = args[i + 1];
+            ++i;
+        } else {
+            return Fail("unknown or incomplete option \"" + args[i] +
+                        "\" (usage: kolvex testpage [--printer NAME] [--paper VALUE] "
+                        "[--landscape])");
+        }
+    }
+
+    vq::TVQPrinterWrapper& wrapper = vq::VQPrinter();
+    if (wrapper.Printers().empty())
+        return Fail("no printer installed (is the print system running?)");
+    if (printerName) {
+        wrapper.SetPrinterName(*printerName);
+        if (QString::fromStdString(wrapper.GetPrinterName())
+                .compare(QString::fromStdString(*printerName), Qt::CaseInsensitive) != 0)
+            return Fail("unknown printer \"" + *printerName + "\" (see kolvex printers)");
+    }
+    if (!wrapper.AnyPrinter()) return Fail("no printer installed (is the print system running?)");
+
+    std::string paperLine;
+    double width = 0;
+    double height = 0;
+    if (paperText) {
+        const auto paper = ParsePaper(*paperText);
+        if (!paper) return Fail("unknown paper \"" + *paperText + "\" (see kolvex papers)");
+        if (*paper == vq::fpCustom)
+            return Fail("fpCustom has no size; choose a paper format (see kolvex papers)");
+        const vq::TVQPaperInfo& info = vq::GetPaperInfo(*paper);
+        width = info.Width;
+        height = info.Height;
+        paperLine = std::string(vq::PaperSizeName(*paper)) + " - " + std::string(info.Description);
+    } else {
+        const vq::TDevicePaper current = vq::Printer().CurrentPaper();
+        width = current.Width;
+        height = current.Height;
+        paperLine = std::string(vq::PaperSizeName(vq::PaperSizeBySize(width, height))) +
+                    " - the printer's paper " + current.Name + " " + Number(width) + " x " +
+                    Number(height) + " mm";
+    }
+    wrapper.SetPaperSize(width, height, landscape, false, false);
+
+    vq::TVQPrinterMetrics metrics;
+    wrapper.LoadMetrics(metrics);
+    const std::string name = wrapper.GetPrinterName();
+    wrapper.BeginDoc("KolvexReport test page");
+    try {
+        vq::TCanvas& canvas = *wrapper.GetCanvas();
+        // The origin is the top-left corner of the printable area.
+        canvas.Brush().SetStyle(vq::bsClear);
+        canvas.Pen().SetWidth(std::max(1, metrics.PPIX / 100));
+        canvas.Rectangle(0, 0, metrics.ClientWidth, metrics.ClientHeight);
+        canvas.Font().SetName("Arial");
+        canvas.Font().SetSize(14);
+        const std::vector<std::string> lines = {
+            "KolvexReport test page",
+            "Printer: " + name,
+            "Paper: " + paperLine,
+            std::string("Orientation: ") + (landscape ? "landscape" : "portrait"),
+            "Resolution: " + std::to_string(metrics.PPIX) + " x " + std::to_string(metrics.PPIY) +
+                " dpi",
+            "Printable area: " + std::to_string(metrics.ClientWidth) + " x " +
+                std::to_string(metrics.ClientHeight) + " pixels",
+        };
+        const int x = metrics.PPIX / 2;
+        int y = metrics.PPIY / 2;
+        for (const std::string& line : lines) {
+            const vq::AnsiString text = vq::Utf8ToAnsi(line);
+            canvas.TextOut(x, y, text);
+            y += canvas.TextHeight(text) * 3 / 2;
+        }
+    } catch (...) {
+        wrapper.Abort();
+        throw;
+    }
+    wrapper.EndDoc();
+    std::cout << "Printed a test page on " << name << " (" << paperLine << ", "
+              << (landscape ? "landscape" : "portrait") << "), job " << vq::Printer().LastJobId()
+              << ".\n";
+    return 0;
+}
+
+vq::cli::CommandRegistration reg{
+    {"testpage", "testpage [--printer NAME] [--paper VALUE] [--landscape]   print a test page",
+     &RunTestPage}};
+
+} // namespace

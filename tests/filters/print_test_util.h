@@ -1,0 +1,144 @@
+// Helpers of the printing tests: running programs (the kolvex command, the CUPS and poppler
+// tools) and finding what the private print system of scripts/start-cups.sh received.
+#pragma once
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vq::test {
+
+struct TRun {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs a program with its arguments as a list; extra holds NAME=VALUE pairs for its environment.
+inline TRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C");
+    for (const auto& [name, value] : extra)
+        environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+    process.setProcessEnvironment(environment);
+    QStringList list;
+    for (const auto& a : arguments)
+        list << QString::fromStdString(a);
+    process.start(QString::fromStdString(program), list);
+    TRun run;
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        run.Err = "did not run: " + program;
+        return run;
+    }
+    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = process.readAllStandardOutput().toStdString();
+    run.Err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+inline std::string KolvexProgram() {
+    return std::string(KOLVEX_BINARY_DIR) + "/cli/kolvex";
+}
+
+inline bool HaveTool(const char* name) {
+    return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+inline std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The private print system, when scripts/start-cups.sh could start it.
+inline bool HavePrintSystem() {
+    return !Env("CUPS_SERVER").empty() && !Env("KOLVEX_CUPS_SPOOL").empty() &&
+           !Env("KOLVEX_CUPS_PRINTER").empty();
+}
+
+// The document CUPS keeps in its spool for job "Queue-12": d00012-001.
+inline std::string SpoolDocument(const std::string& jobId) {
+    const size_t dash = jobId.rfind('-');
+    if (dash == std::string::npos) return {};
+    char name[32];
+    std::snprintf(name, sizeof name, "/d%05d-001", std::atoi(jobId.c_str() + dash + 1));
+    return Env("KOLVEX_CUPS_SPOOL") + name;
+}
+
+// pdfinfo's "Key: value" lines.
+inline std::map<std::string, std::string> PdfInfo(const std::string& path) {
+    std::map<std::string, std::string> info;
+    const TRun run = RunProgram("pdfinfo", {path});
+    size_t start = 0;
+    while (start < run.Out.size()) {
+        size_t end = run.Out.find('\n', start);
+        if (end == std::string::npos) end = run.Out.size();
+        const std::string line = run.Out.substr(start, end - start);
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            size_t value = line.find_first_not_of(' ', colon + 1);
+            info[line.substr(0, colon)] = value == std::string::npos ? "" : line.substr(value);
+        }
+        start = end + 1;
+    }
+    return info;
+}
+
+// The page size in points from pdfinfo's "595.276 x 841.89 pts (A4)".
+inline bool PageSizePoints(const std::string& path, double& width, double& height) {
+    const std::string size = PdfInfo(path)["Page size"];
+    return std::sscanf(size.c_str(), "%lf x %lf", &width, &height) == 2;
+}
+
+// The number of job "Queue-12".
+inline int JobNumber(const std::string& jobId) {
+    const size_t dash = jobId.rfind('-');
+    return dash == std::string::npos ? 0 : std::atoi(jobId.c_str() + dash + 1);
+}
+
+// What the PDF queue's backend wrote for a job ("...-job_12.pdf" in KOLVEX_CUPS_PDF_OUT), waiting
+// up to timeoutMs for it; empty when nothing came. Only files written since notBefore count.
+inline QString AwaitQueueOutput(const std::string& jobId, const QDateTime& notBefore,
+                                int timeoutMs = 20000) {
+    const QString dir = QString::fromStdString(Env("KOLVEX_CUPS_PDF_OUT"));
+    if (dir.isEmpty()) return {};
+    const QString pattern = QStringLiteral("*-job_%1.pdf").arg(JobNumber(jobId));
+    for (int waited = 0; waited <= timeoutMs; waited += 100) {
+        for (const QFileInfo& file : QDir(dir).entryInfoList({pattern}, QDir::Files))
+            if (file.lastModified() >= notBefore.addSecs(-1) && file.size() > 0) {
+                // The backend renames the finished file into place; give it a moment anyway.
+                QThread::msleep(200);
+                return file.filePath();
+            }
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+// Removes the PDF queue's output of a job, so that the tests leave nothing behind.
+inline void RemoveQueueOutput(const std::string& jobId, const QDateTime& notBefore) {
+    const QString path = AwaitQueueOutput(jobId, notBefore, 10000);
+    if (!path.isEmpty()) QFile::remove(path);
+}
+
+inline std::string PdfText(const std::string& path) {
+    return RunProgram("pdftotext", {"-layout", path, "-"}).Out;
+}
+
+} // namespace vq::test
