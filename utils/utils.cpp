@@ -2,11 +2,12 @@
 // start and end, the log file, new bitmaps and 8-bit text on streams.
 #include "utils/utils.h"
 
+#include "platform/datetime.h"
+#include "platform/formatdate.h"
 #include "platform/stream.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTime>
 
 #include <cstdio>
 #include <unistd.h>
@@ -24,9 +25,9 @@ void FreeAuxBitmap() {
     GAuxBitmap.reset();
 }
 
-// The time as the log writes it.
+// The current time in the short time format of the platform's format settings.
 std::string ShortTimeText() {
-    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toStdString();
+    return FormatDateTime("t", Time());
 }
 
 // Module start: the system's temporary directory and a fresh log. Module end frees the scratch

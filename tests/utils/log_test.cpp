@@ -1,4 +1,6 @@
 // The log file: line form, appending, deletion, best-effort failures and the fresh log of each run.
+#include "platform/datetime.h"
+#include "platform/formatdate.h"
 #include "scratch_dir.h"
 #include "utils/utils.h"
 
@@ -6,7 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -23,14 +26,25 @@ protected:
 TEST_F(LogFile, AppendsTimedLines) {
     EXPECT_EQ(FSaved, "vqib.log");
     vq::LogFileName = FDir.File("run.log");
+    const std::string before = vq::FormatDateTime("t", vq::Time());
     vq::Log("first entry");
     vq::Log("");
     vq::Log("second: with colon");
-    const std::regex shape("[0-9]{2}:[0-9]{2}:[0-9]{2}: first entry\n"
-                           "[0-9]{2}:[0-9]{2}:[0-9]{2}: \n"
-                           "[0-9]{2}:[0-9]{2}:[0-9]{2}: second: with colon\n");
-    const std::string content = ScratchDir::Read(vq::LogFileName);
-    EXPECT_TRUE(std::regex_match(content, shape)) << content;
+    const std::string after = vq::FormatDateTime("t", vq::Time());
+    ASSERT_FALSE(before.empty());
+
+    std::istringstream content(ScratchDir::Read(vq::LogFileName));
+    std::vector<std::string> texts;
+    std::string line;
+    while (std::getline(content, line)) {
+        // The time in the short time format, ": ", the text.
+        const bool early = line.rfind(before + ": ", 0) == 0;
+        const bool late = line.rfind(after + ": ", 0) == 0;
+        ASSERT_TRUE(early || late) << line;
+        texts.push_back(line.substr((early ? before : after).size() + 2));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"first entry", "", "second: with colon"}));
+    EXPECT_TRUE(content.eof());
 }
 
 TEST_F(LogFile, ClearDeletesTheFile) {
