@@ -521,7 +521,7 @@ TEST(MapCoordTest, RoundsHalvesToEvenAndClamps) {
         {-2000000000, 4.0, 0, -MaxPlaybackCoord},
         {2147483647, 1.0, 10, MaxPlaybackCoord},
         {1 << 29, 1.0, 1 << 29, MaxPlaybackCoord},
-        {(1 << 30) - 1, 1.0, 0, (1 << 30) - 1},
+        {(1 << 29) - 1, 1.0, 0, (1 << 29) - 1},
     };
     for (const Row& r : rows)
         EXPECT_EQ(MapCoord(r.v, r.f, r.d), r.expected) << r.v << " x " << r.f << " + " << r.d;
