@@ -20,9 +20,8 @@ namespace vq {
 // destroyed or shrinks while the data set is open, the missing values read null.
 class TVQItemModelDataSet : public TDataSet {
 public:
-    TVQItemModelDataSet() = default;
-    explicit TVQItemModelDataSet(QAbstractItemModel* model) { SetModel(model); }
-    const char* ClassName() const override { return "TVQItemModelDataSet"; }
+    explicit TVQItemModelDataSet(TComponent* owner = nullptr) : TDataSet(owner) {}
+    std::string ClassName() const override { return "TVQItemModelDataSet"; }
 
     QAbstractItemModel* GetModel() const { return FModel.data(); }
     void SetModel(QAbstractItemModel* model);

@@ -11,8 +11,8 @@ namespace vq {
 
 class TVQMemoryDataSet : public TDataSet {
 public:
-    TVQMemoryDataSet() = default;
-    const char* ClassName() const override { return "TVQMemoryDataSet"; }
+    explicit TVQMemoryDataSet(TComponent* owner = nullptr) : TDataSet(owner) {}
+    std::string ClassName() const override { return "TVQMemoryDataSet"; }
 
     // Defines a field (while closed); EDatabaseError for a duplicate name.
     TField& DefineField(const std::string& name, TFieldType type, int size = 0);

@@ -72,7 +72,7 @@ struct TVQSqlDataSet::TImpl {
     int Count = -1;
 };
 
-TVQSqlDataSet::TVQSqlDataSet() : F(std::make_unique<TImpl>()) {}
+TVQSqlDataSet::TVQSqlDataSet(TComponent* owner) : TDataSet(owner), F(std::make_unique<TImpl>()) {}
 
 TVQSqlDataSet::~TVQSqlDataSet() {
     try {

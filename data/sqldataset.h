@@ -15,9 +15,9 @@ namespace vq {
 
 class TVQSqlDataSet : public TDataSet {
 public:
-    TVQSqlDataSet();
+    explicit TVQSqlDataSet(TComponent* owner = nullptr);
     ~TVQSqlDataSet() override;
-    const char* ClassName() const override { return "TVQSqlDataSet"; }
+    std::string ClassName() const override { return "TVQSqlDataSet"; }
 
     // A connection of the host, by its Qt connection name; the host keeps it open while the
     // data set is active. Setting one forgets a database file and the other way round.

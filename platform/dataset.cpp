@@ -30,15 +30,12 @@ bool SameFieldName(std::string_view a, std::string_view b) {
     return qa.compare(qb, Qt::CaseInsensitive) == 0;
 }
 
-TDataSet::TDataSet() = default;
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 
-TDataSet::~TDataSet() {
-    for (TDataSource* s : FSources)
-        s->FDataSet = nullptr;
-}
+TDataSet::~TDataSet() = default;
 
 void TDataSet::DatabaseError(const std::string& message) const {
-    throw EDatabaseError(FName.empty() ? message : FName + ": " + message);
+    throw EDatabaseError(GetName().empty() ? message : GetName() + ": " + message);
 }
 
 void TDataSet::SetActive(bool active) {
@@ -206,18 +203,18 @@ void TDataSet::Reindex() {
         FFields[i]->FIndex = static_cast<int>(i);
 }
 
-TDataSource::~TDataSource() {
-    SetDataSet(nullptr);
-}
+TDataSource::~TDataSource() = default;
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {
     if (FDataSet == dataSet) return;
-    if (FDataSet) {
-        auto& s = FDataSet->FSources;
-        s.erase(std::remove(s.begin(), s.end(), this), s.end());
-    }
+    if (FDataSet) RemoveFreeNotification(FDataSet);
     FDataSet = dataSet;
-    if (FDataSet) FDataSet->FSources.push_back(this);
+    if (FDataSet) FreeNotification(FDataSet);
+}
+
+void TDataSource::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == FDataSet) FDataSet = nullptr;
 }
 
 } // namespace vq

@@ -2,6 +2,7 @@
 // Eof, record count) with its fields, and the link through which report elements reach it.
 #pragma once
 
+#include "platform/component.h"
 #include "platform/field.h"
 
 #include <memory>
@@ -20,16 +21,13 @@ struct TFieldDef {
     int Size = 0;
 };
 
-class TDataSet {
+// A component, so that forms own data sets and find them by name.
+class TDataSet : public TComponent {
 public:
-    TDataSet();
-    virtual ~TDataSet();
-    TDataSet(const TDataSet&) = delete;
-    TDataSet& operator=(const TDataSet&) = delete;
+    explicit TDataSet(TComponent* owner = nullptr);
+    ~TDataSet() override;
 
-    virtual const char* ClassName() const { return "TDataSet"; }
-    const std::string& GetName() const { return FName; }
-    void SetName(std::string name) { FName = std::move(name); }
+    std::string ClassName() const override { return "TDataSet"; }
 
     bool GetActive() const { return FActive; }
     void SetActive(bool active);
@@ -91,34 +89,28 @@ private:
     void ReadFieldValue(const TField& field, Variant& value);
     void Reindex();
 
-    std::string FName;
     std::vector<std::unique_ptr<TField>> FFields;
-    std::vector<TDataSource*> FSources;
     bool FActive = false;
     bool FEof = true;
     bool FBof = true;
     int FRecNo = 0;
 };
 
-class TDataSource {
+class TDataSource : public TComponent {
 public:
-    TDataSource() = default;
-    explicit TDataSource(TDataSet* dataSet) { SetDataSet(dataSet); }
-    ~TDataSource();
-    TDataSource(const TDataSource&) = delete;
-    TDataSource& operator=(const TDataSource&) = delete;
+    explicit TDataSource(TComponent* owner = nullptr) : TComponent(owner) {}
+    ~TDataSource() override;
 
-    const std::string& GetName() const { return FName; }
-    void SetName(std::string name) { FName = std::move(name); }
+    std::string ClassName() const override { return "TDataSource"; }
     // The linked data set; becomes none when that data set is destroyed.
     TDataSet* GetDataSet() const { return FDataSet; }
     void SetDataSet(TDataSet* dataSet);
     bool GetEnabled() const { return FEnabled; }
     void SetEnabled(bool enabled) { FEnabled = enabled; }
 
+    void Notification(TComponent* component, TOperation operation) override;
+
 private:
-    friend class TDataSet;
-    std::string FName;
     TDataSet* FDataSet = nullptr;
     bool FEnabled = true;
 };

@@ -57,7 +57,7 @@ public:
     TField(const TField&) = delete;
     TField& operator=(const TField&) = delete;
 
-    virtual const char* ClassName() const { return "TField"; }
+    virtual std::string ClassName() const { return "TField"; }
     TFieldType GetDataType() const { return FDataType; }
     const std::string& GetFieldName() const { return FFieldName; }
     // The field name unless a label was set.
@@ -138,7 +138,7 @@ class TStringField : public TField {
 public:
     explicit TStringField(std::string name, TFieldType type = ftString)
         : TField(type, std::move(name)) {}
-    const char* ClassName() const override { return "TStringField"; }
+    std::string ClassName() const override { return "TStringField"; }
 
 protected:
     std::string TextOf(const Variant& value, bool displayText) const override;
@@ -147,7 +147,7 @@ protected:
 class TNumericField : public TField {
 public:
     using TField::TField;
-    const char* ClassName() const override { return "TNumericField"; }
+    std::string ClassName() const override { return "TNumericField"; }
     bool IsNumeric() const override { return true; }
 
 protected:
@@ -160,7 +160,7 @@ class TIntegerField : public TNumericField {
 public:
     explicit TIntegerField(std::string name, TFieldType type = ftInteger)
         : TNumericField(type, std::move(name)) {}
-    const char* ClassName() const override { return "TIntegerField"; }
+    std::string ClassName() const override { return "TIntegerField"; }
 
 protected:
     std::string TextOf(const Variant& value, bool displayText) const override;
@@ -169,20 +169,20 @@ protected:
 class TSmallintField : public TIntegerField {
 public:
     explicit TSmallintField(std::string name) : TIntegerField(std::move(name), ftSmallint) {}
-    const char* ClassName() const override { return "TSmallintField"; }
+    std::string ClassName() const override { return "TSmallintField"; }
 };
 
 class TLargeintField : public TIntegerField {
 public:
     explicit TLargeintField(std::string name) : TIntegerField(std::move(name), ftLargeint) {}
-    const char* ClassName() const override { return "TLargeintField"; }
+    std::string ClassName() const override { return "TLargeintField"; }
 };
 
 class TFloatField : public TNumericField {
 public:
     explicit TFloatField(std::string name, TFieldType type = ftFloat)
         : TNumericField(type, std::move(name)) {}
-    const char* ClassName() const override { return "TFloatField"; }
+    std::string ClassName() const override { return "TFloatField"; }
 
 protected:
     std::string TextOf(const Variant& value, bool displayText) const override;
@@ -193,13 +193,13 @@ public:
     explicit TCurrencyField(std::string name) : TFloatField(std::move(name), ftCurrency) {
         SetCurrency(true);
     }
-    const char* ClassName() const override { return "TCurrencyField"; }
+    std::string ClassName() const override { return "TCurrencyField"; }
 };
 
 class TBooleanField : public TField {
 public:
     explicit TBooleanField(std::string name) : TField(ftBoolean, std::move(name)) {}
-    const char* ClassName() const override { return "TBooleanField"; }
+    std::string ClassName() const override { return "TBooleanField"; }
     // "true text;false text", default "True;False".
     const std::string& GetDisplayValues() const { return FDisplayValues; }
     void SetDisplayValues(std::string values);
@@ -216,7 +216,7 @@ class TDateTimeField : public TField {
 public:
     explicit TDateTimeField(std::string name, TFieldType type = ftDateTime)
         : TField(type, std::move(name)) {}
-    const char* ClassName() const override { return "TDateTimeField"; }
+    std::string ClassName() const override { return "TDateTimeField"; }
 
 protected:
     std::string TextOf(const Variant& value, bool displayText) const override;
@@ -227,7 +227,7 @@ protected:
 class TDateField : public TDateTimeField {
 public:
     explicit TDateField(std::string name) : TDateTimeField(std::move(name), ftDate) {}
-    const char* ClassName() const override { return "TDateField"; }
+    std::string ClassName() const override { return "TDateField"; }
 
 protected:
     std::string_view DefaultFormat() const override;
@@ -236,7 +236,7 @@ protected:
 class TTimeField : public TDateTimeField {
 public:
     explicit TTimeField(std::string name) : TDateTimeField(std::move(name), ftTime) {}
-    const char* ClassName() const override { return "TTimeField"; }
+    std::string ClassName() const override { return "TTimeField"; }
 
 protected:
     std::string_view DefaultFormat() const override;
@@ -248,7 +248,7 @@ class TBlobField : public TField {
 public:
     explicit TBlobField(std::string name, TFieldType type = ftBlob)
         : TField(type, std::move(name)) {}
-    const char* ClassName() const override { return "TBlobField"; }
+    std::string ClassName() const override { return "TBlobField"; }
     bool IsBlob() const override { return true; }
     // The stored bytes (empty when null).
     std::string GetAsBytes() const;
@@ -265,7 +265,7 @@ class TMemoField : public TBlobField {
 public:
     explicit TMemoField(std::string name, TFieldType type = ftMemo)
         : TBlobField(std::move(name), type) {}
-    const char* ClassName() const override { return "TMemoField"; }
+    std::string ClassName() const override { return "TMemoField"; }
 
 protected:
     const char* KindName() const override { return "Memo"; }
@@ -275,7 +275,7 @@ protected:
 class TGraphicField : public TBlobField {
 public:
     explicit TGraphicField(std::string name) : TBlobField(std::move(name), ftGraphic) {}
-    const char* ClassName() const override { return "TGraphicField"; }
+    std::string ClassName() const override { return "TGraphicField"; }
 
 protected:
     const char* KindName() const override { return "Graphic"; }

@@ -376,10 +376,17 @@ bool LocaleTime(std::string_view s, TDateTime& value, const TFormatSettings& fs)
         minutes = true;
         if (separator()) {
             if (!ReadDigits(s, i, -2, sec)) return false;
-            if (i < s.size() &&
-                (s[i] == '.' || s.substr(i, fs.DecimalSeparator.size()) == fs.DecimalSeparator)) {
-                i += s[i] == '.' ? 1 : fs.DecimalSeparator.size();
-                if (!ReadDigits(s, i, -3, ms)) return false;
+            const bool point = i < s.size() && s[i] == '.';
+            if (point || (!fs.DecimalSeparator.empty() &&
+                          s.substr(i, fs.DecimalSeparator.size()) == fs.DecimalSeparator)) {
+                i += point ? 1 : fs.DecimalSeparator.size();
+                // A fraction of a second: ".5" is 500 ms; digits beyond the third are cut.
+                int digits = 0;
+                for (; i < s.size() && IsDigit(s[i]); ++i, ++digits)
+                    if (digits < 3) ms = ms * 10 + (s[i] - '0');
+                if (digits == 0) return false;
+                for (; digits < 3; ++digits)
+                    ms *= 10;
             }
         }
     }

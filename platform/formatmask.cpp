@@ -78,16 +78,17 @@ TMask ParseMask(const std::u32string& m, const TFormatSettings& fs) {
             continue;
         }
         if (c == U'>') {
-            if (i + 1 < end && m[i + 1] == U'<') {
-                current = csNone;
-                ++i;
-            } else {
-                current = csUpper;
-            }
+            current = csUpper;
             continue;
         }
         if (c == U'<') {
-            current = csLower;
+            // "<>" switches case conversion off.
+            if (i + 1 < end && m[i + 1] == U'>') {
+                current = csNone;
+                ++i;
+            } else {
+                current = csLower;
+            }
             continue;
         }
         if (c == U'\\') {
@@ -120,6 +121,7 @@ char32_t Cased(char32_t c, TCase cs) {
 std::string FormatMaskText(std::string_view editMask, std::string_view value,
                            const TFormatSettings& fs) {
     const TMask mask = ParseMask(Decode(editMask), fs);
+    if (mask.Places.empty()) return std::string(value); // no picture: nothing to place
     std::u32string v = Decode(value);
     std::vector<TPlace> places = mask.Places;
     if (mask.Reverse) {

@@ -515,7 +515,11 @@ double StrToFloat(std::string_view text, const TFormatSettings& fs) {
 
 bool TryStrToInt64(std::string_view text, std::int64_t& value) {
     std::string_view t = Blankless(text);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    // from_chars takes a "-" but no "+"; one sign at most.
+    if (!t.empty() && t.front() == '+') {
+        t.remove_prefix(1);
+        if (!t.empty() && t.front() == '-') return false;
+    }
     if (t.empty() || t.front() == '+') return false;
     auto res = std::from_chars(t.data(), t.data() + t.size(), value);
     return res.ec == std::errc() && res.ptr == t.data() + t.size();
