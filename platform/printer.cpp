@@ -404,6 +404,7 @@ bool TPrinter::SelectBin(int32_t number) {
 // A print job: Qt paints into a PDF file with the device's page layout and resolution, which
 // EndDoc hands to the queue.
 struct TPrintJob {
+    std::string Printer; // where it goes, whatever becomes current meanwhile
     QTemporaryFile File;
     QPrinter Target{QPrinter::HighResolution};
 };
@@ -417,6 +418,7 @@ void TPrinter::BeginDoc() {
         throw EPrinter("The device metrics of printer \"" + FPrinters[FIndex] +
                        "\" cannot be read");
     auto job = std::make_unique<TPrintJob>();
+    job->Printer = FPrinters[FIndex];
     job->File.setFileTemplate(QDir::tempPath() + QStringLiteral("/kolvex-job-XXXXXX.pdf"));
     if (!job->File.open()) throw EPrinter("The print job cannot be started: no temporary file");
     job->File.close();
@@ -450,7 +452,7 @@ std::string TPrinter::EndDoc() {
     FPrinting = false;
     FPageNumber = 0;
     if (!painted) throw EPrinter("The print job could not be written");
-    QStringList arguments{QStringLiteral("-d"), QString::fromStdString(FPrinters[FIndex]),
+    QStringList arguments{QStringLiteral("-d"), QString::fromStdString(job->Printer),
                           QStringLiteral("-t"), QString::fromStdString(FTitle)};
     if (FCopies > 1) arguments << QStringLiteral("-n") << QString::number(FCopies);
     const QPageLayout layout = job->Target.pageLayout();
