@@ -46,13 +46,15 @@ std::optional<TFieldType> TypeFromName(const std::string& name) {
     return std::nullopt;
 }
 
-bool IsIntegerText(std::string_view t, std::int64_t& v) {
+// Leading zeros mark codes ("007", zip codes), which stay text.
+bool IsCode(std::string_view t) {
     t = Blankless(t);
-    if (t.empty()) return false;
-    // Leading zeros mark codes ("007", zip codes), kept as text.
-    const size_t first = t.front() == '-' || t.front() == '+' ? 1 : 0;
-    if (t.size() > first + 1 && t[first] == '0') return false;
-    return TryStrToInt64(t, v);
+    const size_t first = !t.empty() && (t.front() == '-' || t.front() == '+') ? 1 : 0;
+    return t.size() > first + 1 && t[first] == '0' && t[first + 1] >= '0' && t[first + 1] <= '9';
+}
+
+bool IsIntegerText(std::string_view t, std::int64_t& v) {
+    return !IsCode(t) && TryStrToInt64(t, v);
 }
 
 bool IsBooleanText(std::string_view t, bool& b) {
@@ -95,7 +97,7 @@ TFieldType InferType(const std::vector<TCsvRecord>& records, size_t column) {
         } else {
             allInt = false;
         }
-        if (!TryStrToFloatInvariant(f.Text, d)) allFloat = false;
+        if (IsCode(f.Text) || !TryStrToFloatInvariant(f.Text, d)) allFloat = false;
         if (!IsBooleanText(f.Text, b)) allBool = false;
         if (IsDateText(f.Text, hasTime, dateOnly, dt)) {
             if (!dateOnly) allDate = false;

@@ -152,6 +152,18 @@ std::string TIntegerField::TextOf(const Variant& value, bool displayText) const 
     return IntToStr(value.AsInt64());
 }
 
+std::string TIntegerField::AsStringOf(const Variant& value) const {
+    if (value.IsInteger() || value.Type() == varBoolean) return IntToStr(value.AsInt64());
+    return VarToStr(value);
+}
+
+std::string TFloatField::AsStringOf(const Variant& value) const {
+    if (value.Type() == varCurrency) return CurrToStr(value.AsCurrency());
+    if (value.IsInteger()) return IntToStr(value.AsInt64());
+    if (value.Type() == varDouble) return FloatToStr(value.AsDouble());
+    return VarToStr(value);
+}
+
 std::string TFloatField::TextOf(const Variant& value, bool displayText) const {
     if (!value.IsNumeric()) return VarToStr(value);
     const std::string& format = FormatFor(displayText);

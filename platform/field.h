@@ -164,6 +164,8 @@ public:
 
 protected:
     std::string TextOf(const Variant& value, bool displayText) const override;
+    // The plain number, whatever the formats.
+    std::string AsStringOf(const Variant& value) const override;
 };
 
 class TSmallintField : public TIntegerField {
@@ -186,6 +188,7 @@ public:
 
 protected:
     std::string TextOf(const Variant& value, bool displayText) const override;
+    std::string AsStringOf(const Variant& value) const override;
 };
 
 class TCurrencyField : public TFloatField {

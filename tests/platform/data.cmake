@@ -9,3 +9,7 @@ kolvex_add_test(platform_format_test
     ${CMAKE_CURRENT_LIST_DIR}/format_mask_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/formatsettings_test.cpp
   DEPS kolvex_platform)
+
+kolvex_add_test(data_field_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/field_test.cpp
+  DEPS kolvex_data)
