@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QGuiApplication>
 
+#include <cstdlib>
+
 namespace vq {
 
 void EnsureApplication() {
@@ -16,8 +18,10 @@ void EnsureApplication() {
     static int argc = 1;
     static char name[] = "kolvex";
     static char* argv[] = {name, nullptr};
-    // Lives until the process ends; hosts that bring their own application object are used as is.
+    // Hosts that bring their own application object are used as is; ours lives until the
+    // process ends and is then destroyed, so Qt releases its font and platform resources.
     new QApplication(argc, argv);
+    std::atexit([] { delete QCoreApplication::instance(); });
 }
 
 bool IsHeadless() {

@@ -4,6 +4,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/textmeasure.h"
+#include "platform/textmeasure_p.h"
 
 #include <QGlyphRun>
 #include <QImage>
@@ -22,6 +23,7 @@ namespace vq {
 struct TCanvas::State {
     const TFontFace* Face = nullptr;
     uint32_t FontChangeCount = 0;
+    uint32_t FaceGeneration = 0;
     int32_t FaceDpi = 0;
     bool RasterOps = true;
     // The fallback colour transformation on devices without raster operations.
@@ -439,10 +441,11 @@ void TCanvas::FrameRect(const TRect& r) {
 const TFontFace& TCanvas::Face() {
     State& s = *FState;
     if (s.Face == nullptr || s.FontChangeCount != FFont.ChangeCount() ||
-        s.FaceDpi != FPixelsPerInch) {
+        s.FaceDpi != FPixelsPerInch || s.FaceGeneration != detail::FaceGeneration()) {
         s.Face = &FontFace(FFont, FPixelsPerInch);
         s.FontChangeCount = FFont.ChangeCount();
         s.FaceDpi = FPixelsPerInch;
+        s.FaceGeneration = detail::FaceGeneration();
     }
     return *s.Face;
 }

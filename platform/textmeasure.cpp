@@ -7,6 +7,7 @@
 #include "platform/textmeasure_p.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QPointF>
@@ -28,16 +29,80 @@ std::string Lower(const std::string& s) {
     return r;
 }
 
+struct FaceKey {
+    std::string Name;
+    double PixelSize;
+    uint8_t Style; // bold 1, italic 2, fixed pitch 4
+    bool operator==(const FaceKey&) const = default;
+};
+
+struct FaceKeyHash {
+    size_t operator()(const FaceKey& k) const {
+        size_t h = std::hash<std::string>()(k.Name);
+        h ^= std::hash<double>()(k.PixelSize) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        return h ^ (static_cast<size_t>(k.Style) << 1);
+    }
+};
+
+// Everything measured so far. The faces hold font engines, which must go before the application
+// object does: the caches are emptied when it is destroyed.
+struct Caches {
+    std::unordered_map<std::string, QString> Families;
+    std::unordered_map<std::string, double> EmRatios;
+    std::unordered_map<FaceKey, std::unique_ptr<TFontFace>, FaceKeyHash> Faces;
+    // The few faces in use right now, replaced in turn: a band alternates between a handful of
+    // fonts, and comparing them beats hashing the name.
+    struct RecentFace {
+        const TFontFace* Face = nullptr;
+        FaceKey Key;
+    };
+    std::array<RecentFace, 4> Recent;
+    size_t Next = 0;
+    bool CleanupRegistered = false;
+    ~Caches();
+};
+
+Caches* gCaches = nullptr; // while the caches exist
+uint32_t gGeneration = 1;  // counts the times the caches were emptied
+
+Caches::~Caches() {
+    gCaches = nullptr;
+}
+
+void ReleaseCaches() {
+    if (gCaches == nullptr) return;
+    Caches& c = *gCaches;
+    c.Recent = {};
+    c.Next = 0;
+    c.Faces.clear();
+    c.EmRatios.clear();
+    c.Families.clear();
+    c.CleanupRegistered = false;
+    ++gGeneration;
+}
+
+// Made after the application object, so that at exit the caches go first when the application
+// is ours; a host's application empties them through the post routine before it goes.
+Caches& TheCaches() {
+    EnsureApplication();
+    static Caches caches;
+    gCaches = &caches;
+    if (!caches.CleanupRegistered) {
+        qAddPostRoutine(ReleaseCaches);
+        caches.CleanupRegistered = true;
+    }
+    return caches;
+}
+
 // The installed family for a font name: the alias target, matched against the families the
 // font database knows, so Qt never silently substitutes a machine-dependent face. Names that
 // are not installed fall back to Liberation Sans (Liberation Mono for fixed pitch), so a layout
 // comes out the same on every machine.
 const QString& InstalledFamily(const std::string& name, bool fixedPitch) {
-    static std::unordered_map<std::string, QString> cache;
+    auto& cache = TheCaches().Families;
     const std::string key = Lower(name) + (fixedPitch ? "\x01" : "");
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    EnsureApplication();
     const QStringList families = QFontDatabase::families();
     auto find = [&](const QString& wanted) -> QString {
         for (const QString& f : families)
@@ -64,21 +129,6 @@ QRawFont LoadRaw(const QString& family, double pixelSize, bool bold, bool italic
     if (raw.isValid() && pixelSize > 0) raw.setPixelSize(pixelSize);
     return raw;
 }
-
-struct FaceKey {
-    std::string Name;
-    double PixelSize;
-    uint8_t Style; // bold 1, italic 2, fixed pitch 4
-    bool operator==(const FaceKey&) const = default;
-};
-
-struct FaceKeyHash {
-    size_t operator()(const FaceKey& k) const {
-        size_t h = std::hash<std::string>()(k.Name);
-        h ^= std::hash<double>()(k.PixelSize) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        return h ^ (static_cast<size_t>(k.Style) << 1);
-    }
-};
 
 uint8_t StyleBits(const TFont& font) {
     const TFontStyles s = font.GetStyle();
@@ -125,8 +175,12 @@ TFontFace::~TFontFace() = default;
 
 namespace detail {
 
+uint32_t FaceGeneration() {
+    return gGeneration;
+}
+
 double EmPerCellHeight(const TFont& font) {
-    static std::unordered_map<std::string, double> cache;
+    auto& cache = TheCaches().EmRatios;
     const uint8_t style = StyleBits(font);
     const std::string key = Lower(font.GetName()) + static_cast<char>('0' + style);
     auto it = cache.find(key);
@@ -142,15 +196,10 @@ double EmPerCellHeight(const TFont& font) {
 } // namespace detail
 
 const TFontFace& FontFace(const TFont& font, double deviceDpi) {
-    static std::unordered_map<FaceKey, std::unique_ptr<TFontFace>, FaceKeyHash> cache;
-    // The few faces in use right now, replaced in turn: a band alternates between a handful of
-    // fonts, and comparing them beats hashing the name.
-    struct Recent {
-        const TFontFace* Face = nullptr;
-        FaceKey Key;
-    };
-    static std::array<Recent, 4> recent;
-    static size_t next = 0;
+    Caches& caches = TheCaches();
+    auto& cache = caches.Faces;
+    auto& recent = caches.Recent;
+    size_t& next = caches.Next;
 
     const double pixelSize = DevicePixelSize(font, deviceDpi);
     const uint8_t style = StyleBits(font);
@@ -197,9 +246,9 @@ const TFontFace& FontFace(const TFont& font, double deviceDpi) {
             face->FBaseline + static_cast<int32_t>(std::ceil(face->FDescent - 1.0 / 64));
         it = cache.emplace(key, std::move(face)).first;
     }
-    Recent& slot = recent[next];
+    Caches::RecentFace& slot = recent[next];
     next = (next + 1) % recent.size();
-    slot = Recent{it->second.get(), std::move(key)};
+    slot = Caches::RecentFace{it->second.get(), std::move(key)};
     return *slot.Face;
 }
 

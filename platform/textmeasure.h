@@ -52,7 +52,7 @@ private:
 };
 
 // The face of font at deviceDpi (the font's Height is taken at its own PixelsPerInch and scaled).
-// Faces are cached for the life of the process, so the reference stays valid.
+// Faces are cached while the Qt application object lives, so the reference stays valid until then.
 const TFontFace& FontFace(const TFont& font, double deviceDpi);
 
 // Outline metrics read from the font's own tables (head, hhea, OS/2, post), in pixels at the
