@@ -137,6 +137,15 @@ inline void RemoveQueueOutput(const std::string& jobId, const QDateTime& notBefo
     if (!path.isEmpty()) QFile::remove(path);
 }
 
+// Removes the PDF queue's output of a job when it goes out of scope, also after a failed check.
+struct TQueueOutputCleanup {
+    std::string Job;
+    QDateTime Since = QDateTime::currentDateTime();
+    ~TQueueOutputCleanup() {
+        if (!Job.empty()) RemoveQueueOutput(Job, Since);
+    }
+};
+
 inline std::string PdfText(const std::string& path) {
     return RunProgram("pdftotext", {"-layout", path, "-"}).Out;
 }

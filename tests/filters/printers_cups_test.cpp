@@ -164,12 +164,12 @@ TEST_F(CupsPrinting, PaperIsTheDevicesOwnOrACustomSize) {
 }
 
 TEST_F(CupsPrinting, APrintedJobArrivesAsPdfWithItsPaperAndText) {
+    TQueueOutputCleanup cleanup;
     TVQPrinterWrapper& wrapper = VQPrinter();
     const std::string title = Marker("job");
     wrapper.SetPaperSize(148, 210, true, false, false); // A5 landscape
     TVQPrinterMetrics metrics;
     wrapper.LoadMetrics(metrics);
-    const QDateTime submitted = QDateTime::currentDateTime();
     wrapper.BeginDoc(title);
     ASSERT_TRUE(wrapper.Printing());
     TCanvas* canvas = wrapper.GetCanvas();
@@ -185,6 +185,7 @@ TEST_F(CupsPrinting, APrintedJobArrivesAsPdfWithItsPaperAndText) {
     EXPECT_EQ(wrapper.GetPrinterName(), Queue);
 
     const std::string job = Printer().LastJobId();
+    cleanup.Job = job;
     ASSERT_EQ(job.rfind(Queue + "-", 0), 0u) << job;
     const std::string document = SpoolDocument(job);
     ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(document))) << document;
@@ -201,7 +202,7 @@ TEST_F(CupsPrinting, APrintedJobArrivesAsPdfWithItsPaperAndText) {
 
     // The PDF queue's own output, where its backend writes for this user.
     if (Env("KOLVEX_CUPS_PDF_OUT").empty()) return;
-    const QString produced = AwaitQueueOutput(job, submitted);
+    const QString produced = AwaitQueueOutput(job, cleanup.Since);
     ASSERT_FALSE(produced.isEmpty())
         << "the PDF queue wrote nothing to " << Env("KOLVEX_CUPS_PDF_OUT");
     double outWidth = 0, outHeight = 0;
@@ -210,6 +211,7 @@ TEST_F(CupsPrinting, APrintedJobArrivesAsPdfWithItsPaperAndText) {
     EXPECT_NEAR(std::min(outWidth, outHeight), Points(148), 2);
     EXPECT_EQ(PdfInfo(produced.toStdString())["Pages"], "2");
     QFile::remove(produced);
+    cleanup.Job.clear();
 }
 
 TEST_F(CupsPrinting, RawBytesReachTheQueueUnchanged) {
@@ -218,14 +220,14 @@ TEST_F(CupsPrinting, RawBytesReachTheQueueUnchanged) {
     for (int c = 0; c < 256; ++c)
         bytes += static_cast<char>(c);
     bytes += "\x0C";
-    const QDateTime submitted = QDateTime::currentDateTime();
+    TQueueOutputCleanup cleanup;
     wrapper.BeginRawDoc(Marker("rawjob"));
     wrapper.WriteRaw(std::string_view(bytes).substr(0, 10));
     wrapper.WriteRaw(std::string_view(bytes).substr(10));
     const std::string job = wrapper.EndRawDoc();
+    cleanup.Job = job;
     ASSERT_EQ(job.rfind(Queue + "-", 0), 0u) << job;
     EXPECT_EQ(ReadFile(SpoolDocument(job)), bytes);
-    RemoveQueueOutput(job, submitted);
 }
 
 TEST_F(CupsPrinting, AnAbortedJobNeverReachesTheQueue) {
@@ -334,15 +336,17 @@ TEST_F(CupsPrinting, SetupDialogNeverBlocksHeadless) {
 }
 
 TEST_F(CupsPrinting, TestPageCommandPrintsOnTheChosenPaper) {
-    const QDateTime submitted = QDateTime::currentDateTime();
+    TQueueOutputCleanup cleanup;
     const TRun run = RunProgram(KolvexProgram(),
                                 {"testpage", "--printer", Queue, "--paper", "fpA5", "--landscape"});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const std::string marker = "), job ";
     const size_t at = run.Out.find(marker);
+    if (at != std::string::npos)
+        cleanup.Job =
+            run.Out.substr(at + marker.size(), run.Out.find(".\n", at) - at - marker.size());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
     ASSERT_NE(at, std::string::npos) << run.Out;
-    const std::string job =
-        run.Out.substr(at + marker.size(), run.Out.find(".\n", at) - at - marker.size());
+    const std::string job = cleanup.Job;
     const std::string document = SpoolDocument(job);
     double width = 0, height = 0;
     ASSERT_TRUE(PageSizePoints(document, width, height)) << document;
@@ -353,7 +357,6 @@ TEST_F(CupsPrinting, TestPageCommandPrintsOnTheChosenPaper) {
          {"Printer: " + Queue, std::string("Paper: fpA5"), std::string("Orientation: landscape"),
           std::string("Resolution: ")})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-    RemoveQueueOutput(job, submitted);
 }
 
 TEST_F(CupsPrinting, TestPageCommandRefusesUnknownPrintersAndPapers) {
