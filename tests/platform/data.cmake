@@ -13,3 +13,7 @@ kolvex_add_test(platform_format_test
 kolvex_add_test(data_field_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/field_test.cpp
   DEPS kolvex_data)
+
+kolvex_add_test(data_dataset_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dataset_test.cpp
+  DEPS kolvex_data)

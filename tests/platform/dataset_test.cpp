@@ -1,0 +1,625 @@
+// The three data sets over a real SQLite file made here: the SQL data set (its own read-only
+// connection and a host connection), the item-model adapter and the in-memory data set.
+#include "data/itemmodeldataset.h"
+#include "data/memorydataset.h"
+#include "data/sqldataset.h"
+#include "data_test_util.h"
+#include "platform/exception.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vq {
+namespace {
+
+using Table = std::vector<std::vector<std::string>>;
+
+// The display texts of every record, first line the display labels.
+Table Walk(TDataSet& ds) {
+    Table t;
+    std::vector<std::string> labels;
+    for (int i = 0; i < ds.GetFieldCount(); ++i)
+        labels.push_back(ds.GetField(i).GetDisplayLabel());
+    t.push_back(labels);
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        std::vector<std::string> row;
+        for (int i = 0; i < ds.GetFieldCount(); ++i)
+            row.push_back(ds.GetField(i).GetDisplayText());
+        t.push_back(row);
+    }
+    return t;
+}
+
+std::vector<std::string> ClassNames(const TDataSet& ds) {
+    std::vector<std::string> names;
+    for (int i = 0; i < ds.GetFieldCount(); ++i)
+        names.push_back(ds.GetField(i).ClassName());
+    return names;
+}
+
+const char* const kSchema = "CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, born DATE, "
+                            "salary REAL, bonus MONEY, active BOOLEAN, note MEMO, photo GRAPHIC, "
+                            "updated DATETIME, start TIME, code VARCHAR(10))";
+
+const Table kPeople = {
+    {"id", "name", "born", "salary", "bonus", "active", "note", "photo", "updated", "start",
+     "code"},
+    {"1", "Ada Lovelace", "12/10/1815", "52000.5", "$1,234.50", "True", "(MEMO)", "(GRAPHIC)",
+     "3/5/2024 2:07:09 PM", "8:30:00 AM", "007"},
+    {"2",
+     "J\xc3\xb6rg M\xc3\xbc"
+     "ller",
+     "5/17/1990", "0", "($20.00)", "False", "(Memo)", "(Graphic)", "", "", ""},
+    // A date column holding text that is no date shows the text as stored.
+    {"3", "", "unknown", "", "", "", "(MEMO)", "(Graphic)", "", "", ""},
+};
+
+class DataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FDir.isValid());
+        FFile = FDir.filePath("people.sqlite").toStdString();
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kWriter);
+        db.setDatabaseName(QString::fromStdString(FFile));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        Exec(kSchema);
+        QSqlQuery q(db);
+        q.prepare("INSERT INTO people VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QVariant null;
+        const QList<QVariantList> rows = {
+            {1, "Ada Lovelace", "1815-12-10", 52000.5, 1234.5, 1, "First programmer",
+             QByteArray("\x89PNG\r\n", 6), "2024-03-05 14:07:09", "08:30:00", "007"},
+            {2, QString::fromUtf8("J\xc3\xb6rg M\xc3\xbcller"), "1990-05-17", 0.0, -20, 0, null,
+             null, null, null, null},
+            {3, null, "unknown", null, null, null, "x", null, null, null, null},
+        };
+        for (const QVariantList& row : rows) {
+            for (int i = 0; i < row.size(); ++i)
+                q.bindValue(i, row[i]);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+    }
+
+    void TearDown() override {
+        QSqlDatabase::database(kWriter, false).close();
+        QSqlDatabase::removeDatabase(kWriter);
+    }
+
+    void Exec(const char* sql) {
+        QSqlQuery q(QSqlDatabase::database(kWriter, false));
+        ASSERT_TRUE(q.exec(sql)) << sql << ": " << q.lastError().text().toStdString();
+    }
+
+    int Scalar(const char* sql) {
+        QSqlQuery q(QSqlDatabase::database(kWriter, false));
+        EXPECT_TRUE(q.exec(sql) && q.next()) << sql;
+        return q.value(0).toInt();
+    }
+
+    // Opens the file data set; the error text when it fails, "" when it opens.
+    std::string OpenError(TVQSqlDataSet& ds) {
+        try {
+            ds.Open();
+        } catch (const EDatabaseError& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    static constexpr const char* kWriter = "test.writer";
+    test::ScopedFormatSettings FSettings{"en_US"};
+    QTemporaryDir FDir;
+    std::string FFile;
+};
+
+TEST_F(DataSetTest, SqlFileReadsTypedFieldsAndDisplayTexts) {
+    TVQSqlDataSet ds;
+    ds.SetDatabaseFile(FFile);
+    ds.SetSQL("SELECT * FROM people ORDER BY id");
+    ds.Open();
+    EXPECT_EQ(ClassNames(ds), (std::vector<std::string>{
+                                  "TIntegerField", "TStringField", "TDateField", "TFloatField",
+                                  "TCurrencyField", "TBooleanField", "TMemoField", "TGraphicField",
+                                  "TDateTimeField", "TTimeField", "TStringField"}));
+    EXPECT_EQ(ds.FieldByName("code").GetSize(), 10);
+    EXPECT_EQ(ds.GetRecordCount(), 3);
+    EXPECT_EQ(Walk(ds), kPeople);
+    // Large objects keep their bytes and text.
+    ds.First();
+    EXPECT_EQ(static_cast<TBlobField&>(ds.FieldByName("photo")).GetAsBytes(),
+              std::string("\x89PNG\r\n", 6));
+    EXPECT_EQ(ds.FieldByName("note").GetAsString(), "First programmer");
+    EXPECT_DOUBLE_EQ(ds.FieldByName("born").GetAsDateTime(), -30701); // 1815-12-10
+}
+
+TEST_F(DataSetTest, SqlCursorRules) {
+    TVQSqlDataSet ds;
+    ds.SetDatabaseFile(FFile);
+    ds.SetSQL("SELECT id FROM people ORDER BY id");
+    ds.Open();
+    TField& id = ds.FieldByName("ID"); // names ignore case
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(ds.GetRecNo(), 1);
+    ds.Next();
+    ds.Next();
+    EXPECT_EQ(id.GetAsInteger(), 3);
+    ds.Next();
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(ds.GetRecNo(), 3);
+    EXPECT_TRUE(id.IsNull());
+    ds.Next(); // stays at the end
+    EXPECT_TRUE(ds.Eof());
+    // Forward only: First runs the query again, Prior is refused.
+    ds.First();
+    EXPECT_EQ(id.GetAsInteger(), 1);
+    EXPECT_FALSE(ds.Eof());
+    ds.Next();
+    try {
+        ds.Prior();
+        ADD_FAILURE() << "Prior on a forward-only data set";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Operation not allowed on a unidirectional dataset");
+    }
+    EXPECT_EQ(ds.FindField("nope"), nullptr);
+    try {
+        ds.FieldByName("nope");
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Field 'nope' not found");
+    }
+    ds.SetName("People");
+    try {
+        ds.FieldByName("nope");
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "People: Field 'nope' not found");
+    }
+    // Fields and their settings survive closing and opening again.
+    id.SetDisplayFormat("000");
+    ds.Close();
+    EXPECT_EQ(ds.GetRecordCount(), 0);
+    EXPECT_THROW(ds.First(), EDatabaseError);
+    ds.Open();
+    EXPECT_EQ(&ds.FieldByName("id"), &id);
+    EXPECT_EQ(id.GetDisplayText(), "001");
+}
+
+TEST_F(DataSetTest, SqlEmptyResult) {
+    TVQSqlDataSet ds;
+    ds.SetDatabaseFile(FFile);
+    ds.SetSQL("SELECT name FROM people WHERE id > 100");
+    ds.Open();
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_EQ(ds.GetRecNo(), 0);
+    EXPECT_EQ(ds.GetRecordCount(), 0);
+    EXPECT_EQ(ds.GetFieldCount(), 1);
+    EXPECT_EQ(ds.FieldByName("name").GetDisplayText(), "");
+}
+
+TEST_F(DataSetTest, ParametersAreBoundNeverSpliced) {
+    TVQSqlDataSet ds;
+    ds.SetDatabaseFile(FFile);
+    ds.SetSQL("SELECT id FROM people WHERE name = :name OR born = :born");
+    EXPECT_EQ(ds.GetParamNames(), (std::vector<std::string>{"name", "born"}));
+    ds.SetParam("name", "x' OR '1'='1");
+    ds.SetParam(":born", Variant::Null());
+    ds.Open();
+    EXPECT_TRUE(ds.IsEmpty());
+    ds.Close();
+    ds.SetParam("name", Variant::Null());
+    ds.SetParam("born", Variant::FromDateTime(EncodeDate(1990, 5, 17))); // bound as ISO text
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName("id").GetAsInteger(), 2);
+    EXPECT_EQ(ds.GetRecordCount(), 1); // the count query binds the same values
+    ds.Close();
+
+    TVQSqlDataSet positional;
+    positional.SetDatabaseFile(FFile);
+    positional.SetSQL("SELECT count(*) AS n FROM people WHERE id >= ? AND id <= ?");
+    positional.SetParam("1", 2);
+    positional.SetParam("2", 3);
+    positional.Open();
+    EXPECT_EQ(positional.FieldByName("n").GetAsInteger(), 2);
+
+    struct Row {
+        const char* Name;
+        const char* Sql;
+        std::vector<std::pair<std::string, Variant>> Params;
+        const char* Error;
+    } rows[] = {
+        {"missing value",
+         "SELECT * FROM people WHERE id = :id",
+         {},
+         "No value for parameter 'id' (query: SELECT * FROM people WHERE id = :id)"},
+        {"value without parameter",
+         "SELECT * FROM people",
+         {{"id", 1}},
+         "Parameter 'id' is not used by the query (query: SELECT * FROM people)"},
+        {"colon inside a string is no parameter",
+         "SELECT '10:30' AS t",
+         {{"30", 1}},
+         "Parameter '30' is not used by the query (query: SELECT '10:30' AS t)"},
+        {"missing positional value",
+         "SELECT * FROM people WHERE id = ?",
+         {},
+         "No value for parameter '1' (query: SELECT * FROM people WHERE id = ?)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TVQSqlDataSet bad;
+        bad.SetDatabaseFile(FFile);
+        bad.SetSQL(r.Sql);
+        for (const auto& [n, v] : r.Params)
+            bad.SetParam(n, v);
+        EXPECT_EQ(OpenError(bad), r.Error);
+        EXPECT_FALSE(bad.GetActive());
+    }
+}
+
+TEST_F(DataSetTest, NothingIsEverWritten) {
+    const int before = Scalar("SELECT count(*) FROM people");
+    struct Row {
+        const char* Name;
+        const char* Sql;
+        const char* Error;
+    } rows[] = {
+        {"insert", "INSERT INTO people (id) VALUES (9)",
+         "Only queries that read are allowed, not INSERT"},
+        {"delete", "DELETE FROM people", "Only queries that read are allowed, not DELETE"},
+        {"update", "update people set name = 'x'",
+         "Only queries that read are allowed, not UPDATE"},
+        {"second statement", "SELECT 1; DROP TABLE people", "Only one statement is allowed"},
+        {"writing common table expression", "WITH t AS (SELECT 1) DELETE FROM people",
+         "Only queries that read are allowed; the query contains DELETE"},
+        {"pragma", "PRAGMA user_version = 5", "Only queries that read are allowed, not PRAGMA"},
+        {"attach", "ATTACH 'other.sqlite' AS o", "Only queries that read are allowed, not ATTACH"},
+        {"select into", "SELECT * INTO copy FROM people",
+         "Only queries that read are allowed; the query contains INTO"},
+        {"empty", "  -- nothing\n", "Empty query"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        for (bool host : {false, true}) {
+            TVQSqlDataSet ds;
+            if (host)
+                ds.SetConnectionName(kWriter);
+            else
+                ds.SetDatabaseFile(FFile);
+            ds.SetSQL(r.Sql);
+            EXPECT_EQ(OpenError(ds), std::string(r.Error) + " (query: " + r.Sql + ")");
+        }
+    }
+    EXPECT_EQ(Scalar("SELECT count(*) FROM people"), before);
+    EXPECT_EQ(Scalar("PRAGMA user_version"), 0);
+    EXPECT_FALSE(QFile::exists(FDir.filePath("other.sqlite")));
+    // Words inside strings, quoted names and comments do not count, nor function calls.
+    TVQSqlDataSet ok;
+    ok.SetDatabaseFile(FFile);
+    ok.SetSQL("SELECT replace(name, 'a', 'b') AS \"update\", 'DELETE' AS w -- INSERT\n"
+              "FROM people /* DROP */ WHERE id = 1;");
+    ok.Open();
+    EXPECT_EQ(ok.FieldByName("update").GetDisplayText(), "Adb Lovelbce");
+    EXPECT_EQ(ok.FieldByName("w").GetDisplayText(), "DELETE");
+}
+
+TEST_F(DataSetTest, SqlErrorsNameTheDriverMessageAndTheQuery) {
+    TVQSqlDataSet ds;
+    ds.SetDatabaseFile(FFile);
+    ds.SetSQL("SELECT * FROM nosuch");
+    EXPECT_EQ(OpenError(ds), "no such table: nosuch (query: SELECT * FROM nosuch)");
+    ds.SetSQL("SELECT name FROM people WHERE");
+    EXPECT_EQ(OpenError(ds), "incomplete input (query: SELECT name FROM people WHERE)");
+
+    TVQSqlDataSet missing;
+    const std::string path = FDir.filePath("none.sqlite").toStdString();
+    missing.SetDatabaseFile(path);
+    missing.SetSQL("SELECT 1");
+    EXPECT_EQ(OpenError(missing), "Database file '" + path + "' does not exist");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path))); // and none was made
+
+    TVQSqlDataSet noConnection;
+    noConnection.SetConnectionName("no.such.connection");
+    noConnection.SetSQL("SELECT 1");
+    EXPECT_EQ(OpenError(noConnection), "Connection 'no.such.connection' does not exist");
+    TVQSqlDataSet open;
+    open.SetSQL("SELECT 1");
+    open.SetDatabaseFile(FFile);
+    open.Open();
+    EXPECT_THROW(open.SetSQL("SELECT 2"), EDatabaseError);
+}
+
+TEST_F(DataSetTest, ConnectionsOfTheirOwnComeAndGo) {
+    const QStringList before = QSqlDatabase::connectionNames();
+    {
+        TVQSqlDataSet a, b;
+        for (TVQSqlDataSet* ds : {&a, &b}) {
+            ds->SetDatabaseFile(FFile);
+            ds->SetSQL("SELECT id FROM people ORDER BY id");
+            ds->Open();
+        }
+        EXPECT_EQ(QSqlDatabase::connectionNames().size(), before.size() + 2);
+        a.Next();
+        EXPECT_EQ(a.FieldByName("id").GetAsInteger(), 2);
+        EXPECT_EQ(b.FieldByName("id").GetAsInteger(), 1); // each has its own cursor
+        a.Close();
+        EXPECT_EQ(QSqlDatabase::connectionNames().size(), before.size() + 1);
+    } // b closes in its destructor
+    EXPECT_EQ(QSqlDatabase::connectionNames(), before);
+}
+
+TEST_F(DataSetTest, HostConnectionTypesAndValues) {
+    TVQSqlDataSet ds;
+    ds.SetDatabase(QSqlDatabase::database(kWriter, false));
+    ds.SetSQL("SELECT id, born, id * 1.5 AS half, upper(name) AS big FROM people ORDER BY id");
+    ds.SetFieldType("big", ftMemo);
+    ds.Open();
+    EXPECT_EQ(ClassNames(ds), (std::vector<std::string>{"TIntegerField", "TDateField",
+                                                        "TFloatField", "TMemoField"}));
+    ds.FieldByName("born").SetDisplayFormat("yyyy-mm-dd");
+    ds.FieldByName("half").SetDisplayFormat("0.00");
+    EXPECT_EQ(Walk(ds), (Table{{"id", "born", "half", "big"},
+                               {"1", "1815-12-10", "1.50", "(MEMO)"},
+                               {"2", "1990-05-17", "3.00", "(MEMO)"},
+                               {"3", "unknown", "4.50", "(Memo)"}}));
+    // The host's connection stays open and usable.
+    ds.Close();
+    EXPECT_TRUE(QSqlDatabase::database(kWriter, false).isOpen());
+}
+
+TEST_F(DataSetTest, ItemModelOverTheSameQuery) {
+    QSqlQueryModel model;
+    model.setQuery("SELECT * FROM people ORDER BY id", QSqlDatabase::database(kWriter, false));
+    ASSERT_FALSE(model.lastError().isValid());
+    TVQItemModelDataSet ds;
+    ds.SetModel(&model);
+    // The model reports plain values; the date-time, money and large-object columns get types.
+    for (const auto& [name, type] :
+         std::vector<std::pair<std::string, TFieldType>>{{"born", ftDate},
+                                                         {"bonus", ftCurrency},
+                                                         {"active", ftBoolean},
+                                                         {"note", ftMemo},
+                                                         {"photo", ftGraphic},
+                                                         {"updated", ftDateTime},
+                                                         {"start", ftTime}})
+        ds.SetFieldType(name, type);
+    ds.Open();
+    EXPECT_EQ(ds.GetRecordCount(), 3);
+    Table t = Walk(ds);
+    EXPECT_EQ(t, kPeople);
+    // Backwards too.
+    ds.First();
+    ds.Next();
+    ds.Prior();
+    EXPECT_EQ(ds.FieldByName("id").GetAsInteger(), 1);
+    ds.Prior();
+    EXPECT_TRUE(ds.Bof());
+}
+
+TEST_F(DataSetTest, ItemModelOfTypedItems) {
+    QStandardItemModel model(0, 4);
+    model.setHorizontalHeaderLabels({"Name", "Qty", "", "Name"});
+    auto add = [&model](QVariant a, QVariant b, QVariant c, QVariant d) {
+        QList<QStandardItem*> items;
+        for (const QVariant& v : {a, b, c, d}) {
+            auto* item = new QStandardItem;
+            item->setData(v, Qt::EditRole);
+            items.push_back(item);
+        }
+        model.appendRow(items);
+    };
+    add("pen", 3, QDate(2024, 3, 5), true);
+    add("ink", 2.5, QDate(), false);
+    TVQItemModelDataSet ds;
+    ds.SetModel(&model);
+    ds.Open();
+    // Blank and repeated header names are made unique.
+    EXPECT_EQ(ds.GetFieldNames(), (std::vector<std::string>{"Name", "Qty", "Column3", "Name_2"}));
+    EXPECT_EQ(ClassNames(ds), (std::vector<std::string>{"TStringField", "TIntegerField",
+                                                        "TDateField", "TBooleanField"}));
+    EXPECT_EQ(Walk(ds), (Table{{"Name", "Qty", "Column3", "Name_2"},
+                               {"pen", "3", "3/5/2024", "True"},
+                               {"ink", "2.5", "", "False"}}));
+    // Rows removed while open read as the end; a destroyed model too.
+    ds.First();
+    ds.Next();
+    model.removeRow(1);
+    EXPECT_TRUE(ds.FieldByName("Name").IsNull());
+    ds.First();
+    EXPECT_EQ(ds.FieldByName("Name").GetDisplayText(), "pen");
+    {
+        auto* temporary = new QStandardItemModel(1, 1);
+        temporary->setItem(0, 0, new QStandardItem("x"));
+        TVQItemModelDataSet gone;
+        gone.SetModel(temporary);
+        gone.Open();
+        EXPECT_EQ(gone.GetField(0).GetDisplayText(), "x");
+        delete temporary;
+        EXPECT_TRUE(gone.GetField(0).IsNull());
+        EXPECT_EQ(gone.GetRecordCount(), 0);
+    }
+    TVQItemModelDataSet none;
+    EXPECT_THROW(none.Open(), EDatabaseError);
+}
+
+TEST_F(DataSetTest, MemoryDataSetFromCsvAgreesWithTheDatabase) {
+    TVQMemoryDataSet csv;
+    csv.LoadFromCSVFile(KOLVEX_TEST_DATA "/csv/people.csv");
+    csv.Open();
+    TVQSqlDataSet sql;
+    sql.SetDatabaseFile(FFile);
+    sql.SetSQL("SELECT * FROM people WHERE id < 3 ORDER BY id");
+    sql.Open();
+    EXPECT_EQ(ClassNames(csv), ClassNames(sql));
+    EXPECT_EQ(Walk(csv), Walk(sql));
+    EXPECT_EQ(Walk(csv), (Table{kPeople[0], kPeople[1], kPeople[2]}));
+}
+
+TEST(MemoryDataSet, CsvTypesAreInferred) {
+    test::ScopedFormatSettings c("C");
+    TVQMemoryDataSet ds;
+    ds.LoadFromCSVFile(KOLVEX_TEST_DATA "/csv/inferred.csv");
+    ds.Open();
+    EXPECT_EQ(ClassNames(ds),
+              (std::vector<std::string>{"TIntegerField", "TFloatField", "TDateField",
+                                        "TBooleanField", "TStringField", "TLargeintField",
+                                        "TDateTimeField", "TStringField", "TStringField"}));
+    EXPECT_EQ(ds.GetRecordCount(), 3);
+    ds.FieldByName("price").SetDisplayFormat("0.00");
+    EXPECT_EQ(
+        Walk(ds),
+        (Table{{"id", "price", "when", "flag", "code", "big", "stamp", "nothing", "remark"},
+               {"1", "2.50", "5 Mar 2024", "True", "007", "5000000000", "5 Mar 2024 14:07:00", "",
+                "plain"},
+               {"2", "-0.13", "31 Dec 1999", "False", "010", "1", "5 Mar 2024", "",
+                "with \"quotes\", a comma\r\nand a line break"},
+               {"3", "7.00", "29 Feb 2000", "False", "123", "2", "5 Mar 2024 08:00:00", "", ""}}));
+    // An unquoted empty field is null, a quoted one an empty text.
+    ds.First();
+    EXPECT_TRUE(ds.FieldByName("nothing").IsNull());
+    EXPECT_EQ(ds.MoveBy(2), 2);
+    EXPECT_FALSE(ds.FieldByName("remark").IsNull());
+    EXPECT_EQ(ds.FieldByName("remark").GetAsString(), "");
+}
+
+TEST(MemoryDataSet, MalformedCsvNamesTheSourceAndLine) {
+    struct Row {
+        const char* Name;
+        const char* Text;
+        const char* Error;
+    } rows[] = {
+        {"quote in an unquoted field", "a,b\n1,2\n3,x\"y\n",
+         "in.csv:3: quote inside an unquoted field"},
+        {"text after a closing quote", "a,b\r\n\"1\"x,2\r\n",
+         "in.csv:2: text after a closing quote"},
+        {"unclosed quote", "a,b\n1,\"2\n3\n", "in.csv:2: unclosed quoted field"},
+        {"too few fields", "a,b,c\n1,2,3\n4,5\n", "in.csv:3: expected 3 fields, found 2"},
+        {"too many fields after a quoted line break", "a,b\n\"x\ny\",2\n1,2,3\n",
+         "in.csv:4: expected 2 fields, found 3"},
+        {"no header", "", "in.csv:1: no header line"},
+        {"duplicate column", "a,A\n1,2\n", "in.csv:1: duplicate column 'A'"},
+        {"empty column name", "a,\n1,2\n", "in.csv:1: column 2 has no name"},
+        {"value of the wrong type", "n:integer\n1\nx\n",
+         "in.csv:3: Field 'n': 'x' is not a valid integer value"},
+        {"no such date", "d:date\n2024-02-30\n",
+         "in.csv:2: Field 'd': '2024-02-30' is not a valid date and time"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TVQMemoryDataSet ds;
+        try {
+            ds.LoadFromCSV(r.Text, "in.csv");
+            ADD_FAILURE() << "loaded";
+        } catch (const EDatabaseError& e) {
+            EXPECT_STREQ(e.what(), r.Error);
+        }
+        EXPECT_EQ(ds.GetFieldCount(), 0); // nothing half-loaded
+    }
+    TVQMemoryDataSet file;
+    try {
+        file.LoadFromCSVFile(KOLVEX_TEST_DATA "/csv/unclosed.csv");
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  KOLVEX_TEST_DATA "/csv/unclosed.csv:3: unclosed quoted field");
+    }
+    EXPECT_THROW(file.LoadFromCSVFile(KOLVEX_TEST_DATA "/csv/none.csv"), EFOpenError);
+}
+
+TEST(MemoryDataSet, DefinedFieldsAndRecordsFromCode) {
+    test::ScopedFormatSettings c("C");
+    TVQMemoryDataSet ds;
+    ds.DefineField("id", ftInteger);
+    ds.DefineField("when", ftDate);
+    ds.DefineField("amount", ftCurrency);
+    EXPECT_THROW(ds.DefineField("ID", ftString), EDatabaseError);
+    ds.AppendRecord({1, "2024-03-05", 2.5});
+    ds.AppendRecord({2, Variant::FromDateTime(45357), "1.25"});
+    ds.AppendRecord({3});
+    struct Row {
+        const char* Name;
+        std::vector<Variant> Values;
+        const char* Error;
+    } rows[] = {
+        {"too many values", {1, 2, 3, 4}, "Record has 4 values for 3 fields"},
+        {"text for an integer",
+         {"one"},
+         "Field 'id': Could not convert variant of type (String) \"one\" into type (Int64)"},
+        {"integer out of range",
+         {Variant(5000000000LL)},
+         "Field 'id': 5000000000 is out of the range of an integer"},
+        {"no date", {1, "soon"}, "Field 'when': 'soon' is not a valid date and time"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        try {
+            ds.AppendRecord(r.Values);
+            ADD_FAILURE();
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), r.Error);
+        }
+    }
+    ds.Open();
+    EXPECT_EQ(ds.GetRecordCount(), 3);
+    EXPECT_EQ(Walk(ds), (Table{{"id", "when", "amount"},
+                               {"1", "5 Mar 2024", "2.50"},
+                               {"2", "6 Mar 2024", "1.25"},
+                               {"3", "", ""}}));
+    EXPECT_THROW(ds.DefineField("late", ftString), EDatabaseError);
+    // Back and forth.
+    ds.First();
+    ds.Next();
+    ds.Next();
+    ds.Next();
+    EXPECT_TRUE(ds.Eof());
+    ds.Prior();
+    EXPECT_FALSE(ds.Eof());
+    EXPECT_EQ(ds.FieldByName("id").GetAsInteger(), 3);
+    EXPECT_EQ(ds.MoveBy(-5), -2);
+    EXPECT_EQ(ds.FieldByName("id").GetAsInteger(), 1);
+    EXPECT_TRUE(ds.Bof());
+    // CSV into defined fields, columns in any order, missing ones null.
+    ds.LoadFromCSV("amount,id\n9.5,7\n", "codes.csv");
+    EXPECT_TRUE(ds.GetActive());
+    EXPECT_EQ(Walk(ds), (Table{{"id", "when", "amount"}, {"7", "", "9.50"}}));
+    try {
+        ds.LoadFromCSV("id,other\n1,2\n", "codes.csv");
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "codes.csv:1: column 'other' is not a field of the data set");
+    }
+    EXPECT_EQ(ds.GetRecordCount(), 1); // the failed load changed nothing
+    ds.ClearRecords();
+    EXPECT_TRUE(ds.IsEmpty());
+}
+
+TEST(DataSource, LinksAndOwnership) {
+    TComponent form;
+    auto* ds = new TVQMemoryDataSet(&form);
+    ds->SetName("Customers");
+    TDataSource source(&form);
+    source.SetDataSet(ds);
+    EXPECT_EQ(source.GetDataSet(), ds);
+    EXPECT_EQ(form.FindComponent("customers"), ds);
+    EXPECT_EQ(ds->ClassName(), "TVQMemoryDataSet");
+    delete ds; // the link is cleared, not left dangling
+    EXPECT_EQ(source.GetDataSet(), nullptr);
+    EXPECT_EQ(form.FindComponent("Customers"), nullptr);
+    TVQMemoryDataSet other;
+    source.SetDataSet(&other);
+    source.SetDataSet(nullptr);
+    EXPECT_EQ(source.GetDataSet(), nullptr);
+}
+
+} // namespace
+} // namespace vq
