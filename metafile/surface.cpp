@@ -28,37 +28,57 @@ void RaiseCorruptedFile() {
 
 namespace {
 
-// A window [start, end) of another stream: one object's payload. Reads stop at its end, so an
-// object that reads past its payload gets a read error instead of the next object's bytes.
-class TWindowStream : public TStream {
+// Page bytes gathered in memory: small writes are plain appends, and the size fields are filled
+// in place instead of seeking back in the target stream.
+class TPageWriter final : public TStream {
 public:
-    TWindowStream(TStream& ABase, int64_t AStart, int64_t AEnd)
-        : FBase(ABase), FStart(AStart), FEnd(AEnd), FPos(AStart) {}
-    int64_t Read(void* buffer, int64_t count) override {
-        count = std::min(count, FEnd - FPos);
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void* buffer, int64_t count) override {
         if (count <= 0) return 0;
-        const int64_t n = FBase.Read(buffer, count);
-        FPos += n;
-        return n;
+        FData.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
+        return count;
+    }
+    // Only the position is asked for: writes always append.
+    int64_t Seek(int64_t, TSeekOrigin) override { return static_cast<int64_t>(FData.size()); }
+    int64_t GetSize() override { return static_cast<int64_t>(FData.size()); }
+    void SetSize(int64_t) override { throw EWriteError(); }
+    void PatchInt32(size_t at, int32_t v) {
+        const auto u = static_cast<uint32_t>(v);
+        const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                           static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
+        FData.replace(at, 4, b, 4);
+    }
+    const std::string& Data() const { return FData; }
+
+private:
+    std::string FData;
+};
+
+// One object's payload, read in one piece: an object that reads past its end gets a read error
+// instead of the next object's bytes.
+class TPayloadReader final : public TStream {
+public:
+    TPayloadReader(const uint8_t* AData, int64_t ASize) : FData(AData), FSize(ASize) {}
+    int64_t Read(void* buffer, int64_t count) override {
+        count = std::min(count, FSize - FPos);
+        if (count <= 0) return 0;
+        std::memcpy(buffer, FData + FPos, static_cast<size_t>(count));
+        FPos += count;
+        return count;
     }
     int64_t Write(const void*, int64_t) override { return 0; }
     int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-        int64_t target = origin == soBeginning ? FStart + offset
-                         : origin == soCurrent ? FPos + offset
-                                               : FEnd + offset;
-        target = std::clamp(target, FStart, FEnd);
-        if (target != FPos) {
-            FBase.Seek(target, soBeginning);
-            FPos = target;
-        }
-        return FPos - FStart;
+        const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPos : FSize;
+        FPos = std::clamp<int64_t>(base + offset, 0, FSize);
+        return FPos;
     }
-    int64_t GetSize() override { return FEnd - FStart; }
+    int64_t GetSize() override { return FSize; }
     void SetSize(int64_t) override { throw EWriteError(); }
 
 private:
-    TStream& FBase;
-    int64_t FStart, FEnd, FPos;
+    const uint8_t* FData;
+    int64_t FSize;
+    int64_t FPos = 0;
 };
 
 TRect LineBounds(TPoint a, TPoint b) {
@@ -599,27 +619,26 @@ double TVQGraphicSurface::GetOrientedPaperHeight() const {
 // Page stream.
 
 void TVQGraphicSurface::SaveToStream(TStream& AStream) const {
-    AStream.WriteBuffer(GraphicSurfaceSignature, sizeof GraphicSurfaceSignature);
-    AStream.WriteInt32(FWidth);
-    AStream.WriteInt32(FHeight);
-    AStream.WriteInt32(FMacros.Count());
+    TPageWriter w;
+    w.WriteBuffer(GraphicSurfaceSignature, sizeof GraphicSurfaceSignature);
+    w.WriteInt32(FWidth);
+    w.WriteInt32(FHeight);
+    w.WriteInt32(FMacros.Count());
     for (const std::string& line : FMacros)
-        AStream.WriteString(line);
-    AStream.WriteInt32(FFonts.Count());
+        w.WriteString(line);
+    w.WriteInt32(FFonts.Count());
     for (const std::string& name : FFonts)
-        AStream.WriteString(name);
-    AStream.WriteInt32(GetObjectCount());
+        w.WriteString(name);
+    w.WriteInt32(GetObjectCount());
     for (const auto& o : FObjects) {
-        AStream.WriteByte(o->Kind());
+        w.WriteByte(o->Kind());
         // The size field is reserved, then filled in once the payload is written.
-        const int64_t sizePos = AStream.GetPosition();
-        AStream.WriteInt32(0);
-        o->SaveToStream(AStream);
-        const int64_t end = AStream.GetPosition();
-        AStream.Seek(sizePos, soBeginning);
-        AStream.WriteInt32(static_cast<int32_t>(end - sizePos - 4));
-        AStream.Seek(end, soBeginning);
+        const size_t sizeAt = w.Data().size();
+        w.WriteInt32(0);
+        o->SaveToStream(w);
+        w.PatchInt32(sizeAt, static_cast<int32_t>(w.Data().size() - sizeAt - 4));
     }
+    AStream.WriteBuffer(w.Data().data(), static_cast<int64_t>(w.Data().size()));
 }
 
 void TVQGraphicSurface::LoadFromStream(TStream& AStream) {
@@ -653,39 +672,40 @@ void TVQGraphicSurface::LoadObjects(TStream& AStream, int64_t APosition, int64_t
     const int32_t count = graphic_p::ReadCheckedCount(AStream, 5);
     APosition += 4;
     FObjects.reserve(static_cast<size_t>(count));
+    std::vector<uint8_t> buffer;
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t kind = AStream.ReadByte();
         const int32_t size = AStream.ReadInt32();
         APosition += 5;
         if (size < 0 || size > AEnd - APosition) RaiseCorruptedFile();
-        const int64_t payloadEnd = APosition + size;
-        if (const TVQGraphicObjectClass cls = GraphicObjectClass(kind)) {
-            std::unique_ptr<TVQGraphicObject> o = cls(this);
-            TWindowStream payload(AStream, APosition, payloadEnd);
-            try {
-                o->LoadFromStream(payload);
-            } catch (const EReadError&) {
-                // Reading past the payload's end.
-                RaiseCorruptedFile();
-            }
-            if (kind == gkText) {
-                const int32_t id = static_cast<TVQTextObject&>(*o).GetFont().GetNameId();
-                if (id < 0 || id >= FFonts.Count()) RaiseCorruptedFile();
-            }
-            AddObject(std::move(o));
+        const TVQGraphicObjectClass cls = GraphicObjectClass(kind);
+        if (!cls) {
+            AStream.Seek(APosition + size, soBeginning);
+            APosition += size;
+            continue;
         }
-        // Whatever the object read, the next one starts at this payload's end.
-        AStream.Seek(payloadEnd, soBeginning);
-        APosition = payloadEnd;
+        buffer.resize(static_cast<size_t>(size));
+        AStream.ReadBuffer(buffer.data(), size);
+        APosition += size;
+        std::unique_ptr<TVQGraphicObject> o = cls(this);
+        // Whatever the object reads, the next one starts at this payload's end.
+        TPayloadReader payload(buffer.data(), size);
+        try {
+            o->LoadFromStream(payload);
+        } catch (const EReadError&) {
+            RaiseCorruptedFile(); // read past the payload's end
+        }
+        if (kind == gkText) {
+            const int32_t id = static_cast<TVQTextObject&>(*o).GetFont().GetNameId();
+            if (id < 0 || id >= FFonts.Count()) RaiseCorruptedFile();
+        }
+        AddObject(std::move(o));
     }
 }
 
 void TVQGraphicSurface::SaveToFile(const std::string& AFileName) const {
-    // Built in memory first: the size fields are filled in by seeking back.
-    TMemoryStream m;
-    SaveToStream(m);
     TFileStream f(AFileName, fmCreate);
-    f.WriteBuffer(m.Memory(), m.GetSize());
+    SaveToStream(f);
 }
 
 void TVQGraphicSurface::LoadFromFile(const std::string& AFileName) {
