@@ -239,6 +239,14 @@ TEST_F(StorageTest, SwapFileLivesInTempDirOpenedExclusivelyAndGoesWithTheStore) 
     EXPECT_TRUE(FTemp.Files().empty());
 }
 
+TEST_F(StorageTest, TheSwapFileIsRegisteredForRemovalAtExit) {
+    TVQGraphicStorage store;
+    store.Add(NumberedPage(0));
+    const std::string swap = store.GetSwapFileName();
+    ClearTempFiles(); // what module end runs, for a store that is never freed
+    EXPECT_FALSE(std::filesystem::exists(swap));
+}
+
 TEST_F(StorageTest, PagesHeldAfterTheStoreIsGoneNoLongerPointAtIt) {
     std::shared_ptr<TVQGraphicSurface> page;
     {
