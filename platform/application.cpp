@@ -3,9 +3,12 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFontDatabase>
 #include <QGuiApplication>
 
-#include <cstdlib>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace vq {
 
@@ -18,10 +21,16 @@ void EnsureApplication() {
     static int argc = 1;
     static char name[] = "kolvex";
     static char* argv[] = {name, nullptr};
-    // Hosts that bring their own application object are used as is; ours lives until the
-    // process ends and is then destroyed, so Qt releases its font and platform resources.
+    // Hosts that bring their own application object are used as is. Ours lives until the
+    // process ends: destroying it from an exit handler would run Qt's clean-up routines after
+    // Qt's own statics are gone.
     new QApplication(argc, argv);
-    std::atexit([] { delete QCoreApplication::instance(); });
+    // Load the font configuration now: fontconfig keeps what it parses for as long as the
+    // application lives, which for ours is the whole process, so it is no leak to report.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler keptForTheProcess;
+#endif
+    QFontDatabase::families();
 }
 
 bool IsHeadless() {

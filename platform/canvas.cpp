@@ -359,36 +359,51 @@ void TCanvas::Polygon(const TPointArray& points) {
 void TCanvas::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
-    const int32_t w = right - left, h = bottom - top;
-    if (w <= 0 || h <= 0 || !ApplyMode()) return;
+    if (right - left <= 0 || bottom - top <= 0 || !ApplyMode()) return;
     QPainter& p = *FPainter;
-    const bool hasPen = FPen.GetStyle() != psClear;
+    const TPenStyle style = FPen.GetStyle();
+    const bool hasPen = style != psClear;
+    const bool dashed = !DashPattern(style).isEmpty();
     const int32_t pw = std::max(1, FPen.GetWidth());
-    // The fill stays inside the outline, so raster operations touch each pixel once.
-    const int32_t inset = !hasPen ? 0 : pw <= 1 ? 1 : pw / 2 + 1;
-    if (FBrush.GetStyle() != bsClear && w > 2 * inset && h > 2 * inset) {
+    // The outline reaches pw / 2 outwards and (pw - 1) / 2 inwards of the edge pixels; an
+    // inside frame lies wholly inside. Outline and fill never overlap, so raster operations
+    // touch each pixel once.
+    const int32_t out = !hasPen || style == psInsideFrame ? 0 : pw / 2;
+    const int32_t in = !hasPen ? -1 : style == psInsideFrame ? pw - 1 : (pw - 1) / 2;
+    const QRect outer(QPoint(left - out, top - out), QPoint(right - 1 + out, bottom - 1 + out));
+    const QRect hole(QPoint(left + in + 1, top + in + 1), QPoint(right - 2 - in, bottom - 2 - in));
+    const bool holeVisible = hole.width() > 0 && hole.height() > 0;
+
+    if (FBrush.GetStyle() != bsClear) {
         ApplyBrush();
-        p.fillRect(QRect(left + inset, top + inset, w - 2 * inset, h - 2 * inset), p.brush());
+        // Gaps of a dashed outline show the background, which a solid brush gives.
+        if (dashed && pw <= 1 && FBrush.GetStyle() == bsSolid)
+            p.fillRect(outer, p.brush());
+        else if (holeVisible)
+            p.fillRect(hole, p.brush());
     }
-    if (hasPen) {
-        ApplyPen();
-        p.setBrush(Qt::NoBrush);
-        if (pw <= 1) {
-            if (w == 1 || h == 1) {
-                QPen pen = p.pen();
-                p.fillRect(QRect(left, top, w, h), pen.color());
-            } else {
-                p.drawRect(QRect(left, top, w - 1, h - 1));
-            }
-        } else {
-            QPen pen = p.pen();
-            pen.setJoinStyle(Qt::MiterJoin);
-            p.setPen(pen);
-            if (FPen.GetStyle() == psInsideFrame)
-                p.drawRect(QRectF(left + pw / 2.0, top + pw / 2.0, w - pw, h - pw));
-            else
-                p.drawRect(QRectF(left + 0.5, top + 0.5, w - 1, h - 1));
-        }
+    if (!hasPen) {
+        ResetMode();
+        return;
+    }
+    ApplyPen();
+    p.setBrush(Qt::NoBrush);
+    if (dashed) {
+        if (pw <= 1)
+            p.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+        else
+            p.drawRect(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
+    } else if (!holeVisible) {
+        p.fillRect(outer, p.pen().color());
+    } else {
+        const QColor c = p.pen().color();
+        p.fillRect(QRect(outer.left(), outer.top(), outer.width(), hole.top() - outer.top()), c);
+        p.fillRect(
+            QRect(outer.left(), hole.bottom() + 1, outer.width(), outer.bottom() - hole.bottom()),
+            c);
+        p.fillRect(QRect(outer.left(), hole.top(), hole.left() - outer.left(), hole.height()), c);
+        p.fillRect(QRect(hole.right() + 1, hole.top(), outer.right() - hole.right(), hole.height()),
+                   c);
     }
     ResetMode();
 }

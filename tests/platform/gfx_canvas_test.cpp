@@ -112,6 +112,22 @@ TEST_F(CanvasTest, RectanglesCoverExactlyTheirPixels) {
         {"frame rect", [](TCanvas& c) { c.FrameRect(Rect(1, 1, 5, 5)); },
          Rows(
              {"........", ".rrrr...", ".r..r...", ".r..r...", ".rrrr...", "........", "........"})},
+        // A wide outline is centred on the edge pixels; an inside frame stays within them.
+        {"pen width 2 centred",
+         [](TCanvas& c) {
+             c.Pen().SetWidth(2);
+             c.Rectangle(1, 1, 7, 6);
+         },
+         Rows(
+             {"########", "########", "##rrrr##", "##rrrr##", "##rrrr##", "########", "########"})},
+        {"inside frame width 2",
+         [](TCanvas& c) {
+             c.Pen().SetWidth(2);
+             c.Pen().SetStyle(psInsideFrame);
+             c.Rectangle(1, 1, 7, 6);
+         },
+         Rows(
+             {"........", ".######.", ".######.", ".##rr##.", ".######.", ".######.", "........"})},
     };
     RunCases(rows, 8, 7);
 }

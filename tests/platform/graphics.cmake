@@ -2,6 +2,7 @@
 # the canvas, bitmaps, icons and pictures, and the headless start.
 kolvex_add_test(platform_graphics_test
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/gfx_types_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gfx_ansi_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gfx_stream_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gfx_font_test.cpp
