@@ -41,11 +41,13 @@ void TBrush::Assign(const TBrush& other) {
 TFont::TFont() = default;
 
 int32_t TFont::GetSize() const {
-    return -MulDiv(FHeight, 72, FPixelsPerInch);
+    return FSizeExact ? FExactSize : -MulDiv(FHeight, 72, FPixelsPerInch);
 }
 
 void TFont::SetSize(int32_t points) {
     FHeight = -MulDiv(points, FPixelsPerInch, 72);
+    FExactSize = points;
+    FSizeExact = true;
     Changed();
 }
 
@@ -63,14 +65,21 @@ void TFont::Assign(const TFont& other) {
     FPitch = other.FPitch;
     FCharset = other.FCharset;
     // The target keeps its own resolution; across resolutions the point size is what carries.
-    if (other.FPixelsPerInch == FPixelsPerInch)
+    FSizeExact = other.FSizeExact;
+    FExactSize = other.FExactSize;
+    if (other.FPixelsPerInch == FPixelsPerInch) {
         FHeight = other.FHeight;
-    else
-        FHeight = -MulDiv(other.GetSize(), FPixelsPerInch, 72);
+    } else {
+        FExactSize = other.GetSize();
+        FSizeExact = true;
+        FHeight = -MulDiv(FExactSize, FPixelsPerInch, 72);
+    }
     Changed();
 }
 
 double TFont::PixelHeight() const {
+    if (FSizeExact && FExactSize > 0)
+        return FExactSize * static_cast<double>(FPixelsPerInch) / 72.0;
     if (FHeight < 0) return -static_cast<double>(FHeight);
     if (FHeight == 0) return static_cast<double>(MulDiv(10, FPixelsPerInch, 72));
     return FHeight * detail::EmPerCellHeight(*this);

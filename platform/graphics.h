@@ -127,6 +127,7 @@ public:
     int32_t GetHeight() const { return FHeight; }
     void SetHeight(int32_t v) {
         FHeight = v;
+        FSizeExact = false;
         Changed();
     }
     int32_t GetPixelsPerInch() const { return FPixelsPerInch; }
@@ -153,13 +154,19 @@ public:
         Changed();
     }
     void Assign(const TFont& other);
-    // Character height in pixels at the font's own resolution (always > 0).
+    // Character height in pixels at the font's own resolution (always > 0). A font whose size
+    // was set in points is drawn at that exact size (10 points are 13.33 pixels at 96 pixels per
+    // inch, though Height reads -13), so text scales linearly between resolutions and matches
+    // the point size written to PDF; a font set by Height uses the pixel height.
     double PixelHeight() const;
 
 private:
     std::string FName = "Arial";
     int32_t FHeight = -13; // 10 points at 96 pixels per inch
     int32_t FPixelsPerInch = 96;
+    // The point size last set through SetSize, while no height was set since.
+    int32_t FExactSize = 10;
+    bool FSizeExact = true;
     TColor FColor = clBlack;
     TFontStyles FStyle;
     TFontPitch FPitch = fpDefault;

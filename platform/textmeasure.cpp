@@ -140,8 +140,8 @@ uint8_t StyleBits(const TFont& font) {
 double DevicePixelSize(const TFont& font, double deviceDpi) {
     const double ppi = font.GetPixelsPerInch() > 0 ? font.GetPixelsPerInch() : 96.0;
     const double px = font.PixelHeight() * deviceDpi / ppi;
-    // Sizes are kept on a 1/64-pixel grid so that equal fonts share one face.
-    return std::round(px * 64.0) / 64.0;
+    // Sizes are kept on a fine grid so that nearly equal fonts share one face.
+    return std::round(px * 1024.0) / 1024.0;
 }
 
 uint32_t BigEndian16(const QByteArray& d, qsizetype o) {

@@ -126,14 +126,46 @@ TEST_F(FontTest, UnknownNamesFallBackToFixedFaces) {
     EXPECT_EQ(FontFace(f, 96).FamilyName(), "DejaVu Sans");
 }
 
-TEST_F(FontTest, FaceSizesFollowHeightAndResolution) {
-    TFont f; // -13 at 96
+TEST_F(FontTest, FaceSizesFollowSizeHeightAndResolution) {
+    TFont f; // 10 points: drawn at the exact size, though Height reads -13
+    EXPECT_EQ(f.GetHeight(), -13);
+    EXPECT_NEAR(FontFace(f, 96).PixelSize(), 40.0 / 3, 1.0 / 1024);
+    EXPECT_NEAR(FontFace(f, 600).PixelSize(), 250.0 / 3, 1.0 / 1024);
+    f.SetHeight(-13); // a pixel height is taken as it is
     EXPECT_DOUBLE_EQ(FontFace(f, 96).PixelSize(), 13.0);
-    EXPECT_NEAR(FontFace(f, 300).PixelSize(), 13.0 * 300 / 96, 1.0 / 64);
+    EXPECT_NEAR(FontFace(f, 300).PixelSize(), 13.0 * 300 / 96, 1.0 / 1024);
     // A positive height is the cell: ascent + descent of Liberation Sans are 2288 of 2048 units.
     f.SetHeight(15);
-    EXPECT_NEAR(FontFace(f, 96).PixelSize(), 15.0 * 2048 / 2288, 1.0 / 64);
+    EXPECT_NEAR(FontFace(f, 96).PixelSize(), 15.0 * 2048 / 2288, 1.0 / 1024);
     EXPECT_EQ(FontFace(f, 96).LineHeight(), 15);
+    f.SetSize(9);
+    EXPECT_EQ(f.GetHeight(), -12);
+    EXPECT_NEAR(FontFace(f, 96).PixelSize(), 12.0, 1.0 / 1024);
+}
+
+// A text measured on the screen takes the same share of its box on a printer: the canvas font
+// of the printer is set to the same point size, as replaying a page does.
+TEST_F(FontTest, PrinterCanvasWidthIsScreenWidthScaled) {
+    for (int dpi : {300, 600}) {
+        QImage printer(8, 8, QImage::Format_ARGB32);
+        printer.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+        printer.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+        TCanvas onPaper(&printer);
+        TBitmap screen(8, 8);
+        for (const char* name : {"Arial", "Times New Roman", "Courier New"})
+            for (int size : {7, 8, 9, 10, 11, 12, 14}) {
+                SCOPED_TRACE(std::to_string(dpi) + " " + name + " " + std::to_string(size));
+                for (TCanvas* c : {&onPaper, &screen.Canvas()}) {
+                    c->Font().SetName(name);
+                    c->Font().SetSize(size);
+                }
+                const std::string text = "Wellington Importadora 1,234,567.89 \x80";
+                EXPECT_NEAR(onPaper.TextWidthF(text), screen.Canvas().TextWidthF(text) * dpi / 96.0,
+                            1.0);
+                EXPECT_NEAR(onPaper.TextWidth(text), screen.Canvas().TextWidth(text) * dpi / 96.0,
+                            dpi / 96.0);
+            }
+    }
 }
 
 TEST_F(FontTest, WidthIsSumOfAdvancesAndScalesLinearly) {
