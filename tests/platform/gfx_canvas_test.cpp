@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/textmeasure.h"
 
 #include <QImage>
 
@@ -393,6 +394,45 @@ TEST_F(CanvasTest, TextBackgroundFollowsTheBrush) {
         EXPECT_EQ(c.GetPixel(10 + w - 1, 5 + h - 1) == clRed, row.Filled);
         EXPECT_EQ(c.GetPixel(10 + w, 5), clWhite);
         EXPECT_EQ(c.GetPixel(10, 5 + h), clWhite);
+    }
+}
+
+TEST_F(CanvasTest, UnderlineAndStrikeOutSpanTheText) {
+    struct Row {
+        const char* Name;
+        TFontStyle Style;
+        bool BelowBaseline;
+    };
+    const Row rows[] = {{"underline", fsUnderline, true}, {"strike-out", fsStrikeOut, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TBitmap plain(120, 40), styled(120, 40);
+        for (TBitmap* b : {&plain, &styled}) {
+            TCanvas& c = b->Canvas();
+            c.Font().SetName("Arial");
+            c.Font().SetSize(14);
+            if (b == &styled) c.Font().SetStyle({row.Style});
+            c.TextOut(10, 5, "Total");
+        }
+        TCanvas& c = styled.Canvas();
+        const int w = c.TextWidth("Total");
+        const int baseline = 5 + c.Face().BaselineOffset();
+        int left = 999, right = -1, top = 999, bottom = -1;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (plain.Image().pixel(x, y) != styled.Image().pixel(x, y)) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << "no line drawn";
+        EXPECT_EQ(left, 10);
+        EXPECT_EQ(right, 10 + w - 1);
+        EXPECT_LE(bottom - top, 2); // a thin line
+        if (row.BelowBaseline)
+            EXPECT_GE(top, baseline);
+        else
+            EXPECT_LT(bottom, baseline);
+        EXPECT_LT(bottom, 5 + c.TextHeight("Total"));
     }
 }
 
