@@ -11,6 +11,7 @@
 #include "utils/rounding.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vq {
 
@@ -390,6 +391,8 @@ void TVQTextObject::PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, 
                             int32_t AYDesloc) const {
     FromMetaBrush(FBrush, ACanvas.Brush());
     FromMetaFont(FFont, ACanvas.Font(), AYFactor);
+    // A damaged page may ask for a font no font engine can build; no real page comes near this.
+    if (std::abs(ACanvas.Font().PixelHeight()) > MaxPlaybackFontPixels) return;
     CanvasTextRectEx(ACanvas, MapRect(FBoundsRect, AXFactor, AYFactor, AXDesloc, AYDesloc),
                      MapCoord(FOrigin.X, AXFactor, AXDesloc),
                      MapCoord(FOrigin.Y, AYFactor, AYDesloc), GetDisplayText(), FAlignment, FLayout,

@@ -348,6 +348,8 @@ AnsiString TranslateMacros(const AnsiString& AText, const TStringList* AFirst,
 // Mapped coordinates stay within +-2^29, so that widths and heights of mapped rectangles (and
 // sums of two coordinates) still fit in int32 on the canvas.
 constexpr int32_t MaxPlaybackCoord = 1 << 29;
+// Texts whose replayed font would be taller than this many device pixels are not drawn.
+constexpr double MaxPlaybackFontPixels = 65536;
 // A surface coordinate mapped for playback: ADesloc + round(AValue * AFactor), halves to even,
 // clamped to +-MaxPlaybackCoord.
 int32_t MapCoord(int32_t AValue, double AFactor, int32_t ADesloc);

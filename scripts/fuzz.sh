@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz and runs each for a bounded time
-# (default 60 seconds) from its seed corpus in tests/data/fuzz/<name>/.
+# (default 60 seconds) from the seed corpora in tests/data/fuzz/ whose folder name starts its
+# name (surface/ seeds surface_fuzz and surfacepaint_fuzz).
 # Usage: scripts/fuzz.sh [seconds]  (KOLVEX_FUZZ_JOBS sets parallel fuzzing jobs per target)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +19,9 @@ done
 cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# The system font library keeps one pattern alive until exit; nothing of ours is suppressed.
+echo "leak:libfontconfig" > "$build/lsan.supp"
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$build/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 for target in "${targets[@]}"; do
@@ -26,7 +30,10 @@ for target in "${targets[@]}"; do
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
   seeds=()
-  [ -d "$root/tests/data/fuzz/$name" ] && seeds=("$root/tests/data/fuzz/$name")
+  for dir in "$root"/tests/data/fuzz/*/; do
+    dir=${dir%/}
+    case $name in "$(basename "$dir")"*) seeds+=("$dir") ;; esac
+  done
   echo "== $target for ${seconds}s"
   if ! (cd "$build" && "$build/tests/fuzz/$target" "$corpus" "${seeds[@]}" \
       -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \

@@ -505,6 +505,34 @@ TEST_F(GraphicObjects, PolygonsAndPolylinesWithTooFewPointsDrawNothing) {
     }
 }
 
+TEST_F(GraphicObjects, TextsWithImpossibleFontsAreNotDrawn) {
+    struct Row {
+        const char* name;
+        int32_t size, ppi;
+        double factor;
+        bool ink;
+    } rows[] = {
+        {"ordinary", 20, 96, 1.0, true},
+        {"huge size", 200000, 96, 1.0, false},
+        {"huge recording resolution", 10, 1048672, 1.0, false},
+        {"huge factor", 10, 96, 100000.0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TVQGraphicSurface s;
+        s.GetFonts().Add("Arial");
+        auto* t = s.NewObject<TVQTextObject>();
+        t->SetBoundsRect({0, 0, 40, 30});
+        t->SetText("WWW");
+        t->GetBrush().SetStyle(mbsClear);
+        t->GetFont().SetSize(row.size);
+        t->GetFont().SetPixelsPerInch(row.ppi);
+        Image im(40, 30);
+        t->PaintTo(*im.canvas, row.factor, row.factor, 0, 0);
+        EXPECT_EQ(test::CountColor(im.Done(), 0xFFFFFF, 0, 0, 40, 30) < 40 * 30, row.ink);
+    }
+}
+
 TEST(MapCoordTest, RoundsHalvesToEvenAndClamps) {
     struct Row {
         int32_t v;
