@@ -77,7 +77,8 @@ public:
 
     // A new object of the same kind on ASurface (appended there) with this object's fields.
     TVQGraphicObject* Clone(TVQGraphicSurface& ASurface) const;
-    // Removes the object from its surface's list and frees it; an object on no list is freed.
+    // Removes the object from its surface's list and frees it; an object on no list is left to
+    // its owner.
     void Destroy();
 
     TVQGraphicSurface* GetSurface() const { return FSurface; }
