@@ -87,8 +87,9 @@ TEST_F(CliStoreTest, InfoSummarisesEveryVersion) {
                                            : "page 2: 794 x 1123 px, portrait, paper 0.0000 x "
                                              "0.0000 mm, 13 objects\n";
         EXPECT_NE(r.Out.find(page2), std::string::npos) << r.Out;
-        if (v > 1)
+        if (v > 1) {
             EXPECT_NE(r.Out.find("  Title=Sales \xC3\xA9t\xC3\xA9\n"), std::string::npos) << r.Out;
+        }
     }
 }
 
@@ -184,7 +185,9 @@ TEST_F(CliStoreTest, ConvertBetweenVersions) {
             ASSERT_EQ(converted.GetPageCount(), 2);
             for (int i = 0; i < 2; ++i)
                 EXPECT_EQ(DescribePage(*converted.GetPages(i)), DescribePage(*source.GetPages(i)));
-            if (from == to) EXPECT_EQ(FileBytes(out), FileBytes(File(from)));
+            if (from == to) {
+                EXPECT_EQ(FileBytes(out), FileBytes(File(from)));
+            }
         }
     }
     const RunResult r = Run("convert '" + File(1) + "' '" + FTemp.Path() + "/default.rpf'");
