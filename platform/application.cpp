@@ -6,7 +6,15 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+// Address-sanitizer builds (GCC names it one way, clang another) check leaks at exit.
 #if defined(__SANITIZE_ADDRESS__)
+#define KOLVEX_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOLVEX_LEAK_CHECK 1
+#endif
+#endif
+#ifdef KOLVEX_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -27,7 +35,7 @@ void EnsureApplication() {
     new QApplication(argc, argv);
     // Load the font configuration now: fontconfig keeps what it parses for as long as the
     // application lives, which for ours is the whole process, so it is no leak to report.
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KOLVEX_LEAK_CHECK
     __lsan::ScopedDisabler keptForTheProcess;
 #endif
     QFontDatabase::families();

@@ -58,7 +58,7 @@ struct Field {
         Max = mask >> Shift;
         // Masks with holes are read up to their first gap.
         uint32_t contiguous = 0;
-        while ((Max >> contiguous) & 1u)
+        while (contiguous < 32 && ((Max >> contiguous) & 1u))
             ++contiguous;
         Max = contiguous >= 32 ? 0xFFFFFFFFu : ((1u << contiguous) - 1);
     }

@@ -193,6 +193,10 @@ TEST_F(BitmapTest, ReadsEveryDepthAndLayout) {
          BmpFile(InfoHeader(1, 1, 32, 3) + Bytes().U32(0xFF).U32(0xFF00).U32(0xFF0000).S,
                  Bytes().Raw({0x11, 0x22, 0x33, 0x44}).S),
          {"112233"}},
+        {"32 bit field covering every bit",
+         BmpFile(InfoHeader(1, 1, 32, 3) + Bytes().U32(0xFFFFFFFF).U32(0).U32(0).S,
+                 Bytes().Raw({0xFF, 0xFF, 0xFF, 0xFF}).S),
+         {"FF0000"}},
         {"core header with three-byte palette",
          BmpFile(Bytes().U32(12).U16(2).U16(1).U16(1).U16(1).S +
                      Bytes().Raw({0, 0, 255, 255, 0, 0}).S,
