@@ -21,9 +21,11 @@ namespace {
 // Texts as the customer list prints them: names, cities, numbers, dates and codes.
 const std::vector<std::string>& CellTexts() {
     static const std::vector<std::string> texts = {
-        "Customer 10482",  "Ernst Handel",     "Graz",        "8010",        "1,234.56",
-        "Lehmanns Marktstand", "Frankfurt a.M.", "2024-03-17", "17.03.2024", "-98.10",
-        "Sa\xF5o Paulo",   "Ren\xE9 Dupont",   "CUST-004711", "0.00",        "Wellington Importadora",
+        "Customer 10482", "Ernst Handel",  "Graz",
+        "8010",           "1,234.56",      "Lehmanns Marktstand",
+        "Frankfurt a.M.", "2024-03-17",    "17.03.2024",
+        "-98.10",         "Sa\xF5o Paulo", "Ren\xE9 Dupont",
+        "CUST-004711",    "0.00",          "Wellington Importadora",
         "1,000,000.00",
     };
     return texts;
@@ -129,10 +131,9 @@ void QtRawFontAdvances(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         const QList<quint32> glyphs = raw.glyphIndexesForString(texts[i]);
-        raw.advancesForGlyphIndexes(glyphs.constData(), advances.data(),
-                                    static_cast<int>(glyphs.size()),
-                                    QRawFont::LayoutFlags(QRawFont::SeparateAdvances |
-                                                          QRawFont::UseDesignMetrics));
+        raw.advancesForGlyphIndexes(
+            glyphs.constData(), advances.data(), static_cast<int>(glyphs.size()),
+            QRawFont::LayoutFlags(QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics));
         double w = 0;
         for (qsizetype k = 0; k < glyphs.size(); ++k)
             w += advances[static_cast<size_t>(k)].x();
