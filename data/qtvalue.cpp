@@ -27,14 +27,13 @@ bool Has(const std::string& s, const char* part) {
     return s.find(part) != std::string::npos;
 }
 
-// Text into the variant's own buffer, with no temporary.
+// Text straight into the variant's own buffer.
 void SetUtf8(const QString& text, Variant& out) {
-    thread_local std::string buffer;
     thread_local QStringEncoder encoder(QStringEncoder::Utf8);
+    std::string& buffer = out.StringBuffer();
     buffer.resize(static_cast<size_t>(encoder.requiredSpace(text.size())));
     char* end = encoder.appendToBuffer(buffer.data(), text);
     buffer.resize(static_cast<size_t>(end - buffer.data()));
-    out.SetString(buffer);
 }
 
 void SetText(const QVariant& v, Variant& out) {
@@ -99,9 +98,17 @@ bool DateFromVariant(const QVariant& v, Variant& out) {
         out.SetDateTime(UnixDateDelta + static_cast<double>(v.toLongLong()) / 86400.0);
         return true;
     case QMetaType::QString: {
-        const std::string text = v.toString().toStdString();
+        // ISO dates are ASCII and short; read them without a temporary string.
+        const QString& q = *static_cast<const QString*>(v.constData());
+        char text[40];
+        if (q.size() > static_cast<qsizetype>(sizeof text)) return false;
+        for (qsizetype i = 0; i < q.size(); ++i) {
+            const char16_t c = q[i].unicode();
+            if (c >= 0x80) return false;
+            text[i] = static_cast<char>(c);
+        }
         TDateTime d;
-        if (TryIsoToDateTime(text, d)) {
+        if (TryIsoToDateTime(std::string_view(text, static_cast<size_t>(q.size())), d)) {
             out.SetDateTime(d);
             return true;
         }
@@ -193,7 +200,7 @@ TFieldType FieldTypeOfDeclared(std::string_view declared, int* size) {
 }
 
 void FromQVariant(const QVariant& v, TFieldType type, Variant& out) {
-    if (v.isNull() || !v.isValid()) {
+    if (v.isNull()) { // also an invalid variant
         out.SetNull();
         return;
     }

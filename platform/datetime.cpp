@@ -94,7 +94,9 @@ void DecodeDateTime(TDateTime value, TDateParts& date, TTimeParts& time) {
     if (!std::isfinite(value) || std::fabs(value) > 3.0e6) // beyond year 9999 either way
         throw EConvertError("Invalid date-time value");
     double whole = std::trunc(value);
-    std::int64_t ms = std::llround(std::fabs(value - whole) * static_cast<double>(MSecsPerDay));
+    const double fraction = value - whole;
+    std::int64_t ms =
+        fraction == 0 ? 0 : std::llround(std::fabs(fraction) * static_cast<double>(MSecsPerDay));
     if (ms >= MSecsPerDay) {
         ms -= MSecsPerDay;
         whole += value < 0 ? -1 : 1;

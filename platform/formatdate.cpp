@@ -24,11 +24,17 @@ bool StartsNoCase(std::string_view s, size_t i, std::string_view word) {
 }
 
 void AppendNumber(std::string& out, int value, int width) {
-    char buf[16];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    const int len = static_cast<int>(res.ptr - buf);
-    if (len < width) out.append(static_cast<size_t>(width - len), '0');
-    out.append(buf, res.ptr);
+    char buf[12];
+    char* p = buf + sizeof buf;
+    unsigned u = static_cast<unsigned>(value < 0 ? -value : value);
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    while (buf + sizeof buf - p < width)
+        *--p = '0';
+    if (value < 0) out += '-';
+    out.append(p, buf + sizeof buf);
 }
 
 // Whether an am/pm token follows at or after i (outside quotes): the hour is then 12-hour.
@@ -51,7 +57,12 @@ bool TwelveHourAhead(std::string_view f, size_t i) {
 struct TDateTimeParts {
     TDateParts D;
     TTimeParts T;
-    int DayOfWeek = 1; // 1 = Sunday
+    // 1 = Sunday; worked out when a day name is asked for.
+    int DayOfWeek() const {
+        TDateTime day = 0;
+        TryEncodeDate(D.Year, D.Month, D.Day, day);
+        return static_cast<int>(((static_cast<std::int64_t>(day) - 1) % 7 + 7) % 7) + 1;
+    }
 };
 
 void Append(std::string& out, std::string_view f, const TDateTimeParts& p,
@@ -118,9 +129,9 @@ void Append(std::string& out, std::string_view f, const TDateTimeParts& p,
             if (n == 1 || n == 2)
                 AppendNumber(out, p.D.Day, static_cast<int>(n));
             else if (n == 3)
-                out += fs.ShortDayNames[static_cast<size_t>(p.DayOfWeek - 1)];
+                out += fs.ShortDayNames[static_cast<size_t>(p.DayOfWeek() - 1)];
             else if (n == 4)
-                out += fs.LongDayNames[static_cast<size_t>(p.DayOfWeek - 1)];
+                out += fs.LongDayNames[static_cast<size_t>(p.DayOfWeek() - 1)];
             else if (n == 5)
                 Append(out, fs.ShortDateFormat, p, fs, depth + 1);
             else
@@ -173,9 +184,6 @@ void Append(std::string& out, std::string_view f, const TDateTimeParts& p,
 TDateTimeParts Decode(TDateTime value) {
     TDateTimeParts p;
     DecodeDateTime(value, p.D, p.T);
-    TDateTime day;
-    TryEncodeDate(p.D.Year, p.D.Month, p.D.Day, day);
-    p.DayOfWeek = static_cast<int>(((static_cast<std::int64_t>(day) - 1) % 7 + 7) % 7) + 1;
     return p;
 }
 
@@ -417,6 +425,7 @@ bool LocaleTime(std::string_view s, TDateTime& value, const TFormatSettings& fs)
 std::string FormatDateTime(std::string_view format, TDateTime value, const TFormatSettings& fs) {
     const TDateTimeParts p = Decode(value);
     std::string out;
+    out.reserve(format.size() + 16);
     Append(out, format.empty() ? std::string_view("c") : format, p, fs, 0);
     return out;
 }

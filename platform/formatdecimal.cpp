@@ -78,10 +78,32 @@ TDecimal TDecimal::FromDouble(double value, int significant) {
     if (value == 0 || !std::isfinite(value)) return d;
     if (significant < 1) significant = 1;
     if (significant > 17) significant = 17;
+    const double a = std::fabs(value);
+    if (significant == 15 && a >= 1e-5 && a < 1e15) {
+        // Most values in reports are short decimals: when n / 10^k (n below 10^15, so at most
+        // 15 digits) rounds to exactly this double, it is the double's 15-digit decimal, since
+        // every decimal of up to 15 digits survives the round trip through a double. n and
+        // 10^k are exact in a double and the division rounds correctly.
+        double scale = 1;
+        for (int k = 0; k <= 20; ++k, scale *= 10) {
+            const double scaled = a * scale;
+            if (scaled >= 1e15) break;
+            const double n = std::nearbyint(scaled);
+            if (n / scale == a) {
+                char digits[24];
+                auto r =
+                    std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(n));
+                d.Digits.assign(digits, r.ptr);
+                d.Exponent = static_cast<int>(d.Digits.size()) - k;
+                Trim(d);
+                return d;
+            }
+        }
+    }
     char buf[64];
     // "d.ddddde+XX": exactly `significant` digits, correctly rounded.
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                             significant - 1);
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, significant - 1);
     std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
     const size_t e = text.find('e');
     for (char c : text.substr(0, e))

@@ -47,19 +47,34 @@ std::string SpecialText(double value) {
 
 // The general form: fixed unless the exponent is beyond the precision or below 1E-4.
 std::string GeneralText(TDecimal d, int precision, int expDigits, const TFormatSettings& fs) {
-    if (d.IsZero()) return "0";
+    if (d.IsZero()) return std::string(1, '0');
     d.RoundSignificant(precision);
-    std::string out = d.Negative ? "-" : "";
-    if (d.Exponent > precision || d.Exponent < -3) {
-        out += d.Digits[0];
-        if (d.Digits.size() > 1) out += fs.DecimalSeparator + d.Digits.substr(1);
+    std::string out;
+    out.reserve(24);
+    if (d.Negative) out += '-';
+    const std::string& digits = d.Digits;
+    const int n = static_cast<int>(digits.size()), e = d.Exponent;
+    if (e > precision || e < -3) {
+        out += digits[0];
+        if (n > 1) {
+            out += fs.DecimalSeparator;
+            out.append(digits, 1);
+        }
         out += 'E';
-        out += ExponentText(d.Exponent - 1, false, expDigits);
-        return out;
+        out += ExponentText(e - 1, false, expDigits);
+    } else if (e <= 0) {
+        out += '0';
+        out += fs.DecimalSeparator;
+        out.append(static_cast<size_t>(-e), '0');
+        out += digits;
+    } else if (e >= n) {
+        out += digits;
+        out.append(static_cast<size_t>(e - n), '0');
+    } else {
+        out.append(digits, 0, static_cast<size_t>(e));
+        out += fs.DecimalSeparator;
+        out.append(digits, static_cast<size_t>(e));
     }
-    const std::string whole = d.WholeDigits(), frac = d.FractionDigits();
-    out += whole.empty() ? "0" : whole;
-    if (!frac.empty()) out += fs.DecimalSeparator + frac;
     return out;
 }
 
@@ -139,7 +154,7 @@ std::string CurrencyText(const std::string& number, bool negative, const TFormat
     }
 }
 
-std::string FixedForms(TDecimal d, TFloatFormat format, int precision, int digits,
+std::string FixedForms(TDecimal&& d, TFloatFormat format, int precision, int digits,
                        const TFormatSettings& fs) {
     if (precision < 1) precision = 1;
     if (precision > 18) precision = 18;
@@ -477,7 +492,8 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
 std::string CurrToStrF(Currency value, TFloatFormat format, int digits, const TFormatSettings& fs) {
     const TDecimal d = TDecimal::FromScaled(value.Scaled, 4);
     if (format == ffGeneral) return GeneralText(d, 19, 0, fs);
-    return FixedForms(d, format, format == ffExponent ? std::max(1, digits) : 18, digits, fs);
+    return FixedForms(TDecimal(d), format, format == ffExponent ? std::max(1, digits) : 18, digits,
+                      fs);
 }
 
 std::string FloatToStr(double value, const TFormatSettings& fs) {

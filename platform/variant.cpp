@@ -188,6 +188,14 @@ void Variant::SetString(std::string_view text) {
     FString.assign(text.data(), text.size());
 }
 
+std::string& Variant::StringBuffer() {
+    if (FArray) FArray.reset();
+    FType = varString;
+    FInt = 0;
+    FString.clear();
+    return FString;
+}
+
 void Variant::SetInt64(std::int64_t v) noexcept {
     if (FArray) FArray.reset();
     FString.clear();

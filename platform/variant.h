@@ -109,6 +109,8 @@ public:
     void SetNull() { Assign(varNull); }
     // Replace the value in place, keeping the text buffer (for per-record reading).
     void SetString(std::string_view text);
+    // Makes this an empty string and returns its buffer (capacity kept) to be written in place.
+    std::string& StringBuffer();
     void SetInt64(std::int64_t v) noexcept;
     void SetDouble(double v) noexcept;
     void SetDateTime(TDateTime v) noexcept;

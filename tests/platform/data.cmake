@@ -17,3 +17,8 @@ kolvex_add_test(data_field_test
 kolvex_add_test(data_dataset_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dataset_test.cpp
   DEPS kolvex_data)
+
+kolvex_add_test(data_cli_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_cli_test.cpp
+  DEPS Qt6::Core Qt6::Sql)
+add_dependencies(data_cli_test kolvex_cli)

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <random>
 
 namespace vq {
 namespace {
@@ -175,6 +178,40 @@ TEST(FloatToStr, GeneralForm) {
     EXPECT_EQ(FloatToStr(-1.5e-7, C()), "-1.5E-7");
     EXPECT_EQ(CurrToStr(Currency::FromScaled(-50), C()), "-0.005");
     EXPECT_EQ(IntToStr(INT64_MIN), "-9223372036854775808");
+}
+
+// The general form, checked against std::to_chars with 15 digits (an independent rounding),
+// across magnitudes and near rounding boundaries: the digits come from the shortest form when
+// it is short enough, which must give the same text.
+std::string Reference(double v, const std::string& point) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    std::string t(buf, res.ptr);
+    if (t == "-0") return "0";
+    const size_t e = t.find('e');
+    std::string exponent;
+    if (e != std::string::npos) {
+        const int x = std::stoi(t.substr(e + 1));
+        exponent = "E" + std::to_string(x);
+        t.resize(e);
+    }
+    const size_t dot = t.find('.');
+    if (dot != std::string::npos) t.replace(dot, 1, point);
+    return t + exponent;
+}
+
+TEST(FloatToStr, AgreesWithFifteenDigitRounding) {
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> mantissa(-10, 10);
+    std::uniform_int_distribution<int> exponent(-8, 18);
+    for (int i = 0; i < 20000; ++i) {
+        double v = mantissa(random) * std::pow(10.0, exponent(random));
+        if (i % 4 == 0) v = std::round(v * 1000) / 1000;                    // short decimals
+        if (i % 4 == 1) v = std::nextafter(0.5 * std::round(v * 2), 1e300); // near halves
+        if (i % 4 == 2) v = std::nextafter(std::round(v * 100) / 100, 0.0); // just below
+        ASSERT_EQ(FloatToStr(v, De()), Reference(v, ",")) << v;
+        ASSERT_EQ(FloatToStrF(v, ffGeneral, 15, 0, C()), Reference(v, ".")) << v;
+    }
 }
 
 struct ParseRow {

@@ -1,0 +1,214 @@
+// kolvex query: walks a SQLite query or a CSV file as a data set and prints the display texts
+// of every record, so that report authors can check their data and display formats.
+#include "cli/command.h"
+#include "data/memorydataset.h"
+#include "data/sqldataset.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using vq::cli::Args;
+using vq::cli::Fail;
+
+constexpr const char* kUsage = "usage: kolvex query (--db FILE.sqlite SQL | --csv FILE.csv) "
+                               "[--param NAME=VALUE ...] [--mask FIELD=FORMAT ...] [--json]";
+
+// "NAME=VALUE" split at the first "="; false without one or with an empty name.
+bool SplitAssignment(const std::string& text, std::pair<std::string, std::string>& out) {
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    out = {text.substr(0, eq), text.substr(eq + 1)};
+    return true;
+}
+
+// Tabs and line breaks inside a text would break the table; they are shown escaped.
+void AppendCell(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+}
+
+// Length of the valid UTF-8 sequence at s[i], 0 when it is not one.
+size_t Utf8Length(std::string_view s, size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const size_t n = b < 0x80           ? 1
+                     : (b >> 5) == 0x6  ? 2
+                     : (b >> 4) == 0xE  ? 3
+                     : (b >> 3) == 0x1E ? 4
+                                        : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+// A JSON string; bytes that are no UTF-8 become U+FFFD so the output stays valid JSON.
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        const size_t n = Utf8Length(text, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        if (n > 1) {
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                static const char kHex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += kHex[(c >> 4) & 0xF];
+                out += kHex[c & 0xF];
+            } else {
+                out += c;
+            }
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+// A display format for the field's kind: number or date-time pattern, the edit mask of a
+// string field, the "true;false" texts of a Boolean field.
+void ApplyMask(vq::TField& field, const std::string& format) {
+    if (field.IsBlob())
+        throw vq::EDatabaseError("Field '" + field.GetFieldName() + "' has no display format");
+    if (auto* b = dynamic_cast<vq::TBooleanField*>(&field))
+        b->SetDisplayValues(format);
+    else if (dynamic_cast<vq::TStringField*>(&field))
+        field.SetEditMask(format);
+    else
+        field.SetDisplayFormat(format);
+}
+
+int RunQuery(const Args& args) {
+    std::string db, sql, csv;
+    std::vector<std::pair<std::string, std::string>> params, masks;
+    bool json = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) return nullptr;
+            (void)what;
+            return &args[++i];
+        };
+        if (a == "--db") {
+            const std::string* file = value("file");
+            const std::string* text = file ? value("query") : nullptr;
+            if (!text)
+                return Fail("--db needs a database file and a query; " + std::string(kUsage));
+            db = *file;
+            sql = *text;
+        } else if (a == "--csv") {
+            const std::string* file = value("file");
+            if (!file) return Fail("--csv needs a file; " + std::string(kUsage));
+            csv = *file;
+        } else if (a == "--param" || a == "--mask") {
+            const std::string* text = value("assignment");
+            std::pair<std::string, std::string> kv;
+            if (!text || !SplitAssignment(*text, kv))
+                return Fail(a + " needs " + (a == "--param" ? "NAME=VALUE" : "FIELD=FORMAT"));
+            (a == "--param" ? params : masks).push_back(kv);
+        } else if (a == "--json") {
+            json = true;
+        } else {
+            return Fail("unknown argument '" + a + "'; " + kUsage);
+        }
+    }
+    if (db.empty() == csv.empty()) return Fail(kUsage);
+    if (!csv.empty() && !params.empty()) return Fail("--param needs a query (--db)");
+
+    std::unique_ptr<vq::TDataSet> ds;
+    if (!db.empty()) {
+        auto q = std::make_unique<vq::TVQSqlDataSet>();
+        q->SetDatabaseFile(db);
+        q->SetSQL(sql);
+        // Values are bound as text; SQLite compares them by the column's affinity.
+        for (const auto& [name, v] : params)
+            q->SetParam(name, vq::Variant(v));
+        ds = std::move(q);
+    } else {
+        auto m = std::make_unique<vq::TVQMemoryDataSet>();
+        m->LoadFromCSVFile(csv);
+        ds = std::move(m);
+    }
+    ds->Open();
+    for (const auto& [name, format] : masks)
+        ApplyMask(ds->FieldByName(name), format);
+
+    std::string out;
+    const int n = ds->GetFieldCount();
+    if (json) {
+        out += '[';
+        bool first = true;
+        for (; !ds->Eof(); ds->Next()) {
+            out += first ? "\n  {" : ",\n  {";
+            first = false;
+            for (int i = 0; i < n; ++i) {
+                const vq::TField& f = ds->GetField(i);
+                if (i) out += ", ";
+                AppendJsonString(out, f.GetFieldName());
+                out += ": ";
+                AppendJsonString(out, f.GetDisplayText());
+            }
+            out += '}';
+        }
+        out += first ? "]\n" : "\n]\n";
+    } else {
+        for (int i = 0; i < n; ++i) {
+            if (i) out += '\t';
+            AppendCell(out, ds->GetField(i).GetDisplayLabel());
+        }
+        out += '\n';
+        for (; !ds->Eof(); ds->Next()) {
+            for (int i = 0; i < n; ++i) {
+                if (i) out += '\t';
+                AppendCell(out, ds->GetField(i).GetDisplayText());
+            }
+            out += '\n';
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the output");
+}
+
+vq::cli::CommandRegistration reg{{"query",
+                                  "query (--db FILE.sqlite SQL | --csv FILE.csv) [--param "
+                                  "NAME=VALUE ...] [--mask FIELD=FORMAT ...] [--json]",
+                                  &RunQuery}};
+
+} // namespace
