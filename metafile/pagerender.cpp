@@ -27,8 +27,7 @@ QImage RenderPage(TVQGraphicSurface& ASurface, double ADpi) {
     if (static_cast<int64_t>(w) * h > MaxRenderPixels)
         throw EInvalidOperation("Page too large for rendering");
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        throw EInvalidOperation("Page too large for rendering");
+    if (image.isNull()) throw EInvalidOperation("Page too large for rendering");
     image.fill(Qt::white);
     // The image carries the resolution, so fonts are sized for it.
     const int dpm = static_cast<int>(std::lround(ADpi / 0.0254));
