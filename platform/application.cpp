@@ -1,6 +1,10 @@
 // The Qt application object: created on demand, on the offscreen platform when there is no display.
 #include "platform/application.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QByteArray>
 #include <QFontDatabase>
@@ -25,6 +29,17 @@ void EnsureApplication() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a session (services, CI, containers) Qt falls back to a private runtime folder
+    // and warns on standard error; make that folder ourselves so library runs stay quiet.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray dir = "/tmp/runtime-" + QByteArray::number(static_cast<qulonglong>(::getuid()));
+        if (::mkdir(dir.constData(), 0700) == 0 || errno == EEXIST) {
+            struct stat st {};
+            if (::stat(dir.constData(), &st) == 0 && st.st_uid == ::getuid() &&
+                (st.st_mode & 0077) == 0)
+                qputenv("XDG_RUNTIME_DIR", dir);
+        }
+    }
     // Qt keeps references to argc and argv for the application's lifetime.
     static int argc = 1;
     static char name[] = "kolvex";

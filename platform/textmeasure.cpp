@@ -117,7 +117,12 @@ const QString& InstalledFamily(const std::string& name, bool fixedPitch) {
     return cache.emplace(key, family).first->second;
 }
 
+// Qt's font engines fail on enormous pixel sizes; such faces are loaded (and drawn) at this size,
+// while their advances stay scaled to the size asked for.
+constexpr double kMaxRawPixelSize = 16384.0;
+
 QRawFont LoadRaw(const QString& family, double pixelSize, bool bold, bool italic) {
+    pixelSize = std::min(pixelSize, kMaxRawPixelSize);
     QFont f(family);
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
     f.setBold(bold);
@@ -139,7 +144,9 @@ uint8_t StyleBits(const TFont& font) {
 // The face's character height in pixels at deviceDpi.
 double DevicePixelSize(const TFont& font, double deviceDpi) {
     const double ppi = font.GetPixelsPerInch() > 0 ? font.GetPixelsPerInch() : 96.0;
-    const double px = font.PixelHeight() * deviceDpi / ppi;
+    double px = font.PixelHeight() * deviceDpi / ppi;
+    if (!(px >= 0)) px = 0; // NaN from a zero or absurd resolution
+    px = std::min(px, 1.0e7);
     // Sizes are kept on a fine grid so that nearly equal fonts share one face.
     return std::round(px * 1024.0) / 1024.0;
 }

@@ -190,6 +190,25 @@ TEST_F(FontTest, WidthIsSumOfAdvancesAndScalesLinearly) {
     }
 }
 
+// Enormous sizes must neither crash the font engine nor stop scaling linearly.
+TEST_F(FontTest, EnormousSizesMeasureWithoutFailing) {
+    TFont small;
+    small.SetName("Arial");
+    small.SetSize(10);
+    TFont huge;
+    huge.Assign(small);
+    huge.SetSize(100000);
+    TBitmap bitmap(4, 4);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Font().Assign(huge);
+    const double hugeWidth = canvas.TextWidthF("Wide text");
+    canvas.Font().Assign(small);
+    const double smallWidth = canvas.TextWidthF("Wide text");
+    EXPECT_NEAR(hugeWidth / smallWidth, 10000.0, 1.0);
+    canvas.Font().Assign(huge);
+    canvas.TextOut(0, 0, "Wide text"); // drawn at the engine's largest size, clipped to 4x4
+}
+
 TEST_F(FontTest, MonospaceAdvancesAreEqual) {
     TFont f;
     f.SetName("Courier");

@@ -29,6 +29,16 @@ TEST(Rects, Intersection) {
     }
 }
 
+TEST(Rects, ExtremeExtentsClampInsteadOfOverflowing) {
+    const TRect wide{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    EXPECT_EQ(wide.Width(), INT32_MAX);
+    EXPECT_EQ(wide.Height(), INT32_MAX);
+    const TRect inverted{INT32_MAX, 0, INT32_MIN, 10};
+    EXPECT_EQ(inverted.Width(), INT32_MIN);
+    EXPECT_TRUE(inverted.IsEmpty());
+    EXPECT_EQ((TRect{-5, 3, 7, 10}.Width()), 12);
+}
+
 struct ColorRow {
     const char* Name;
     TColor Color;
