@@ -121,24 +121,23 @@ int RunQuery(const Args& args) {
     bool json = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) return nullptr;
-            (void)what;
-            return &args[++i];
+        // The argument after the option, or none at the end of the line.
+        auto value = [&]() -> const std::string* {
+            return i + 1 < args.size() ? &args[++i] : nullptr;
         };
         if (a == "--db") {
-            const std::string* file = value("file");
-            const std::string* text = file ? value("query") : nullptr;
+            const std::string* file = value();
+            const std::string* text = file ? value() : nullptr;
             if (!text)
                 return Fail("--db needs a database file and a query; " + std::string(kUsage));
             db = *file;
             sql = *text;
         } else if (a == "--csv") {
-            const std::string* file = value("file");
+            const std::string* file = value();
             if (!file) return Fail("--csv needs a file; " + std::string(kUsage));
             csv = *file;
         } else if (a == "--param" || a == "--mask") {
-            const std::string* text = value("assignment");
+            const std::string* text = value();
             std::pair<std::string, std::string> kv;
             if (!text || !SplitAssignment(*text, kv))
                 return Fail(a + " needs " + (a == "--param" ? "NAME=VALUE" : "FIELD=FORMAT"));

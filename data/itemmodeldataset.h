@@ -4,6 +4,7 @@
 #include "platform/dataset.h"
 
 #include <QPointer>
+#include <QtCore/qnamespace.h>
 
 #include <string>
 #include <utility>
@@ -41,7 +42,7 @@ private:
     QVariant Data(int row, int column) const;
 
     QPointer<QAbstractItemModel> FModel;
-    int FRole = 2; // Qt::EditRole
+    int FRole = Qt::EditRole;
     int FRow = 0;
     std::vector<TFieldType> FTypes;
     std::vector<std::pair<std::string, TFieldType>> FFieldTypes;

@@ -27,12 +27,22 @@ bool Has(const std::string& s, const char* part) {
     return s.find(part) != std::string::npos;
 }
 
-// Text straight into the variant's own buffer.
+// Text straight into the variant's own buffer; plain ASCII (most data) needs no encoder.
 void SetUtf8(const QString& text, Variant& out) {
-    thread_local QStringEncoder encoder(QStringEncoder::Utf8);
     std::string& buffer = out.StringBuffer();
-    buffer.resize(static_cast<size_t>(encoder.requiredSpace(text.size())));
-    char* end = encoder.appendToBuffer(buffer.data(), text);
+    const qsizetype n = text.size();
+    const QChar* chars = text.constData();
+    buffer.resize(static_cast<size_t>(n));
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x80) break;
+        buffer[static_cast<size_t>(i)] = static_cast<char>(c);
+    }
+    if (i == n) return;
+    thread_local QStringEncoder encoder(QStringEncoder::Utf8);
+    buffer.resize(static_cast<size_t>(i + encoder.requiredSpace(n - i)));
+    char* end = encoder.appendToBuffer(buffer.data() + i, QStringView(chars + i, n - i));
     buffer.resize(static_cast<size_t>(end - buffer.data()));
 }
 

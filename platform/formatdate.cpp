@@ -24,17 +24,22 @@ bool StartsNoCase(std::string_view s, size_t i, std::string_view word) {
 }
 
 void AppendNumber(std::string& out, int value, int width) {
-    char buf[12];
-    char* p = buf + sizeof buf;
-    unsigned u = static_cast<unsigned>(value < 0 ? -value : value);
+    if (value < 0) {
+        out += '-';
+        value = -value;
+    }
+    // Dates and times have at most four digits to a number; push_back beats append here.
+    char digits[12];
+    int n = 0;
+    unsigned u = static_cast<unsigned>(value);
     do {
-        *--p = static_cast<char>('0' + u % 10);
+        digits[n++] = static_cast<char>('0' + u % 10);
         u /= 10;
     } while (u);
-    while (buf + sizeof buf - p < width)
-        *--p = '0';
-    if (value < 0) out += '-';
-    out.append(p, buf + sizeof buf);
+    for (int pad = width - n; pad > 0; --pad)
+        out.push_back('0');
+    while (n > 0)
+        out.push_back(digits[--n]);
 }
 
 // Whether an am/pm token follows at or after i (outside quotes): the hour is then 12-hour.
