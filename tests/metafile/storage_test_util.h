@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -214,16 +215,24 @@ inline std::unique_ptr<TVQGraphicSurface> SamplePage(int number) {
 // Every field an object keeps in all three file versions (group and generator ids excepted),
 // as text, so that differing pages show what differs.
 inline std::string Describe(const TVQGraphicObject& o) {
-    auto rect = [](const TVQMetaRect& r) {
-        return "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," +
-               std::to_string(r.Right) + "," + std::to_string(r.Bottom) + ")";
+    // Appends instead of "literal" + string: g++ 12 warns falsely (-Wrestrict) on the latter.
+    auto join = [](const char* first, std::initializer_list<int64_t> values, const char* sep,
+                   const char* last) {
+        std::string s = first;
+        bool more = false;
+        for (int64_t v : values) {
+            if (more) s += sep;
+            s += std::to_string(v);
+            more = true;
+        }
+        return s += last;
     };
-    auto point = [](const TVQMetaPoint& p) {
-        return "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")";
+    auto rect = [&](const TVQMetaRect& r) {
+        return join("(", {r.Left, r.Top, r.Right, r.Bottom}, ",", ")");
     };
-    auto color = [](const TVQMetaColor& c) {
-        return "#" + std::to_string(c.Red) + "." + std::to_string(c.Green) + "." +
-               std::to_string(c.Blue);
+    auto point = [&](const TVQMetaPoint& p) { return join("(", {p.X, p.Y}, ",", ")"); };
+    auto color = [&](const TVQMetaColor& c) {
+        return join("#", {c.Red, c.Green, c.Blue}, ".", "");
     };
     auto pen = [&](const TVQMetaPen& p) {
         return " pen " + color(p.GetColor()) + " m" + std::to_string(p.GetMode()) + " s" +
@@ -234,8 +243,10 @@ inline std::string Describe(const TVQGraphicObject& o) {
     };
     auto points = [&](const TVQMetaPointArray& ps) {
         std::string s = " points";
-        for (const auto& p : ps)
-            s += " " + point(p);
+        for (const auto& p : ps) {
+            s += ' ';
+            s += point(p);
+        }
         return s;
     };
     std::string s = "kind " + std::to_string(o.Kind()) + " " + rect(o.GetBoundsRect());
