@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 #include <QTime>
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -180,7 +181,12 @@ TFieldType FieldTypeOfDeclared(std::string_view declared, int* size) {
     const size_t bracket = d.find('(');
     if (size) {
         *size = 0;
-        if (bracket != std::string::npos) *size = std::atoi(d.c_str() + bracket + 1);
+        if (bracket != std::string::npos) {
+            size_t i = bracket + 1;
+            while (i < d.size() && d[i] == ' ')
+                ++i;
+            std::from_chars(d.data() + i, d.data() + d.size(), *size);
+        }
     }
     std::string base = d.substr(0, bracket);
     while (!base.empty() && base.back() == ' ')

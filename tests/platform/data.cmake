@@ -15,7 +15,9 @@ kolvex_add_test(data_field_test
   DEPS kolvex_data)
 
 kolvex_add_test(data_dataset_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dataset_test.cpp
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/dataset_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/data_internals_test.cpp
   DEPS kolvex_data)
 
 kolvex_add_test(data_cli_test
