@@ -1,5 +1,6 @@
 // kolvex papers: the table of paper formats, as text or JSON, and the format of a given size.
 #include "cli/command.h"
+#include "cli/json.h"
 #include "filters/types.h"
 
 #include <charconv>
@@ -13,41 +14,6 @@ namespace {
 
 using vq::cli::Args;
 using vq::cli::Fail;
-
-std::string Number(double value) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return std::string(buffer, end);
-}
-
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
 
 std::optional<double> ParseMillimetres(std::string_view text) {
     double value = 0;
@@ -65,16 +31,16 @@ int PrintTable(bool json) {
         const bool hasCode = info.SystemCode != 0;
         if (json) {
             std::cout << (i == 0 ? "\n" : ",\n") << "  {\"index\":" << i
-                      << ",\"name\":" << JsonString(vq::PaperSizeName(size))
-                      << ",\"width\":" << Number(info.Width)
-                      << ",\"height\":" << Number(info.Height)
+                      << ",\"name\":" << vq::cli::JsonString(vq::PaperSizeName(size))
+                      << ",\"width\":" << vq::cli::JsonNumber(info.Width)
+                      << ",\"height\":" << vq::cli::JsonNumber(info.Height)
                       << ",\"code\":" << (hasCode ? std::to_string(info.SystemCode) : "null")
                       << ",\"emulated\":" << (info.Emulated ? "true" : "false")
-                      << ",\"description\":" << JsonString(info.Description) << "}";
+                      << ",\"description\":" << vq::cli::JsonString(info.Description) << "}";
         } else {
-            std::cout << i << '\t' << vq::PaperSizeName(size) << '\t' << Number(info.Width) << '\t'
-                      << Number(info.Height) << '\t'
-                      << (hasCode ? std::to_string(info.SystemCode) : "") << '\t'
+            std::cout << i << '\t' << vq::PaperSizeName(size) << '\t'
+                      << vq::cli::JsonNumber(info.Width) << '\t' << vq::cli::JsonNumber(info.Height)
+                      << '\t' << (hasCode ? std::to_string(info.SystemCode) : "") << '\t'
                       << (info.Emulated ? "emulated" : "system") << '\t' << info.Description
                       << '\n';
         }
@@ -114,8 +80,9 @@ int RunPapers(const Args& args) {
                     "as 210x297");
     const vq::TVQPaperSize found = vq::PaperSizeBySize(*width, *height);
     if (json)
-        std::cout << "{\"width\":" << Number(*width) << ",\"height\":" << Number(*height)
-                  << ",\"name\":" << JsonString(vq::PaperSizeName(found)) << "}\n";
+        std::cout << "{\"width\":" << vq::cli::JsonNumber(*width)
+                  << ",\"height\":" << vq::cli::JsonNumber(*height)
+                  << ",\"name\":" << vq::cli::JsonString(vq::PaperSizeName(found)) << "}\n";
     else
         std::cout << vq::PaperSizeName(found) << '\n';
     return 0;

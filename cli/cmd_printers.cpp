@@ -1,6 +1,7 @@
 // kolvex printers: the installed printers with the current one marked, each with its display
 // name, resolution and paper formats; with no printer, the defaults the layout then uses.
 #include "cli/command.h"
+#include "cli/json.h"
 #include "filters/printers.h"
 #include "filters/types.h"
 #include "platform/exception.h"
@@ -20,47 +21,7 @@ namespace {
 
 using vq::cli::Args;
 
-// Qt's notes about the session (no runtime directory, fonts) would spoil the command's one line
-// of output on errors; only its critical messages are shown.
-void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
-}
 using vq::cli::Fail;
-
-std::string Number(double value) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return std::string(buffer, end);
-}
-
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
 
 struct TPrinterReport {
     int Index = 0;
@@ -123,7 +84,7 @@ std::vector<TPrinterReport> Collect() {
 }
 
 int RunPrinters(const Args& args) {
-    qInstallMessageHandler(QuietQtNotes);
+    vq::cli::QuietQtMessages();
     bool json = false;
     for (const std::string& arg : args) {
         if (arg == "--json")
@@ -139,17 +100,17 @@ int RunPrinters(const Args& args) {
         for (size_t i = 0; i < reports.size(); ++i) {
             const TPrinterReport& r = reports[i];
             std::cout << (i == 0 ? "\n" : ",\n") << "  {\"index\":" << r.Index
-                      << ",\"name\":" << JsonString(r.Name)
-                      << ",\"display\":" << JsonString(r.Display)
+                      << ",\"name\":" << vq::cli::JsonString(r.Name)
+                      << ",\"display\":" << vq::cli::JsonString(r.Display)
                       << ",\"current\":" << (r.Current ? "true" : "false")
                       << ",\"metrics\":" << MetricsJson(r.Metrics) << ",\"papers\":[";
             for (size_t p = 0; p < r.Papers.size(); ++p) {
                 const vq::TDevicePaper& paper = r.Papers[p];
-                std::cout << (p == 0 ? "" : ",") << "{\"key\":" << JsonString(paper.Key)
-                          << ",\"name\":" << JsonString(paper.Name)
-                          << ",\"width\":" << Number(paper.Width)
-                          << ",\"height\":" << Number(paper.Height)
-                          << ",\"format\":" << JsonString(TableName(paper)) << "}";
+                std::cout << (p == 0 ? "" : ",") << "{\"key\":" << vq::cli::JsonString(paper.Key)
+                          << ",\"name\":" << vq::cli::JsonString(paper.Name)
+                          << ",\"width\":" << vq::cli::JsonNumber(paper.Width)
+                          << ",\"height\":" << vq::cli::JsonNumber(paper.Height)
+                          << ",\"format\":" << vq::cli::JsonString(TableName(paper)) << "}";
             }
             std::cout << "]}";
         }
@@ -168,8 +129,9 @@ int RunPrinters(const Args& args) {
         std::cout << (r.Current ? "* " : "  ") << r.Index << '\t' << r.Display << '\n'
                   << "    " << MetricsText(r.Metrics) << '\n';
         for (const vq::TDevicePaper& paper : r.Papers)
-            std::cout << "    paper " << paper.Name << "\t" << Number(paper.Width) << " x "
-                      << Number(paper.Height) << " mm\t" << TableName(paper) << '\n';
+            std::cout << "    paper " << paper.Name << "\t" << vq::cli::JsonNumber(paper.Width)
+                      << " x " << vq::cli::JsonNumber(paper.Height) << " mm\t" << TableName(paper)
+                      << '\n';
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // kolvex query: walks a SQLite query or a CSV file as a data set and prints the display texts
 // of every record, so that report authors can check their data and display formats.
 #include "cli/command.h"
+#include "cli/json.h"
 #include "data/memorydataset.h"
 #include "data/sqldataset.h"
 
@@ -39,67 +40,6 @@ void AppendCell(std::string& out, std::string_view text) {
         else
             out += c;
     }
-}
-
-// Length of the valid UTF-8 sequence at s[i], 0 when it is not one.
-size_t Utf8Length(std::string_view s, size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const size_t n = b < 0x80           ? 1
-                     : (b >> 5) == 0x6  ? 2
-                     : (b >> 4) == 0xE  ? 3
-                     : (b >> 3) == 0x1E ? 4
-                                        : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    return n;
-}
-
-// A JSON string; bytes that are no UTF-8 become U+FFFD so the output stays valid JSON.
-void AppendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    for (size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        const size_t n = Utf8Length(text, i);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        if (n > 1) {
-            out.append(text.substr(i, n));
-            i += n;
-            continue;
-        }
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                static const char kHex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += kHex[(c >> 4) & 0xF];
-                out += kHex[c & 0xF];
-            } else {
-                out += c;
-            }
-        }
-        ++i;
-    }
-    out += '"';
 }
 
 // A display format for the field's kind: number or date-time pattern, the edit mask of a
@@ -180,9 +120,9 @@ int RunQuery(const Args& args) {
             for (int i = 0; i < n; ++i) {
                 const vq::TField& f = ds->GetField(i);
                 if (i) out += ", ";
-                AppendJsonString(out, f.GetFieldName());
+                vq::cli::AppendJsonString(out, f.GetFieldName());
                 out += ": ";
-                AppendJsonString(out, f.GetDisplayText());
+                vq::cli::AppendJsonString(out, f.GetDisplayText());
             }
             out += '}';
         }

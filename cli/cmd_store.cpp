@@ -1,6 +1,7 @@
 // The kolvex commands that look into prepared reports: info (a summary), dump (every page and
 // object as JSON) and convert (to another file version, or one page to a PNG image).
 #include "cli/command.h"
+#include "cli/json.h"
 #include "metafile/graphicobjects.h"
 #include "metafile/pagerender.h"
 #include "metafile/storage.h"
@@ -86,104 +87,7 @@ const char* OrientationName(int AOrientation) {
     return AOrientation == 1 ? "portrait" : AOrientation == 2 ? "landscape" : "unknown";
 }
 
-// ---- JSON
-
-class TJsonWriter {
-public:
-    void BeginObject() { Open('{'); }
-    void EndObject() { Close('}'); }
-    void BeginArray() { Open('['); }
-    void EndArray() { Close(']'); }
-    void Key(std::string_view AName) {
-        Separate();
-        Quote(AName);
-        FOut += ':';
-        FAfterKey = true;
-    }
-    // Host text (UTF-8).
-    void String(std::string_view AText) {
-        Separate();
-        Quote(AText);
-    }
-    void Ansi(std::string_view AText) { String(vq::AnsiToUtf8(AText)); }
-    void Int(int64_t AValue) {
-        Separate();
-        char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, AValue);
-        FOut.append(buf, r.ptr);
-    }
-    void Bool(bool AValue) {
-        Separate();
-        FOut += AValue ? "true" : "false";
-    }
-    std::string& Buffer() { return FOut; }
-
-private:
-    void Open(char c) {
-        Separate();
-        FOut += c;
-        FFirst.push_back(true);
-    }
-    void Close(char c) {
-        FOut += c;
-        FFirst.pop_back();
-    }
-    void Separate() {
-        if (FAfterKey) {
-            FAfterKey = false;
-            return;
-        }
-        if (!FFirst.empty()) {
-            if (!FFirst.back()) FOut += ',';
-            FFirst.back() = false;
-        }
-    }
-    void Quote(std::string_view s) {
-        FOut += '"';
-        for (const char ch : s) {
-            const auto c = static_cast<unsigned char>(ch);
-            switch (c) {
-            case '"':
-                FOut += "\\\"";
-                break;
-            case '\\':
-                FOut += "\\\\";
-                break;
-            case '\b':
-                FOut += "\\b";
-                break;
-            case '\f':
-                FOut += "\\f";
-                break;
-            case '\n':
-                FOut += "\\n";
-                break;
-            case '\r':
-                FOut += "\\r";
-                break;
-            case '\t':
-                FOut += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    static const char* hex = "0123456789abcdef";
-                    FOut += "\\u00";
-                    FOut += hex[c >> 4];
-                    FOut += hex[c & 15];
-                } else {
-                    FOut += ch;
-                }
-            }
-        }
-        FOut += '"';
-    }
-
-    std::string FOut;
-    std::vector<bool> FFirst;
-    bool FAfterKey = false;
-};
-
-void WriteColor(TJsonWriter& w, const vq::TVQMetaColor& c) {
+void WriteColor(vq::cli::TJsonWriter& w, const vq::TVQMetaColor& c) {
     w.BeginArray();
     w.Int(c.Red);
     w.Int(c.Green);
@@ -191,14 +95,14 @@ void WriteColor(TJsonWriter& w, const vq::TVQMetaColor& c) {
     w.EndArray();
 }
 
-void WritePoint(TJsonWriter& w, const vq::TVQMetaPoint& p) {
+void WritePoint(vq::cli::TJsonWriter& w, const vq::TVQMetaPoint& p) {
     w.BeginArray();
     w.Int(p.X);
     w.Int(p.Y);
     w.EndArray();
 }
 
-void WritePoints(TJsonWriter& w, const vq::TVQMetaPointArray& points) {
+void WritePoints(vq::cli::TJsonWriter& w, const vq::TVQMetaPointArray& points) {
     w.Key("points");
     w.BeginArray();
     for (const auto& p : points)
@@ -206,7 +110,7 @@ void WritePoints(TJsonWriter& w, const vq::TVQMetaPointArray& points) {
     w.EndArray();
 }
 
-void WritePen(TJsonWriter& w, const vq::TVQMetaPen& pen) {
+void WritePen(vq::cli::TJsonWriter& w, const vq::TVQMetaPen& pen) {
     w.Key("pen");
     w.BeginObject();
     w.Key("color");
@@ -220,7 +124,7 @@ void WritePen(TJsonWriter& w, const vq::TVQMetaPen& pen) {
     w.EndObject();
 }
 
-void WriteBrush(TJsonWriter& w, const vq::TVQMetaBrush& brush) {
+void WriteBrush(vq::cli::TJsonWriter& w, const vq::TVQMetaBrush& brush) {
     w.Key("brush");
     w.BeginObject();
     w.Key("color");
@@ -230,7 +134,7 @@ void WriteBrush(TJsonWriter& w, const vq::TVQMetaBrush& brush) {
     w.EndObject();
 }
 
-void WriteFont(TJsonWriter& w, const vq::TVQMetaFont& font) {
+void WriteFont(vq::cli::TJsonWriter& w, const vq::TVQMetaFont& font) {
     w.Key("font");
     w.BeginObject();
     w.Key("name");
@@ -252,7 +156,7 @@ void WriteFont(TJsonWriter& w, const vq::TVQMetaFont& font) {
     w.EndObject();
 }
 
-void WriteObject(TJsonWriter& w, const vq::TVQGraphicObject& object) {
+void WriteObject(vq::cli::TJsonWriter& w, const vq::TVQGraphicObject& object) {
     using namespace vq;
     w.BeginObject();
     w.Key("kind");
@@ -344,7 +248,7 @@ void WriteObject(TJsonWriter& w, const vq::TVQGraphicObject& object) {
     w.EndObject();
 }
 
-void WriteLines(TJsonWriter& w, const vq::TStringList& lines) {
+void WriteLines(vq::cli::TJsonWriter& w, const vq::TStringList& lines) {
     w.BeginArray();
     for (const std::string& line : lines)
         w.Ansi(line);
@@ -421,7 +325,7 @@ int RunDump(const Args& AArgs) {
         if (!PageIndex(storage, *options.Page, first, error)) return Fail(error);
         last = first;
     }
-    TJsonWriter w;
+    vq::cli::TJsonWriter w;
     w.BeginObject();
     w.Key("version");
     w.Int(storage.GetFileVersion());

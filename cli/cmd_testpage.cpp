@@ -1,6 +1,7 @@
 // kolvex testpage: one page through the printer wrapper, on the chosen paper and orientation: a
 // frame along the printable area and the printer, paper, orientation and resolution as text.
 #include "cli/command.h"
+#include "cli/json.h"
 #include "filters/printers.h"
 #include "filters/types.h"
 #include "platform/ansi.h"
@@ -21,18 +22,7 @@ namespace {
 
 using vq::cli::Args;
 
-// Qt's notes about the session (no runtime directory, fonts) would spoil the command's one line
-// of output on errors; only its critical messages are shown.
-void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
-}
 using vq::cli::Fail;
-
-std::string Number(double value) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return std::string(buffer, end);
-}
 
 // A value name ("fpA4", letter case ignored) or a position in the paper table.
 std::optional<vq::TVQPaperSize> ParsePaper(const std::string& text) {
@@ -47,7 +37,7 @@ std::optional<vq::TVQPaperSize> ParsePaper(const std::string& text) {
 }
 
 int RunTestPage(const Args& args) {
-    qInstallMessageHandler(QuietQtNotes);
+    vq::cli::QuietQtMessages();
     std::optional<std::string> printerName;
     std::optional<std::string> paperText;
     bool landscape = false;
@@ -92,8 +82,8 @@ int RunTestPage(const Args& args) {
         width = current.Width;
         height = current.Height;
         paperLine = std::string(vq::PaperSizeName(vq::PaperSizeBySize(width, height))) +
-                    " - the printer's paper " + current.Name + " " + Number(width) + " x " +
-                    Number(height) + " mm";
+                    " - the printer's paper " + current.Name + " " + vq::cli::JsonNumber(width) +
+                    " x " + vq::cli::JsonNumber(height) + " mm";
     }
     wrapper.SetPaperSize(width, height, landscape, false, false);
 

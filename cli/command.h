@@ -23,4 +23,8 @@ struct CommandRegistration {
 // Prints "kolvex: " and the message on standard error; returns the exit code for a failure.
 int Fail(const std::string& message);
 
+// Qt's notes about the session (runtime folder, fonts, print system) would spoil a command's one
+// line of error output; after this call only Qt's critical messages reach standard error.
+void QuietQtMessages();
+
 } // namespace vq::cli

@@ -3,6 +3,10 @@
 #include "platform/exception.h"
 #include "utils/consts.h"
 
+#include <QMessageLogContext>
+#include <QString>
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +22,16 @@ std::vector<Command>& Commands() {
 int Fail(const std::string& message) {
     std::cerr << "kolvex: " << message << "\n";
     return 1;
+}
+
+namespace {
+void CriticalOnly(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
+}
+} // namespace
+
+void QuietQtMessages() {
+    qInstallMessageHandler(CriticalOnly);
 }
 
 } // namespace vq::cli

@@ -1,0 +1,44 @@
+// JSON output of the kolvex commands: strings escaped with their UTF-8 checked, numbers written
+// without the user's locale, and a small writer that places the commas.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vq::cli {
+
+// A quoted JSON string; bytes that are no valid UTF-8 become U+FFFD, so the output stays JSON.
+void AppendJsonString(std::string& out, std::string_view utf8);
+std::string JsonString(std::string_view utf8);
+// Shortest round-trip form (std::to_chars).
+std::string JsonNumber(double value);
+std::string JsonInt(int64_t value);
+
+class TJsonWriter {
+public:
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    void Key(std::string_view name);
+    void String(std::string_view utf8);
+    // 8-bit recorded text (Windows-1252).
+    void Ansi(std::string_view ansi);
+    void Int(int64_t value);
+    void Bool(bool value);
+    void Null();
+    std::string& Buffer() { return FOut; }
+
+private:
+    void Open(char c);
+    void Close(char c);
+    void Separate();
+
+    std::string FOut;
+    std::vector<bool> FFirst;
+    bool FAfterKey = false;
+};
+
+} // namespace vq::cli
