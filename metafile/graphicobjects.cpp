@@ -26,6 +26,14 @@ AnsiString ReadCheckedString(TStream& AStream) {
     return s;
 }
 
+AnsiString ReadCheckedLine(TStream& AStream) {
+    const int32_t n = AStream.ReadInt32();
+    if (n < 0 || n > AStream.Remaining()) RaiseCorruptedFile();
+    AnsiString s(static_cast<size_t>(n), '\0');
+    AStream.ReadBuffer(s.data(), n);
+    return s;
+}
+
 int32_t ReadCheckedCount(TStream& AStream, int64_t AItemSize) {
     const int32_t n = AStream.ReadInt32();
     if (n < 0 || static_cast<int64_t>(n) * AItemSize > AStream.Remaining()) RaiseCorruptedFile();

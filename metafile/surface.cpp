@@ -659,10 +659,10 @@ void TVQGraphicSurface::LoadFromStream(TStream& AStream) {
     // Every line and name takes at least its 4-byte length.
     const int32_t macros = graphic_p::ReadCheckedCount(AStream, 4);
     for (int32_t i = 0; i < macros; ++i)
-        FMacros.Add(graphic_p::ReadCheckedString(AStream));
+        FMacros.Add(graphic_p::ReadCheckedLine(AStream));
     const int32_t fonts = graphic_p::ReadCheckedCount(AStream, 4);
     for (int32_t i = 0; i < fonts; ++i)
-        FFonts.Add(graphic_p::ReadCheckedString(AStream));
+        FFonts.Add(graphic_p::ReadCheckedLine(AStream));
     const int64_t position = AStream.GetPosition();
     LoadObjects(AStream, position, AStream.GetSize());
 }

@@ -414,6 +414,8 @@ TEST_F(GraphicObjects, DisplayTextTranslatesMacros) {
         {"page wins over store", "{PageNo}", {"PageNo=2"}, {"PageNo=7"}, "2"},
         {"letter case ignored", "{pageno}", {"PAGENO=4"}, {}, "4"},
         {"unknown stays", "a {Nope} b {PageNo}", {"PageNo=1"}, {}, "a {Nope} b 1"},
+        {"unknown name resumes at its brace", "{x{PageNo}", {"PageNo=1"}, {}, "{x{PageNo}"},
+        {"store letter case ignored", "{lastpagenumber}", {}, {"LASTPAGENUMBER=9"}, "9"},
         {"value not expanded again", "{A}{B}", {"A={B}", "B=x"}, {}, "{B}x"},
         {"unbalanced name", "{a{b}", {"a{b=ok"}, {}, "ok"},
         {"no closing brace", "x {PageNo", {"PageNo=1"}, {}, "x {PageNo"},

@@ -381,6 +381,29 @@ TEST_F(Surface, CopyRectScalesIntersectingObjectsInsideAClipPair) {
               (TVQMetaPointArray{{10, 15}, {20, 20}}));
 }
 
+TEST_F(Surface, CopyRectOffsetRoundsTheScaledSourceCornerHalvesToEven) {
+    // A fill (20, 20, 30, 30) copied at factor 0.5 to the corner (100, 50): it scales to
+    // (10, 10, 15, 15) and moves by (100, 50) - round(source corner x 0.5).
+    struct Row {
+        const char* name;
+        TRect source;
+        TVQMetaRect expected;
+    } rows[] = {
+        {"2.5 rounds to 2", {5, 5, 45, 45}, {108, 58, 113, 63}},
+        {"3.5 rounds to 4", {7, 7, 47, 47}, {106, 56, 111, 61}},
+        {"whole", {4, 4, 44, 44}, {108, 58, 113, 63}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TVQGraphicSurface src;
+        src.FillRect({20, 20, 30, 30});
+        TVQGraphicSurface dst;
+        dst.CopyRect({100, 50, 120, 70}, src, row.source);
+        ASSERT_EQ(dst.GetObjectCount(), 3);
+        EXPECT_EQ(dst.GetObjects(1)->GetBoundsRect(), row.expected);
+    }
+}
+
 TEST_F(Surface, CompositeCopiesWithEmptySourcesRecordNothing) {
     TVQGraphicSurface src;
     FillSource(src);
