@@ -94,7 +94,8 @@ public:
     int32_t AnsiTextWidth(const AnsiString& AText);
     int32_t AnsiTextHeight(const AnsiString& AText);
 
-    // Composite operations with pictures. A zero or negative target or source records nothing.
+    // Composite operations with pictures. An empty picture or source area records nothing, and
+    // so does ClipDraw into an empty target.
     void ScaleDraw(const TRect& ARect, const TGraphic* AGraphic, bool ACenter);
     void ClipDraw(const TRect& ARect, const TGraphic* AGraphic, bool ACenter);
     void CopyRect(const TRect& ADest, TCanvas& ACanvas, const TRect& ASource);
