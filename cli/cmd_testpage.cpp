@@ -59,8 +59,11 @@ int RunTestPage(const Args& args) {
         return Fail("no printer installed (is the print system running?)");
     if (printerName) {
         wrapper.SetPrinterName(*printerName);
+        // The wrapper also takes "Name|port" and "Name on port"; only the name must match.
+        std::string wanted = printerName->substr(0, printerName->find('|'));
+        if (const size_t on = wanted.find(" on "); on != std::string::npos) wanted.erase(on);
         if (QString::fromStdString(wrapper.GetPrinterName())
-                .compare(QString::fromStdString(*printerName), Qt::CaseInsensitive) != 0)
+                .compare(QString::fromStdString(wanted), Qt::CaseInsensitive) != 0)
             return Fail("unknown printer \"" + *printerName + "\" (see kolvex printers)");
     }
     if (!wrapper.AnyPrinter()) return Fail("no printer installed (is the print system running?)");

@@ -2,6 +2,8 @@
 // shows Qt message boxes only where a user can see and answer them.
 #include "platform/dialogs.h"
 
+#include "platform/dialogs_p.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
@@ -55,6 +57,26 @@ TModalResult TRecordingMessageService::MessageDlg(const TMessageRequest& request
     return ModalResultOf(DefaultButtonOf(buttons));
 }
 
+void TRecordingMessageService::KeepLatest(size_t count) {
+    if (FMessages.size() > count)
+        FMessages.erase(FMessages.begin(),
+                        FMessages.begin() + static_cast<std::ptrdiff_t>(FMessages.size() - count));
+}
+
+std::string MessageBoxText(const std::string& text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            shown += text[i];
+        } else {
+            shown += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
+    }
+    return shown;
+}
+
 void TRecordingMessageService::SetCursor(TCursor cursor) {
     FCursor = cursor;
     FCursorChanges.push_back(cursor);
@@ -102,7 +124,11 @@ QMessageBox::StandardButton StandardButtonOf(TMsgDlgBtn button) {
 class TBuiltInMessageService : public TRecordingMessageService {
 public:
     TModalResult MessageDlg(const TMessageRequest& request) override {
-        if (!CanShowWindows()) return TRecordingMessageService::MessageDlg(request);
+        if (!CanShowWindows()) {
+            const TModalResult result = TRecordingMessageService::MessageDlg(request);
+            KeepLatest(BuiltInMessagesKept);
+            return result;
+        }
         TMsgDlgButtons buttons = request.Buttons.Empty() ? TMsgDlgButtons{mbOK} : request.Buttons;
         QMessageBox box;
         switch (request.Type) {
@@ -121,7 +147,7 @@ public:
         case mtCustom:
             break;
         }
-        box.setText(QString::fromStdString(request.Text));
+        box.setText(QString::fromStdString(MessageBoxText(request.Text)));
         box.setTextFormat(Qt::PlainText);
         box.setWindowTitle(QApplication::applicationDisplayName());
         for (int b = mbYes; b <= mbClose; ++b)

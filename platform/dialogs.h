@@ -4,6 +4,7 @@
 
 #include "platform/types.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,10 @@ public:
     void SetAnswer(TModalResult answer) { FAnswer = answer; }
     // Every cursor set, in order.
     const std::vector<TCursor>& CursorChanges() const { return FCursorChanges; }
+
+protected:
+    // Forgets all but the latest count messages.
+    void KeepLatest(size_t count);
 
 private:
     std::vector<TMessageRequest> FMessages;

@@ -885,7 +885,9 @@ std::string VQVersionText() {
 }
 
 std::string VersionMismatchMessage() {
-    return "Sistema não está de acordo com a versão do KolvexReport.\n\nVersão atual " +
+    // Two carriage returns, as the message has always read; the message box shows them as line
+    // breaks.
+    return "Sistema não está de acordo com a versão do KolvexReport.\r\rVersão atual " +
            VQVersionText();
 }
 

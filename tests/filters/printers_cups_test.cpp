@@ -337,8 +337,10 @@ TEST_F(CupsPrinting, SetupDialogNeverBlocksHeadless) {
 
 TEST_F(CupsPrinting, TestPageCommandPrintsOnTheChosenPaper) {
     TQueueOutputCleanup cleanup;
-    const TRun run = RunProgram(KolvexProgram(),
-                                {"testpage", "--printer", Queue, "--paper", "fpA5", "--landscape"});
+    // Named as the wrapper takes it, with a port suffix.
+    const TRun run =
+        RunProgram(KolvexProgram(), {"testpage", "--printer", Queue + " on LPT1:", "--paper",
+                                     "fpA5", "--landscape"});
     const std::string marker = "), job ";
     const size_t at = run.Out.find(marker);
     if (at != std::string::npos)
@@ -362,10 +364,13 @@ TEST_F(CupsPrinting, TestPageCommandPrintsOnTheChosenPaper) {
 TEST_F(CupsPrinting, TestPageCommandRefusesUnknownPrintersAndPapers) {
     const struct {
         std::vector<std::string> Args;
-        const char* Error;
+        std::string Error;
     } rows[] = {
         {{"testpage", "--printer", "NoSuchPrinter"},
          "kolvex: unknown printer \"NoSuchPrinter\" (see kolvex printers)\n"},
+        {{"testpage", "--printer", "NoSuchPrinter on " + Env("KOLVEX_CUPS_PRINTER")},
+         "kolvex: unknown printer \"NoSuchPrinter on " + Env("KOLVEX_CUPS_PRINTER") +
+             "\" (see kolvex printers)\n"},
         {{"testpage", "--paper", "fpA11"}, "kolvex: unknown paper \"fpA11\" (see kolvex papers)\n"},
         {{"testpage", "--paper", "fpCustom"},
          "kolvex: fpCustom has no size; choose a paper format (see kolvex papers)\n"},

@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/component.h"
 #include "platform/dialogs.h"
+#include "platform/dialogs_p.h"
 #include "utils/consts.h"
 
 #include <gtest/gtest.h>
@@ -343,7 +344,12 @@ protected:
 TEST_F(VersionCheck, TheLibraryVersionIs371B) {
     EXPECT_EQ(VQVersionText(), "3.71B");
     EXPECT_EQ(VersionMismatchMessage(),
-              "Sistema não está de acordo com a versão do KolvexReport.\n\nVersão atual 3.71B");
+              "Sistema não está de acordo com a versão do KolvexReport.\r\r"
+              "Versão atual 3.71B");
+    // The message box breaks the line at each carriage return.
+    EXPECT_EQ(MessageBoxText(VersionMismatchMessage()),
+              "Sistema não está de acordo com a versão do KolvexReport.\n\n"
+              "Versão atual 3.71B");
 }
 
 TEST_F(VersionCheck, DeclaredVersionDecidesTheMessage) {
@@ -429,6 +435,27 @@ TEST(MessageService, BuiltInServiceNeverBlocksHeadless) {
     auto& recorded = dynamic_cast<TRecordingMessageService&>(MessageService());
     ASSERT_GE(recorded.Messages().size(), 2u);
     EXPECT_EQ(recorded.Messages().back().Text, "Done");
+
+    // A long unattended run keeps only the latest messages.
+    for (size_t i = 0; i < 3 * BuiltInMessagesKept; ++i)
+        ShowMessage("message " + std::to_string(i));
+    EXPECT_EQ(recorded.Messages().size(), BuiltInMessagesKept);
+    EXPECT_EQ(recorded.Messages().front().Text,
+              "message " + std::to_string(2 * BuiltInMessagesKept));
+    EXPECT_EQ(recorded.Messages().back().Text,
+              "message " + std::to_string(3 * BuiltInMessagesKept - 1));
+}
+
+TEST(MessageService, MessageBoxBreaksLinesAtEveryLineEnd) {
+    const struct {
+        const char* Text;
+        const char* Shown;
+    } rows[] = {
+        {"one line", "one line"}, {"a\r\rb", "a\n\nb"}, {"a\r\nb", "a\nb"},   {"a\n\rb", "a\n\nb"},
+        {"a\nb", "a\nb"},         {"\r", "\n"},         {"end\r\n", "end\n"}, {"", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(MessageBoxText(row.Text), row.Shown) << row.Text;
 }
 
 TEST(MessageService, ReplacedServiceTakesTheCallsAndGivesThemBack) {
