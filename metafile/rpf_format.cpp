@@ -304,7 +304,7 @@ void WriteOldPage(const TVQGraphicSurface& ASurface, TStream& AStream) {
         const TVQGraphicObject* object = ASurface.GetObjects(i);
         TOldRecord r;
         PutRect(r, object->GetBoundsRect());
-        r.SetInt32(oldrec::FontName, -1);
+        // Only the content index marks "none" with -1; a record without a font keeps 0 there.
         r.SetInt32(oldrec::Content, -1);
         switch (object->Kind()) {
         case gkPixel: {
@@ -423,7 +423,7 @@ void ReadOldPage(TStream& AStream, TVQGraphicSurface& ASurface) {
         const int32_t n = AStream.ReadInt32();
         span.first = block.size();
         if (n <= 0) continue;
-        if (n > size - AStream.GetPosition()) throw EReadError();
+        if (n > size - AStream.GetPosition()) RaiseCorruptedFile();
         block.resize(block.size() + static_cast<size_t>(n));
         AStream.ReadBuffer(block.data() + span.first, n);
         span.second = static_cast<size_t>(n);

@@ -96,10 +96,11 @@ TEST_P(RpfRoundTrip, FilesWrittenHereLoadBackIdentical) {
         }
         EXPECT_EQ(DescribePage(*page), DescribePage(*original)) << i;
         // Page macros are not kept: the pages get the store's, or the defaults in format 1.
-        EXPECT_EQ(page->GetMacros().IndexOfName("PageNo"), -1);
-        EXPECT_EQ(page->GetOrientation(), version == 2 ? 2 : 1);
-        EXPECT_EQ(page->GetPaperWidth(), version == 2 ? 210.0 : 0.0);
-        EXPECT_EQ(page->GetPaperHeight(), version == 2 ? 297.0 : 0.0);
+        EXPECT_EQ(Lines(page->GetMacros()),
+                  version == 2 ? (std::vector<std::string>{"Orientation=2", "PaperWidth=210.0000",
+                                                           "PaperHeight=297.0000"})
+                               : (std::vector<std::string>{"Orientation=1", "PaperWidth=0.0000",
+                                                           "PaperHeight=0.0000"}));
     }
     // Saving what was loaded gives the same file.
     EXPECT_EQ(Saved(loaded), file);
@@ -331,11 +332,12 @@ TEST_F(RpfTest, Format2WriterBytes) {
     r[0].u8(52, 1).i32(56, 0x302010).u8(60, 1);
     r[0].u8(64, 1).i32(72, 0x030201).i32(76, -13).u8(80, 1).u8(92, 5).u8(93, 0);
     r[0].i32(104, 1).i32(112, 0).u8(116, 2).u8(117, 1);
+    // Records without a font leave offset 104 at 0.
     r[1].rect(7, 8, 9, 10).u8(28, 1).u8(36, 1).i32(40, 0xFF).u8(44, 4).u8(45, 1).i32(48, 3);
-    r[1].i32(104, -1).i32(112, -1);
-    r[2].rect(0, 0, 10, 10).i32(24, 0).u8(28, 6).i32(104, -1).i32(112, 2);
-    r[3].rect(0, 0, 3, 4).u8(28, 9).u8(36, 1).u8(44, 4).u8(52, 1).i32(104, -1).i32(112, 3);
-    r[4].i32(24, 1).u8(28, 6).i32(104, -1).i32(112, 4);
+    r[1].i32(112, -1);
+    r[2].rect(0, 0, 10, 10).i32(24, 0).u8(28, 6).i32(112, 2);
+    r[3].rect(0, 0, 3, 4).u8(28, 9).u8(36, 1).u8(44, 4).u8(52, 1).i32(112, 3);
+    r[4].i32(24, 1).u8(28, 6).i32(112, 4);
     r[5].u8(28, 4).u8(52, 1).u8(64, 1).i32(72, 0).u8(80, 0).i32(104, 1).i32(112, 5);
     const std::string points = Bytes().i32(1).i32(1).i32(2).i32(3).b;
     const Bytes oldPage = OldPage(100, 50, {"Hi", "Arial", "xyz", points, "", "Hi"}, r);
@@ -487,7 +489,7 @@ std::vector<BadFile> BadFiles() {
          V3(Bytes().i32(0).i32(2).i32(off + 4).i32(off + 4).str(page).zeros(8).b), kCorrupt},
         {"OldNegativeStringCount", v2(Bytes().i32(1).i32(1).i32(-1).i32(0)), kCorrupt},
         {"OldHugeStringCount", v2(Bytes().i32(1).i32(1).i32(0x7FFFFFFF).i32(0)), kCorrupt},
-        {"OldStringBeyondEnd", v2(Bytes().i32(1).i32(1).i32(1).i32(500).i32(0)), kReadError},
+        {"OldStringBeyondEnd", v2(Bytes().i32(1).i32(1).i32(1).i32(500).i32(0)), kCorrupt},
         {"OldNegativeRecordCount", v2(Bytes().i32(1).i32(1).i32(0).i32(-1)), kCorrupt},
         {"OldHugeRecordCount", v2(Bytes().i32(1).i32(1).i32(0).i32(1000).raw(one[0].b)), kCorrupt},
         {"OldPageCutShort", v2(Bytes().i32(1).i32(1).i32(0).i32(1).raw(one[0].b.substr(0, 60))),

@@ -62,8 +62,14 @@ TEST_F(StorageTest, CacheKeepsFivePagesAndReloadsEvictedOnesFromTheSwapFile) {
     }
     EXPECT_EQ(store.GetPageCount(), 12);
     EXPECT_EQ(store.CachedPageCount(), 5);
+    // Pages 7 to 11 are cached; a hit does not reorder them, so page 7 is the oldest.
+    const std::weak_ptr<TVQGraphicSurface> oldest = store.GetPages(7);
+    const std::weak_ptr<TVQGraphicSurface> next = store.GetPages(8);
+    ASSERT_FALSE(oldest.expired());
 
     auto first = store.GetPages(0);
+    EXPECT_TRUE(oldest.expired());
+    EXPECT_FALSE(next.expired());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->GetPageIndex(), 0);
     EXPECT_EQ(first->GetStorage(), &store);
