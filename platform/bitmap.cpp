@@ -416,7 +416,7 @@ TJPEGImage::~TJPEGImage() = default;
 TJPEGImage::TJPEGImage(const TJPEGImage& other)
     : TGraphic(other), FImage(std::make_unique<QImage>(*other.FImage)),
       FPixelFormat(other.FPixelFormat), FQuality(other.FQuality), FBytes(other.FBytes),
-      FBytesPixelFormat(other.FBytesPixelFormat), FBytesQuality(other.FBytesQuality) {}
+      FBytesQuality(other.FBytesQuality) {}
 
 void TJPEGImage::Assign(const TBitmap& bitmap) {
     *FImage = bitmap.ToImage().convertToFormat(QImage::Format_RGB32);
@@ -434,7 +434,7 @@ QImage TJPEGImage::ToImage() const {
 }
 
 void TJPEGImage::SaveToStream(TStream& stream) const {
-    if (!FBytes.empty() && FBytesPixelFormat == FPixelFormat && FBytesQuality == FQuality) {
+    if (!FBytes.empty() && FBytesQuality == FQuality) {
         stream.WriteBuffer(FBytes.data(), static_cast<int64_t>(FBytes.size()));
         return;
     }
@@ -444,9 +444,7 @@ void TJPEGImage::SaveToStream(TStream& stream) const {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(std::clamp(FQuality, 1, 100));
-    const QImage img = FPixelFormat == jf8Bit ? FImage->convertToFormat(QImage::Format_Grayscale8)
-                                              : FImage->convertToFormat(QImage::Format_RGB888);
-    if (!writer.write(img))
+    if (!writer.write(FImage->convertToFormat(QImage::Format_RGB888)))
         throw EInvalidGraphic("JPEG encoding failed: " + writer.errorString().toStdString());
     stream.WriteBuffer(out.constData(), out.size());
 }
@@ -460,7 +458,6 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
     FPixelFormat = img.format() == QImage::Format_Grayscale8 ? jf8Bit : jf24Bit;
     *FImage = img.convertToFormat(QImage::Format_RGB32);
     FBytes.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    FBytesPixelFormat = FPixelFormat;
     FBytesQuality = FQuality;
 }
 

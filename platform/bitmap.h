@@ -148,9 +148,11 @@ private:
     std::unique_ptr<QImage> FImage;
 };
 
+// The colour depth a decoded JPEG is shown at; grey-scale files load as jf8Bit.
 enum TJPEGPixelFormat { jf24Bit, jf8Bit };
 
-// JPEG encoding of a bitmap (and decoding of JPEG files).
+// JPEG encoding of a bitmap (and decoding of JPEG files). The pixel format does not change what
+// is written: colour pictures stay colour (readers such as the PDF writer declare RGB samples).
 class TJPEGImage : public TGraphic {
 public:
     TJPEGImage();
@@ -164,7 +166,7 @@ public:
     int32_t GetWidth() const override;
     int32_t GetHeight() const override;
     QImage ToImage() const override;
-    // Writes the JPEG file (baseline, quality 90 by default; 8-bit format writes grey-scale).
+    // Writes the JPEG file (baseline, three colour components, quality 90 by default).
     void SaveToStream(TStream& stream) const override;
     void LoadFromStream(TStream& stream) override;
     std::unique_ptr<TGraphic> Clone() const override;
@@ -173,9 +175,8 @@ private:
     std::unique_ptr<QImage> FImage;
     TJPEGPixelFormat FPixelFormat = jf24Bit;
     int FQuality = 90;
-    // The file bytes as loaded, written back unchanged while the settings stay as they were.
+    // The file bytes as loaded, written back unchanged while the quality stays as it was.
     std::string FBytes;
-    TJPEGPixelFormat FBytesPixelFormat = jf24Bit;
     int FBytesQuality = 90;
 };
 

@@ -16,6 +16,7 @@
 #include <QRegion>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace vq {
@@ -121,6 +122,20 @@ QPainter::CompositionMode RasterOp(TPenMode m) {
 
 bool IsImageDevice(const QPaintDevice* d) {
     return d != nullptr && d->devType() == QInternal::Image;
+}
+
+// A real device length rounded and clamped to the int32 range (NaN gives 0): a long text in an
+// enormous font must not wrap to a negative width.
+int32_t ClampedLength(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(std::lround(v));
+}
+
+int32_t ClampedSum(int32_t a, int32_t b) {
+    const int64_t s = int64_t{a} + b;
+    return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : static_cast<int32_t>(s);
 }
 
 } // namespace
@@ -466,7 +481,7 @@ const TFontFace& TCanvas::Face() {
 }
 
 int32_t TCanvas::TextWidth(const AnsiString& text) {
-    return static_cast<int32_t>(std::lround(Face().Width(text)));
+    return ClampedLength(Face().Width(text));
 }
 
 double TCanvas::TextWidthF(const AnsiString& text) {
@@ -508,7 +523,7 @@ void TCanvas::DrawGlyphs(int32_t x, int32_t y, const AnsiString& text, const TFo
     if ((style.Contains(fsUnderline) || style.Contains(fsStrikeOut)) && width > 0) {
         const double thick = std::max(1.0, std::round(raw.isValid() ? raw.lineThickness() : 1.0));
         const QColor color = ToQColor(FFont.GetColor());
-        const int w = static_cast<int>(std::lround(width));
+        const int w = ClampedLength(width);
         if (style.Contains(fsUnderline)) {
             const double pos = raw.isValid() ? raw.underlinePosition() : 1.0;
             p.fillRect(QRect(x, static_cast<int>(std::lround(baseline + pos - thick / 2)), w,
@@ -526,14 +541,14 @@ void TCanvas::DrawGlyphs(int32_t x, int32_t y, const AnsiString& text, const TFo
 
 void TCanvas::TextOut(int32_t x, int32_t y, const AnsiString& text) {
     const TFontFace& face = Face();
-    FPenPos = TPoint{x + static_cast<int32_t>(std::lround(face.Width(text))), y};
+    const int32_t width = ClampedLength(face.Width(text));
+    FPenPos = TPoint{ClampedSum(x, width), y};
     QPainter& p = Painter();
     if (!p.isActive()) return;
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // The host fills the text cell only with a solid brush (hatched brushes draw transparently).
     if (FBrush.GetStyle() == bsSolid)
-        p.fillRect(QRect(x, y, static_cast<int>(std::lround(face.Width(text))), face.LineHeight()),
-                   ToQColor(FBrush.GetColor()));
+        p.fillRect(QRect(x, y, width, face.LineHeight()), ToQColor(FBrush.GetColor()));
     DrawGlyphs(x, y, text, face);
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/textmeasure_p.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <strings.h>
@@ -12,13 +13,14 @@ namespace vq {
 namespace {
 
 // a * b / c rounded half away from zero, as the host's MulDiv (which answers -1 for c = 0).
+// Results beyond the int32 range are clamped to +-INT32_MAX, so that negating one is defined.
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
     if (c == 0) return -1;
     const int64_t p = static_cast<int64_t>(a) * b;
     const int64_t q = c;
     const int64_t absQ = q < 0 ? -q : q;
     const int64_t absP = p < 0 ? -p : p;
-    const int64_t r = (absP + absQ / 2) / absQ;
+    const int64_t r = std::min<int64_t>((absP + absQ / 2) / absQ, INT32_MAX);
     return static_cast<int32_t>(((p < 0) != (q < 0)) ? -r : r);
 }
 

@@ -209,6 +209,36 @@ TEST_F(FontTest, EnormousSizesMeasureWithoutFailing) {
     canvas.TextOut(0, 0, "Wide text"); // drawn at the engine's largest size, clipped to 4x4
 }
 
+// Widths and sizes past the int32 range clamp instead of wrapping to negative numbers.
+TEST_F(FontTest, LengthsBeyondInt32Clamp) {
+    TBitmap bitmap(4, 4);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Font().SetName("Arial");
+    canvas.Font().SetSize(100000);
+    const AnsiString text(20000, 'W'); // about 2.5e9 pixels
+    ASSERT_GT(canvas.TextWidthF(text), 2147483647.0);
+    EXPECT_EQ(canvas.TextWidth(text), INT32_MAX);
+    canvas.TextOut(1000, 0, text);
+    EXPECT_EQ(canvas.GetPenPos(), Point(INT32_MAX, 0));
+
+    struct Row {
+        const char* name;
+        int32_t points;
+        int32_t height;
+    };
+    const Row rows[] = {
+        {"size whose height is exactly 2^31", 1610612736, -INT32_MAX},
+        {"largest size", INT32_MAX, -INT32_MAX},
+        {"smallest size", INT32_MIN, INT32_MAX},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TFont f;
+        f.SetSize(row.points);
+        EXPECT_EQ(f.GetHeight(), row.height);
+    }
+}
+
 TEST_F(FontTest, MonospaceAdvancesAreEqual) {
     TFont f;
     f.SetName("Courier");

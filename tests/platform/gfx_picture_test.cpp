@@ -39,6 +39,14 @@ std::vector<uint8_t> Encode(const QImage& img, const char* format) {
     return std::vector<uint8_t>(out.begin(), out.end());
 }
 
+// The component count of a baseline JPEG's frame header (SOF0: FF C0, length, precision,
+// height, width, components), or -1 without one.
+int JpegComponents(const std::vector<uint8_t>& jpeg) {
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) return jpeg[i + 9];
+    return -1;
+}
+
 bool Near(QRgb a, QRgb b, int tolerance) {
     return std::abs(qRed(a) - qRed(b)) <= tolerance &&
            std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
@@ -149,16 +157,28 @@ TEST_F(PictureTest, JpegEncodesABitmap) {
     EXPECT_TRUE(Near(back.ToImage().pixel(0, 0), qRgb(255, 0, 0), 40));
     EXPECT_EQ(back.GetPixelFormat(), jf24Bit);
 
+    // The 8-bit pixel format still writes colour: the PDF writer declares RGB for every JPEG.
+    EXPECT_EQ(JpegComponents(m.Bytes()), 3);
     jpeg.SetPixelFormat(jf8Bit);
-    TMemoryStream grey;
-    jpeg.SaveToStream(grey);
-    grey.SetPosition(0);
+    TMemoryStream eight;
+    jpeg.SaveToStream(eight);
+    EXPECT_EQ(JpegComponents(eight.Bytes()), 3);
+    eight.SetPosition(0);
+    TJPEGImage colour;
+    colour.LoadFromStream(eight);
+    EXPECT_TRUE(Near(colour.ToImage().pixel(5, 0), qRgb(0, 0, 255), 40));
+
+    // A grey-scale file loads as 8-bit and is written back byte for byte.
+    const std::vector<uint8_t> greyFile =
+        Encode(Sample().convertToFormat(QImage::Format_Grayscale8), "jpeg");
+    ASSERT_EQ(JpegComponents(greyFile), 1);
+    TMemoryStream greyIn(greyFile);
     TJPEGImage g;
-    g.LoadFromStream(grey);
+    g.LoadFromStream(greyIn);
     EXPECT_EQ(g.GetPixelFormat(), jf8Bit);
-    const QRgb c = g.ToImage().pixel(5, 0);
-    EXPECT_EQ(qRed(c), qGreen(c));
-    EXPECT_EQ(qGreen(c), qBlue(c));
+    TMemoryStream greyOut;
+    g.SaveToStream(greyOut);
+    EXPECT_EQ(greyOut.Bytes(), greyFile);
 
     TJPEGImage empty;
     TMemoryStream none;
