@@ -295,6 +295,14 @@ TEST_F(CupsPrinting, APrinterThatDisappearsGivesClearErrors) {
         void (*Call)(TVQPrinterWrapper&);
         const char* Message;
     } rows[] = {
+        {"paper", [](TVQPrinterWrapper& w) { w.SetPaperSize(210, 297, false, false, false); },
+         "Driver trouble: "},
+        {"bins",
+         [](TVQPrinterWrapper& w) {
+             std::vector<std::string> bins;
+             w.GetBinNames(bins);
+         },
+         "Driver trouble: "},
         {"port", [](TVQPrinterWrapper& w) { w.GetPrinterPort(); }, "Printer missing: "},
         {"job", [](TVQPrinterWrapper& w) { w.BeginDoc("job"); }, "Printer missing: "},
         {"raw job",
