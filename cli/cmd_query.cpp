@@ -6,6 +6,7 @@
 #include "data/sqldataset.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,7 +56,29 @@ void ApplyMask(vq::TField& field, const std::string& format) {
         field.SetDisplayFormat(format);
 }
 
-int RunQuery(const Args& args) {
+// A message as one line: each run of blanks that holds a line break becomes one space (a query
+// written on several lines is quoted in driver errors).
+std::string OneLine(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t j = i;
+        bool lineBreak = false;
+        while (j < text.size() &&
+               (text[j] == ' ' || text[j] == '\t' || text[j] == '\n' || text[j] == '\r')) {
+            lineBreak = lineBreak || text[j] == '\n' || text[j] == '\r';
+            ++j;
+        }
+        if (j > i) {
+            out += lineBreak ? std::string_view(" ") : text.substr(i, j - i);
+            i = j;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+int Query(const Args& args) {
     std::string db, sql, csv;
     std::vector<std::pair<std::string, std::string>> params, masks;
     bool json = false;
@@ -143,6 +166,14 @@ int RunQuery(const Args& args) {
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the output");
+}
+
+int RunQuery(const Args& args) {
+    try {
+        return Query(args);
+    } catch (const std::exception& e) {
+        return Fail(OneLine(e.what()));
+    }
 }
 
 vq::cli::CommandRegistration reg{{"query",

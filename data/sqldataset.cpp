@@ -166,7 +166,10 @@ void TVQSqlDataSet::InternalOpen() {
     F->Query = std::make_unique<QSqlQuery>(F->Db);
     QSqlQuery& q = *F->Query;
     q.setForwardOnly(true);
-    if (!q.prepare(QString::fromStdString(FSQL))) fail(ErrorText(q.lastError()));
+    // The statement without its ";" and the comments after it, which drivers may take for a
+    // second statement.
+    if (!q.prepare(QString::fromStdString(FSQL.substr(0, F->Scan.End))))
+        fail(ErrorText(q.lastError()));
     void* stmt =
         F->Db.driverName().startsWith(QLatin1String("QSQLITE")) ? SqliteStatement(q) : nullptr;
     const TSqliteApi* api = stmt ? SqliteApi() : nullptr;
@@ -245,11 +248,8 @@ int TVQSqlDataSet::InternalRecordCount() {
     QSqlQuery& q = *F->Query;
     if (F->Db.driver()->hasFeature(QSqlDriver::QuerySize) && q.size() >= 0)
         return F->Count = q.size();
-    // Counted by the database, with the same parameters.
-    std::string inner = FSQL;
-    while (!inner.empty() && (inner.back() == ';' || inner.back() == ' ' || inner.back() == '\n' ||
-                              inner.back() == '\r' || inner.back() == '\t'))
-        inner.pop_back();
+    // Counted by the database, with the same parameters; the statement as prepared above.
+    const std::string inner = FSQL.substr(0, F->Scan.End);
     QSqlQuery c(F->Db);
     c.setForwardOnly(true);
     const std::string text = "SELECT COUNT(*) FROM (\n" + inner + "\n) AS vq_count";

@@ -71,6 +71,7 @@ bool SkipQuoted(std::string_view s, size_t& i) {
 
 TSqlScan ScanSql(std::string_view s) {
     TSqlScan scan;
+    scan.End = s.size();
     bool ended = false;
     for (size_t i = 0; i < s.size();) {
         if (SkipQuoted(s, i)) continue;
@@ -83,6 +84,7 @@ TSqlScan ScanSql(std::string_view s) {
         }
         if (c == ';') {
             ended = true;
+            scan.End = i;
             ++i;
             continue;
         }

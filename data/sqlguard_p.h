@@ -2,6 +2,7 @@
 // reads. Strings, quoted names and comments are skipped, so their content never counts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ struct TSqlScan {
     std::string WritingWord;
     // Text follows a ";" (a second statement).
     bool MoreStatements = false;
+    // Length of the first statement: up to its ";" (the whole text when there is none).
+    size_t End = 0;
 };
 
 TSqlScan ScanSql(std::string_view sql);

@@ -207,6 +207,27 @@ TEST_F(DataSetTest, SqlEmptyResult) {
     EXPECT_EQ(ds.FieldByName("name").GetDisplayText(), "");
 }
 
+TEST_F(DataSetTest, QueriesEndingInCommentsOpenAndCount) {
+    struct Row {
+        const char* Name;
+        const char* Sql;
+    } rows[] = {
+        {"plain", "SELECT id FROM people"},
+        {"semicolon", "SELECT id FROM people;"},
+        {"comment after the semicolon", "SELECT id FROM people; -- all of them"},
+        {"block comment after the semicolon", "SELECT id FROM people; /* all */"},
+        {"line comment without semicolon", "SELECT id FROM people -- all"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TVQSqlDataSet ds;
+        ds.SetDatabaseFile(FFile);
+        ds.SetSQL(r.Sql);
+        ds.Open();
+        EXPECT_EQ(ds.GetRecordCount(), 3);
+    }
+}
+
 TEST_F(DataSetTest, ParametersAreBoundNeverSpliced) {
     TVQSqlDataSet ds;
     ds.SetDatabaseFile(FFile);
