@@ -163,6 +163,11 @@ void TVQSqlDataSet::InternalOpen() {
         if (!F->Db.isOpen()) DatabaseError("Connection '" + FConnectionName + "' is not open");
     }
 
+    // A driver that cannot prepare statements has Qt write the values into the query text.
+    if ((!F->Scan.Names.empty() || F->Scan.Positional > 0) &&
+        !F->Db.driver()->hasFeature(QSqlDriver::PreparedQueries))
+        fail("The database driver cannot bind parameters");
+
     F->Query = std::make_unique<QSqlQuery>(F->Db);
     QSqlQuery& q = *F->Query;
     q.setForwardOnly(true);

@@ -8,9 +8,13 @@
 
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QSqlResult>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
@@ -286,6 +290,81 @@ TEST_F(DataSetTest, ParametersAreBoundNeverSpliced) {
         EXPECT_EQ(OpenError(bad), r.Error);
         EXPECT_FALSE(bad.GetActive());
     }
+}
+
+// A driver that cannot prepare statements: Qt would write bound values into the text it runs.
+// It notes every text it is asked to run and answers with one text column and no rows.
+class TextOnlyResult : public QSqlResult {
+public:
+    TextOnlyResult(const QSqlDriver* driver, QStringList& texts)
+        : QSqlResult(driver), FTexts(texts) {}
+
+protected:
+    bool reset(const QString& query) override {
+        FTexts << query;
+        setSelect(true);
+        setActive(true);
+        return true;
+    }
+    QSqlRecord record() const override {
+        QSqlRecord r;
+        r.append(QSqlField(QStringLiteral("name"), QMetaType(QMetaType::QString)));
+        return r;
+    }
+    QVariant data(int) override { return {}; }
+    bool isNull(int) override { return true; }
+    bool fetch(int) override { return false; }
+    bool fetchFirst() override { return false; }
+    bool fetchLast() override { return false; }
+    int size() override { return -1; }
+    int numRowsAffected() override { return 0; }
+
+private:
+    QStringList& FTexts;
+};
+
+class TextOnlyDriver : public QSqlDriver {
+public:
+    explicit TextOnlyDriver(QStringList& texts) : FTexts(texts) {}
+    bool hasFeature(DriverFeature) const override { return false; }
+    bool open(const QString&, const QString&, const QString&, const QString&, int,
+              const QString&) override {
+        setOpen(true);
+        return true;
+    }
+    void close() override { setOpen(false); }
+    QSqlResult* createResult() const override { return new TextOnlyResult(this, FTexts); }
+
+private:
+    QStringList& FTexts;
+};
+
+TEST(SqlDataSet, DriversThatCannotBindGetNoParameters) {
+    QStringList texts;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(new TextOnlyDriver(texts), "test.textonly");
+        ASSERT_TRUE(db.open());
+        TVQSqlDataSet ds;
+        ds.SetConnectionName("test.textonly");
+        ds.SetSQL("SELECT name FROM people WHERE name = :name");
+        ds.SetParam("name", "x' OR '1'='1");
+        try {
+            ds.Open();
+            ADD_FAILURE() << "opened with a value spliced into the text";
+        } catch (const EDatabaseError& e) {
+            EXPECT_STREQ(e.what(), "The database driver cannot bind parameters (query: SELECT "
+                                   "name FROM people WHERE name = :name)");
+        }
+        EXPECT_TRUE(texts.isEmpty()) << texts.join('|').toStdString();
+        // Without parameters there is nothing to splice.
+        TVQSqlDataSet plain;
+        plain.SetConnectionName("test.textonly");
+        plain.SetSQL("SELECT name FROM people");
+        plain.Open();
+        EXPECT_TRUE(plain.IsEmpty());
+        EXPECT_EQ(texts, QStringList{"SELECT name FROM people"});
+    }
+    QSqlDatabase::removeDatabase("test.textonly");
 }
 
 TEST_F(DataSetTest, NothingIsEverWritten) {
