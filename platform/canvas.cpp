@@ -15,6 +15,7 @@
 #include <QRawFont>
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -136,6 +137,15 @@ int32_t ClampedLength(double v) {
 int32_t ClampedSum(int32_t a, int32_t b) {
     const int64_t s = int64_t{a} + b;
     return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : static_cast<int32_t>(s);
+}
+
+// The rectangle x, y, w, h with its edges limited to +-2^29, far beyond any device, so that Qt's
+// int arithmetic on the edges cannot overflow for enormous text.
+QRect LimitedRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    static constexpr int64_t kLimit = int64_t{1} << 29;
+    const auto limit = [](int64_t v) { return static_cast<int>(std::clamp(v, -kLimit, kLimit)); };
+    return QRect(QPoint(limit(x), limit(y)),
+                 QPoint(limit(int64_t{x} + w) - 1, limit(int64_t{y} + h) - 1));
 }
 
 } // namespace
@@ -495,7 +505,7 @@ int32_t TCanvas::TextHeight(const AnsiString&) {
 void TCanvas::DrawGlyphs(int32_t x, int32_t y, const AnsiString& text, const TFontFace& face) {
     QPainter& p = *FPainter;
     const QRawFont& raw = face.RawFont();
-    const double baseline = y + face.BaselineOffset();
+    const double baseline = static_cast<double>(y) + face.BaselineOffset();
     const double width = face.Width(text);
     if (raw.isValid() && !text.empty()) {
         State& s = *FState;
@@ -526,14 +536,14 @@ void TCanvas::DrawGlyphs(int32_t x, int32_t y, const AnsiString& text, const TFo
         const int w = ClampedLength(width);
         if (style.Contains(fsUnderline)) {
             const double pos = raw.isValid() ? raw.underlinePosition() : 1.0;
-            p.fillRect(QRect(x, static_cast<int>(std::lround(baseline + pos - thick / 2)), w,
-                             static_cast<int>(thick)),
+            p.fillRect(LimitedRect(x, ClampedLength(baseline + pos - thick / 2), w,
+                                   static_cast<int>(thick)),
                        color);
         }
         if (style.Contains(fsStrikeOut)) {
             const double pos = face.Ascent() / 3.0;
-            p.fillRect(QRect(x, static_cast<int>(std::lround(baseline - pos - thick / 2)), w,
-                             static_cast<int>(thick)),
+            p.fillRect(LimitedRect(x, ClampedLength(baseline - pos - thick / 2), w,
+                                   static_cast<int>(thick)),
                        color);
         }
     }
@@ -548,7 +558,7 @@ void TCanvas::TextOut(int32_t x, int32_t y, const AnsiString& text) {
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // The host fills the text cell only with a solid brush (hatched brushes draw transparently).
     if (FBrush.GetStyle() == bsSolid)
-        p.fillRect(QRect(x, y, width, face.LineHeight()), ToQColor(FBrush.GetColor()));
+        p.fillRect(LimitedRect(x, y, width, face.LineHeight()), ToQColor(FBrush.GetColor()));
     DrawGlyphs(x, y, text, face);
 }
 

@@ -218,8 +218,11 @@ TEST_F(FontTest, LengthsBeyondInt32Clamp) {
     const AnsiString text(20000, 'W'); // about 2.5e9 pixels
     ASSERT_GT(canvas.TextWidthF(text), 2147483647.0);
     EXPECT_EQ(canvas.TextWidth(text), INT32_MAX);
+    canvas.Font().SetStyle(TFontStyles{fsUnderline, fsStrikeOut}); // lines as wide as the text
     canvas.TextOut(1000, 0, text);
     EXPECT_EQ(canvas.GetPenPos(), Point(INT32_MAX, 0));
+    canvas.TextOut(0, INT32_MAX - 10, "W"); // the baseline lies below the int32 range
+    EXPECT_EQ(canvas.GetPenPos().Y, INT32_MAX - 10);
 
     struct Row {
         const char* name;
