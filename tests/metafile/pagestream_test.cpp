@@ -333,8 +333,8 @@ TEST_F(PageStream, LoadingStopsAtThePageEnd) {
     EXPECT_EQ(static_cast<TVQTextObject&>(*r.GetObjects(0)).GetText(), "second");
 }
 
-// Writes the seed corpus of the page-stream fuzz target when KOLVEX_WRITE_FUZZ_SEEDS names a
-// directory (scripts/fuzz.sh does so); otherwise skipped.
+// Regenerates the page-stream fuzz seeds (tests/data/fuzz/surface/) when KOLVEX_WRITE_FUZZ_SEEDS
+// names a directory, e.g. after the page stream gains a field; otherwise skipped.
 TEST_F(PageStream, WriteFuzzSeeds) {
     const char* dir = std::getenv("KOLVEX_WRITE_FUZZ_SEEDS");
     if (!dir || !*dir) GTEST_SKIP() << "KOLVEX_WRITE_FUZZ_SEEDS not set";
