@@ -36,6 +36,7 @@ function(kolvex_add_test name)
     KOLVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     KOLVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KOLVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Suites named *Tool are developer tools that a program carries; they run only when asked for.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Tool.*"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -333,9 +333,12 @@ TEST_F(PageStream, LoadingStopsAtThePageEnd) {
     EXPECT_EQ(static_cast<TVQTextObject&>(*r.GetObjects(0)).GetText(), "second");
 }
 
-// Regenerates the page-stream fuzz seeds (tests/data/fuzz/surface/) when KOLVEX_WRITE_FUZZ_SEEDS
-// names a directory, e.g. after the page stream gains a field; otherwise skipped.
-TEST_F(PageStream, WriteFuzzSeeds) {
+// A developer tool, not part of the suite (CTest leaves out suites named *Tool): regenerates the
+// page-stream fuzz seeds, e.g. after the page stream gains a field:
+//   KOLVEX_WRITE_FUZZ_SEEDS=tests/data/fuzz/surface metafile_surface_test --gtest_filter='*Tool.*'
+class PageStreamSeedTool : public PageStream {};
+
+TEST_F(PageStreamSeedTool, WriteFuzzSeeds) {
     const char* dir = std::getenv("KOLVEX_WRITE_FUZZ_SEEDS");
     if (!dir || !*dir) GTEST_SKIP() << "KOLVEX_WRITE_FUZZ_SEEDS not set";
     std::filesystem::create_directories(dir);
