@@ -32,7 +32,8 @@ void EnsureApplication() {
     // Without a session (services, CI, containers) Qt falls back to a private runtime folder
     // and warns on standard error; make that folder ourselves so library runs stay quiet.
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray dir = "/tmp/runtime-" + QByteArray::number(static_cast<qulonglong>(::getuid()));
+        const QByteArray dir =
+            "/tmp/runtime-" + QByteArray::number(static_cast<qulonglong>(::getuid()));
         if (::mkdir(dir.constData(), 0700) == 0 || errno == EEXIST) {
             struct stat st {};
             if (::stat(dir.constData(), &st) == 0 && st.st_uid == ::getuid() &&

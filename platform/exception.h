@@ -1,4 +1,5 @@
-// Exceptions of the platform layer: one base carrying the message, and the kinds callers tell apart.
+// Exceptions of the platform layer: one base carrying the message, and the kinds callers tell
+// apart.
 #pragma once
 
 #include <stdexcept>

@@ -6,7 +6,9 @@
 namespace vq {
 
 namespace {
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 std::string_view NameOf(std::string_view line) {
     auto eq = line.find('=');
@@ -15,35 +17,29 @@ std::string_view NameOf(std::string_view line) {
 } // namespace
 
 bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
+        if (Lower(a[i]) != Lower(b[i])) return false;
     return true;
 }
 
 const std::string& TStringList::operator[](int index) const {
-    if (index < 0 || index >= Count())
-        RaiseListIndexError(index);
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     return FItems[static_cast<size_t>(index)];
 }
 
 void TStringList::Put(int index, const std::string& s) {
-    if (index < 0 || index >= Count())
-        RaiseListIndexError(index);
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     FItems[static_cast<size_t>(index)] = s;
 }
 
 void TStringList::Insert(int index, const std::string& s) {
-    if (index < 0 || index > Count())
-        RaiseListIndexError(index);
+    if (index < 0 || index > Count()) RaiseListIndexError(index);
     FItems.insert(FItems.begin() + index, s);
 }
 
 void TStringList::Delete(int index) {
-    if (index < 0 || index >= Count())
-        RaiseListIndexError(index);
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     FItems.erase(FItems.begin() + index);
 }
 
@@ -53,8 +49,7 @@ void TStringList::AddStrings(const TStringList& other) {
 
 int TStringList::IndexOf(std::string_view s) const {
     for (int i = 0; i < Count(); ++i)
-        if (SameText(FItems[static_cast<size_t>(i)], s))
-            return i;
+        if (SameText(FItems[static_cast<size_t>(i)], s)) return i;
     return -1;
 }
 
@@ -73,8 +68,7 @@ std::string TStringList::ValueFromIndex(int index) const {
 int TStringList::IndexOfName(std::string_view name) const {
     for (int i = 0; i < Count(); ++i) {
         const std::string& line = FItems[static_cast<size_t>(i)];
-        if (line.find('=') != std::string::npos && SameText(NameOf(line), name))
-            return i;
+        if (line.find('=') != std::string::npos && SameText(NameOf(line), name)) return i;
     }
     return -1;
 }
@@ -120,7 +114,8 @@ void TStringList::SetText(std::string_view text) {
             break;
         }
         FItems.emplace_back(text.substr(start, end - start));
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        start =
+            end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
 }
 
