@@ -74,6 +74,7 @@ public:
     bool IsClipped() const { return FClipped; }
 
     // Ends painting so the device can be read or resized; the next operation starts again.
+    // On a printer, ending the painter ends the job: never flush a printer canvas mid-document.
     void Flush();
     // The face of the current font at this canvas's resolution (cached while the font is
     // unchanged).
