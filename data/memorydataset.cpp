@@ -5,6 +5,7 @@
 #include "platform/exception.h"
 #include "platform/formatdate.h"
 #include "platform/formatnumber.h"
+#include "platform/stringlist.h"
 
 #include <QFile>
 
@@ -16,21 +17,6 @@ using data::TCsvRecord;
 
 namespace {
 
-std::string Lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string_view Blankless(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::optional<TFieldType> TypeFromName(const std::string& name) {
     static const std::pair<const char*, TFieldType> kTypes[] = {
         {"string", ftString},     {"text", ftString},       {"integer", ftInteger},
@@ -40,7 +26,7 @@ std::optional<TFieldType> TypeFromName(const std::string& name) {
         {"bool", ftBoolean},      {"date", ftDate},         {"time", ftTime},
         {"datetime", ftDateTime}, {"memo", ftMemo},         {"blob", ftBlob},
         {"graphic", ftGraphic}};
-    const std::string l = Lowered(name);
+    const std::string l = LowerAscii(name);
     for (const auto& [n, t] : kTypes)
         if (l == n) return t;
     return std::nullopt;
@@ -48,7 +34,7 @@ std::optional<TFieldType> TypeFromName(const std::string& name) {
 
 // Leading zeros mark codes ("007", zip codes), which stay text.
 bool IsCode(std::string_view t) {
-    t = Blankless(t);
+    t = TrimBlanks(t);
     const size_t first = !t.empty() && (t.front() == '-' || t.front() == '+') ? 1 : 0;
     return t.size() > first + 1 && t[first] == '0' && t[first + 1] >= '0' && t[first + 1] <= '9';
 }
@@ -58,7 +44,7 @@ bool IsIntegerText(std::string_view t, std::int64_t& v) {
 }
 
 bool IsBooleanText(std::string_view t, bool& b) {
-    const std::string l = Lowered(Blankless(t));
+    const std::string l = LowerAscii(TrimBlanks(t));
     if (l == "true") {
         b = true;
         return true;
@@ -71,7 +57,7 @@ bool IsBooleanText(std::string_view t, bool& b) {
 }
 
 bool IsDateText(std::string_view t, bool& hasTime, bool& dateOnly, TDateTime& d) {
-    t = Blankless(t);
+    t = TrimBlanks(t);
     if (!TryIsoToDateTime(t, d)) return false;
     const bool date = t.size() >= 10 && t[4] == '-';
     const bool time = t.find(':') != std::string_view::npos;
@@ -101,9 +87,9 @@ TFieldType InferType(const std::vector<TCsvRecord>& records, size_t column) {
         if (!IsBooleanText(f.Text, b)) allBool = false;
         if (IsDateText(f.Text, hasTime, dateOnly, dt)) {
             if (!dateOnly) allDate = false;
-            if (hasTime && !(Blankless(f.Text).size() >= 10 && Blankless(f.Text)[4] == '-'))
+            if (hasTime && !(TrimBlanks(f.Text).size() >= 10 && TrimBlanks(f.Text)[4] == '-'))
                 allDateTime = false;
-            if (Blankless(f.Text).find('-') != std::string_view::npos) allTime = false;
+            if (TrimBlanks(f.Text).find('-') != std::string_view::npos) allTime = false;
         } else {
             allDate = allDateTime = allTime = false;
         }
@@ -180,7 +166,7 @@ Variant TVQMemoryDataSet::Convert(const Variant& v, const TField& field, bool in
             if (text && invariantText) {
                 bool b;
                 if (IsBooleanText(v.StringRef(), b)) return Variant(b);
-                const std::string t(Blankless(v.StringRef()));
+                const std::string t(TrimBlanks(v.StringRef()));
                 if (t == "1" || t == "0") return Variant(t == "1");
                 throw EConvertError("'" + v.StringRef() + "' is not a valid Boolean value");
             }

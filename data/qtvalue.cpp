@@ -2,6 +2,7 @@
 #include "data/qtvalue_p.h"
 
 #include "platform/formatdate.h"
+#include "platform/stringlist.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -16,13 +17,6 @@
 
 namespace vq::data {
 namespace {
-
-std::string Lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 bool Has(const std::string& s, const char* part) {
     return s.find(part) != std::string::npos;
@@ -177,7 +171,7 @@ TFieldType FieldTypeOfMeta(QMetaType type) {
 }
 
 TFieldType FieldTypeOfDeclared(std::string_view declared, int* size) {
-    std::string d = Lowered(declared);
+    std::string d = LowerAscii(declared);
     const size_t bracket = d.find('(');
     if (size) {
         *size = 0;

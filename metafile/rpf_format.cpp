@@ -7,6 +7,7 @@
 #include "metafile/surface.h"
 #include "platform/exception.h"
 #include "platform/stream.h"
+#include "platform/stringlist.h"
 #include "utils/rounding.h"
 
 #include <algorithm>
@@ -39,10 +40,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
 // Reads through a block buffer with the size taken once, so that the many small reads of the
@@ -181,23 +178,17 @@ class TOldStrings {
 public:
     int32_t Append(AnsiString AText) {
         const auto index = static_cast<int32_t>(FItems.size());
-        FFirst.try_emplace(Lowered(AText), index);
+        FFirst.try_emplace(LowerAscii(AText), index);
         FItems.push_back(std::move(AText));
         return index;
     }
     int32_t Reuse(const AnsiString& AText) {
-        auto it = FFirst.find(Lowered(AText));
+        auto it = FFirst.find(LowerAscii(AText));
         return it != FFirst.end() ? it->second : Append(AText);
     }
     const std::vector<AnsiString>& Items() const { return FItems; }
 
 private:
-    static std::string Lowered(const AnsiString& s) {
-        std::string r(s);
-        for (char& c : r)
-            c = LowerAscii(c);
-        return r;
-    }
     std::vector<AnsiString> FItems;
     std::unordered_map<std::string, int32_t> FFirst;
 };

@@ -2,6 +2,7 @@
 #include "platform/formatdate.h"
 
 #include "platform/exception.h"
+#include "platform/stringlist.h"
 
 #include <QString>
 
@@ -193,14 +194,6 @@ TDateTimeParts Decode(TDateTime value) {
 }
 
 // ---- Parsing --------------------------------------------------------------------------------
-
-std::string_view Blankless(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -403,7 +396,7 @@ bool LocaleTime(std::string_view s, TDateTime& value, const TFormatSettings& fs)
             }
         }
     }
-    std::string_view rest = Blankless(s.substr(i));
+    std::string_view rest = TrimBlanks(s.substr(i));
     if (!rest.empty()) {
         const QString r = QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
         auto is = [&r](const std::string& text, const char* plain) {
@@ -457,7 +450,7 @@ std::string DateTimeToStr(TDateTime value, const TFormatSettings& fs) {
 }
 
 bool TryIsoToDateTime(std::string_view text, TDateTime& value) {
-    const std::string_view s = Blankless(text);
+    const std::string_view s = TrimBlanks(text);
     size_t i = 0;
     int y, m, d;
     TDateTime date = 0, time = 0;
@@ -481,7 +474,7 @@ bool TryIsoToDateTime(std::string_view text, TDateTime& value) {
 }
 
 bool TryStrToDate(std::string_view text, TDateTime& value, const TFormatSettings& fs) {
-    const std::string_view s = Blankless(text);
+    const std::string_view s = TrimBlanks(text);
     TDateTime v;
     if (TryIsoToDateTime(s, v) && v == std::trunc(v) && s.find(':') == std::string_view::npos) {
         value = v;
@@ -491,20 +484,20 @@ bool TryStrToDate(std::string_view text, TDateTime& value, const TFormatSettings
 }
 
 bool TryStrToTime(std::string_view text, TDateTime& value, const TFormatSettings& fs) {
-    const std::string_view s = Blankless(text);
+    const std::string_view s = TrimBlanks(text);
     return LocaleTime(s, value, fs);
 }
 
 bool TryStrToDateTime(std::string_view text, TDateTime& value, const TFormatSettings& fs) {
-    const std::string_view s = Blankless(text);
+    const std::string_view s = TrimBlanks(text);
     if (s.empty()) return false;
     if (TryIsoToDateTime(s, value) || LocaleDate(s, value, fs) || LocaleTime(s, value, fs))
         return true;
     // A date, blanks, then a time; the first split that reads both wins.
     for (size_t i = s.find(' '); i != std::string_view::npos; i = s.find(' ', i + 1)) {
         TDateTime d, t;
-        if (LocaleDate(Blankless(s.substr(0, i)), d, fs) &&
-            LocaleTime(Blankless(s.substr(i + 1)), t, fs)) {
+        if (LocaleDate(TrimBlanks(s.substr(0, i)), d, fs) &&
+            LocaleTime(TrimBlanks(s.substr(i + 1)), t, fs)) {
             value = ComposeDateTime(d, t);
             return true;
         }

@@ -3,6 +3,7 @@
 
 #include "platform/exception.h"
 #include "platform/formatdecimal_p.h"
+#include "platform/stringlist.h"
 
 #include <algorithm>
 #include <charconv>
@@ -373,18 +374,10 @@ std::string FormatDecimal(std::string_view format, TDecimal d, const TFormatSett
 
 // ---- Parsing --------------------------------------------------------------------------------
 
-std::string_view Blankless(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // Rewrites a number in the given separator to the plain form "-123.45e6"; false when the text
 // is not a number.
 bool Canonical(std::string_view text, std::string_view sep, std::string& out) {
-    text = Blankless(text);
+    text = TrimBlanks(text);
     out.clear();
     size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -530,7 +523,7 @@ double StrToFloat(std::string_view text, const TFormatSettings& fs) {
 }
 
 bool TryStrToInt64(std::string_view text, std::int64_t& value) {
-    std::string_view t = Blankless(text);
+    std::string_view t = TrimBlanks(text);
     // from_chars takes a "-" but no "+"; one sign at most.
     if (!t.empty() && t.front() == '+') {
         t.remove_prefix(1);

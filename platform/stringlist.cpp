@@ -23,6 +23,21 @@ bool SameText(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string LowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = Lower(c);
+    return out;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
 const std::string& TStringList::operator[](int index) const {
     if (index < 0 || index >= Count()) RaiseListIndexError(index);
     return FItems[static_cast<size_t>(index)];

@@ -9,6 +9,10 @@
 namespace vq {
 
 bool SameText(std::string_view a, std::string_view b);
+// The text with ASCII letters lower-cased (other bytes unchanged), as look-up keys use it.
+std::string LowerAscii(std::string_view s);
+// The text without leading and trailing blanks and tabs.
+std::string_view TrimBlanks(std::string_view s);
 
 class TStringList {
 public:
