@@ -1,7 +1,7 @@
 // Rows per second of the SQL data set (display text of every field) and of a plain Qt Sql
 // loop (every value as text) over the same 1,000,000-row SQLite query, and their ratio.
-#include "data/sqldataset.h"
-#include "platform/formatsettings.h"
+#include "kolvex/data/sqldataset.h"
+#include "kolvex/platform/formatsettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // Page store speed and memory: pages of about 200 objects added, saved in format 3 (against a
 // plain copy of the swap file) and in format 2, loaded, and paged through; peak memory for
 // 1,000 and 10,000 pages shows the cache keeps it flat.
-#include "metafile/storage.h"
-#include "metafile/surface.h"
-#include "platform/application.h"
-#include "platform/stream.h"
-#include "utils/utils.h"
+#include "kolvex/metafile/storage.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/utils/tempfiles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // Page model speed: recording text objects, saving and loading a large page, and replaying a
 // page into A4 images at screen and printer resolution.
-#include "metafile/graphicobjects.h"
-#include "metafile/surface.h"
-#include "platform/application.h"
-#include "platform/canvas.h"
-#include "platform/stream.h"
-#include "utils/rounding.h"
+#include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/utils/rounding.h"
 
 #include <QImage>
 

@@ -1,9 +1,9 @@
 // Measuring typical report cell texts: the per-font advance table (directly, through the face
 // cache and through the canvas) against QFontMetricsF and summing QRawFont advances.
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/textmeasure.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/textmeasure.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,12 +1,12 @@
 // kolvex demo OUTDIR: draws an A4 page at 96 dpi through the canvas bridge (placed text, dashed
 // wide lines, shapes from meta attributes, a picture from image data, clipping) into demo.png.
-#include "cli/command.h"
-#include "metafile/graphicobjects.h"
-#include "metafile/metavcl.h"
-#include "metafile/surface.h"
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
+#include "kolvex/cli/command.h"
+#include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/metavcl.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/canvas.h"
 
 #include <QImage>
 

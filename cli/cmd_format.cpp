@@ -1,8 +1,8 @@
 // kolvex format: each value formatted with a number pattern, as a field's display text shows
 // it in the user's locale.
-#include "cli/command.h"
-#include "data/memorydataset.h"
-#include "platform/formatnumber.h"
+#include "kolvex/cli/command.h"
+#include "kolvex/data/memorydataset.h"
+#include "kolvex/platform/formatnumber.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // kolvex papers: the table of paper formats, as text or JSON, and the format of a given size.
-#include "cli/command.h"
-#include "cli/json.h"
-#include "filters/types.h"
+#include "kolvex/cli/command.h"
+#include "kolvex/cli/json.h"
+#include "kolvex/filters/types.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,11 +1,11 @@
 // kolvex printers: the installed printers with the current one marked, each with its display
 // name, resolution and paper formats; with no printer, the defaults the layout then uses.
-#include "cli/command.h"
-#include "cli/json.h"
-#include "filters/printers.h"
-#include "filters/types.h"
-#include "platform/exception.h"
-#include "platform/printer.h"
+#include "kolvex/cli/command.h"
+#include "kolvex/cli/json.h"
+#include "kolvex/filters/printers.h"
+#include "kolvex/filters/types.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/printer.h"
 
 #include <QString>
 #include <QtGlobal>

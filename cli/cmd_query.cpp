@@ -1,9 +1,9 @@
 // kolvex query: walks a SQLite query or a CSV file as a data set and prints the display texts
 // of every record, so that report authors can check their data and display formats.
-#include "cli/command.h"
-#include "cli/json.h"
-#include "data/memorydataset.h"
-#include "data/sqldataset.h"
+#include "kolvex/cli/command.h"
+#include "kolvex/cli/json.h"
+#include "kolvex/data/memorydataset.h"
+#include "kolvex/data/sqldataset.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,13 +1,13 @@
 // The kolvex commands that look into prepared reports: info (a summary), dump (every page and
 // object as JSON) and convert (to another file version, or one page to a PNG image).
-#include "cli/command.h"
-#include "cli/json.h"
-#include "metafile/graphicobjects.h"
-#include "metafile/pagerender.h"
-#include "metafile/storage.h"
-#include "metafile/surface.h"
-#include "platform/ansi.h"
-#include "platform/exception.h"
+#include "kolvex/cli/command.h"
+#include "kolvex/cli/json.h"
+#include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/pagerender.h"
+#include "kolvex/metafile/storage.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/ansi.h"
+#include "kolvex/platform/exception.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,12 +1,12 @@
 // kolvex testpage: one page through the printer wrapper, on the chosen paper and orientation: a
 // frame along the printable area and the printer, paper, orientation and resolution as text.
-#include "cli/command.h"
-#include "cli/json.h"
-#include "filters/printers.h"
-#include "filters/types.h"
-#include "platform/ansi.h"
-#include "platform/canvas.h"
-#include "platform/printer.h"
+#include "kolvex/cli/command.h"
+#include "kolvex/cli/json.h"
+#include "kolvex/filters/printers.h"
+#include "kolvex/filters/types.h"
+#include "kolvex/platform/ansi.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/printer.h"
 
 #include <QString>
 #include <QtGlobal>

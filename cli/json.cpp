@@ -1,7 +1,7 @@
 // JSON output of the kolvex commands.
-#include "cli/json.h"
+#include "kolvex/cli/json.h"
 
-#include "platform/ansi.h"
+#include "kolvex/platform/ansi.h"
 
 #include <charconv>
 

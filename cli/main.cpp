@@ -1,7 +1,7 @@
 // Entry point of the kolvex program: --version, --help, and the registered sub-commands.
-#include "cli/command.h"
-#include "platform/exception.h"
-#include "utils/consts.h"
+#include "kolvex/cli/command.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/utils/consts.h"
 
 #include <QMessageLogContext>
 #include <QString>

@@ -15,8 +15,8 @@ function(kolvex_add_module name)
   endif()
   add_library(Kolvex::${name} ALIAS ${target})
   target_include_directories(${target} ${scope}
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
-    $<INSTALL_INTERFACE:include/kolvex>)
+    $<BUILD_INTERFACE:${KOLVEX_BUILD_INCLUDE_DIR}>
+    $<INSTALL_INTERFACE:include>)
   foreach(q IN LISTS M_QT)
     target_link_libraries(${target} ${scope} Qt6::${q})
   endforeach()

@@ -1,7 +1,7 @@
 // The CSV record reader.
-#include "data/csvreader_p.h"
+#include "kolvex/data/csvreader_p.h"
 
-#include "platform/exception.h"
+#include "kolvex/platform/exception.h"
 
 namespace vq::data {
 namespace {

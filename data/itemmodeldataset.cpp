@@ -1,7 +1,7 @@
 // TVQItemModelDataSet: a cursor over the top-level rows of a QAbstractItemModel.
-#include "data/itemmodeldataset.h"
+#include "kolvex/data/itemmodeldataset.h"
 
-#include "data/qtvalue_p.h"
+#include "kolvex/data/qtvalue_p.h"
 
 #include <QAbstractItemModel>
 

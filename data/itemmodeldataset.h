@@ -1,7 +1,7 @@
 // Any Qt item model that is a table of rows and columns, presented as a data set.
 #pragma once
 
-#include "platform/dataset.h"
+#include "kolvex/platform/dataset.h"
 
 #include <QPointer>
 #include <QtCore/qnamespace.h>

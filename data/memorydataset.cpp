@@ -1,11 +1,11 @@
 // In-memory records and the CSV loader with type inference.
-#include "data/memorydataset.h"
+#include "kolvex/data/memorydataset.h"
 
-#include "data/csvreader_p.h"
-#include "platform/exception.h"
-#include "platform/formatdate.h"
-#include "platform/formatnumber.h"
-#include "platform/stringlist.h"
+#include "kolvex/data/csvreader_p.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/formatdate.h"
+#include "kolvex/platform/formatnumber.h"
+#include "kolvex/platform/stringlist.h"
 
 #include <QFile>
 

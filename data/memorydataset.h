@@ -1,7 +1,7 @@
 // An in-memory data set with typed fields, filled from code or from a CSV file.
 #pragma once
 
-#include "platform/dataset.h"
+#include "kolvex/platform/dataset.h"
 
 #include <string>
 #include <string_view>

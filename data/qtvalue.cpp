@@ -1,8 +1,8 @@
 // Qt value conversions for the data sets over Qt Sql and Qt item models.
-#include "data/qtvalue_p.h"
+#include "kolvex/data/qtvalue_p.h"
 
-#include "platform/formatdate.h"
-#include "platform/stringlist.h"
+#include "kolvex/platform/formatdate.h"
+#include "kolvex/platform/stringlist.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -2,8 +2,8 @@
 // types, shared by the Qt Sql and item-model data sets.
 #pragma once
 
-#include "platform/field.h"
-#include "platform/variant.h"
+#include "kolvex/platform/field.h"
+#include "kolvex/platform/variant.h"
 
 #include <QMetaType>
 #include <QVariant>

@@ -1,9 +1,9 @@
 // TVQSqlDataSet: forward-only reading through QSqlQuery with bound parameters.
-#include "data/sqldataset.h"
+#include "kolvex/data/sqldataset.h"
 
-#include "data/qtvalue_p.h"
-#include "data/sqlguard_p.h"
-#include "platform/exception.h"
+#include "kolvex/data/qtvalue_p.h"
+#include "kolvex/data/sqlguard_p.h"
+#include "kolvex/platform/exception.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>

@@ -2,7 +2,7 @@
 // that the data set opens read-only itself. Parameters are bound through the driver.
 #pragma once
 
-#include "platform/dataset.h"
+#include "kolvex/platform/dataset.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 // Scanner for parameters and writing statements in SQL text.
-#include "data/sqlguard_p.h"
+#include "kolvex/data/sqlguard_p.h"
 
-#include "platform/exception.h"
+#include "kolvex/platform/exception.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 // VQPrinters: the printer wrapper over the platform printer.
-#include "filters/printers.h"
+#include "kolvex/filters/printers.h"
 
-#include "platform/canvas.h"
-#include "platform/exception.h"
-#include "platform/printer.h"
-#include "utils/consts.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/printer.h"
+#include "kolvex/utils/consts.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // settings dialog, the print job with its canvas, and raw jobs for printer codes.
 #pragma once
 
-#include "filters/types.h"
+#include "kolvex/filters/types.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
 // VQTypes: the paper table and the search of a format by its size.
-#include "filters/types.h"
+#include "kolvex/filters/types.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,14 +1,14 @@
 // The eleven kinds of recorded drawing objects: byte forms, copying, moving, scaling, macro
 // translation and playback.
-#include "metafile/graphicobjects.h"
+#include "kolvex/metafile/graphicobjects.h"
 
-#include "metafile/graphicobjects_p.h"
-#include "metafile/metavcl.h"
-#include "metafile/storage.h"
-#include "metafile/surface.h"
-#include "platform/canvas.h"
-#include "platform/stream.h"
-#include "utils/rounding.h"
+#include "kolvex/metafile/graphicobjects_p.h"
+#include "kolvex/metafile/metavcl.h"
+#include "kolvex/metafile/storage.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/utils/rounding.h"
 
 #include <algorithm>
 #include <cmath>

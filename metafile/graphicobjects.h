@@ -2,9 +2,9 @@
 // moving, scaling and playback onto a platform canvas.
 #pragma once
 
-#include "metafile/metarecords.h"
-#include "platform/stringlist.h"
-#include "platform/types.h"
+#include "kolvex/metafile/metarecords.h"
+#include "kolvex/platform/stringlist.h"
+#include "kolvex/platform/types.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 // against what is left before anything is allocated.
 #pragma once
 
-#include "platform/stream.h"
-#include "platform/types.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/platform/types.h"
 
 #include <cstdint>
 

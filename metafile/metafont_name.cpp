@@ -1,8 +1,8 @@
 // The font name of a meta font lives in the font list of its user's surface.
-#include "metafile/graphicobjects.h"
-#include "metafile/metarecords.h"
-#include "metafile/surface.h"
-#include "platform/exception.h"
+#include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/metarecords.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/exception.h"
 
 namespace vq {
 

@@ -1,11 +1,11 @@
 // Byte forms of the attribute objects, the group counter, point bounds, the point-decimal
 // number form and graphic clipping.
-#include "metafile/metarecords.h"
+#include "kolvex/metafile/metarecords.h"
 
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/stream.h"
-#include "utils/rounding.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/utils/rounding.h"
 
 #include <algorithm>
 #include <charconv>

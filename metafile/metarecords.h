@@ -2,7 +2,7 @@
 // brushes and fonts with fixed byte forms, their code tables, and the module's free routines.
 #pragma once
 
-#include "platform/types.h"
+#include "kolvex/platform/types.h"
 
 #include <array>
 #include <cstdint>

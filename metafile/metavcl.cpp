@@ -1,10 +1,10 @@
 // Conversions between the platform's drawing attributes and pictures and the meta records.
-#include "metafile/metavcl.h"
+#include "kolvex/metafile/metavcl.h"
 
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/stream.h"
-#include "utils/rounding.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/utils/rounding.h"
 
 namespace vq {
 

@@ -2,9 +2,9 @@
 // rectangles and pictures and the meta records, and the canvas routines that page replay needs.
 #pragma once
 
-#include "metafile/metarecords.h"
-#include "platform/graphics.h"
-#include "platform/types.h"
+#include "kolvex/metafile/metarecords.h"
+#include "kolvex/platform/graphics.h"
+#include "kolvex/platform/types.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,14 +1,15 @@
 // Canvas routines of page replay: clipping, pictures from image data, text in a rectangle,
 // dashed wide lines, pixel reads and outline font metrics.
-#include "metafile/metavcl.h"
+#include "kolvex/metafile/metavcl.h"
 
-#include "platform/ansi.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/exception.h"
-#include "platform/textmeasure.h"
-#include "utils/rounding.h"
-#include "utils/utils.h"
+#include "kolvex/platform/ansi.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/textmeasure.h"
+#include "kolvex/utils/auxbitmap.h"
+#include "kolvex/utils/justify.h"
+#include "kolvex/utils/rounding.h"
 
 #include <algorithm>
 #include <cmath>

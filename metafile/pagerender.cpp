@@ -1,10 +1,10 @@
 // Page rendering into images and PNG files.
-#include "metafile/pagerender.h"
+#include "kolvex/metafile/pagerender.h"
 
-#include "metafile/surface.h"
-#include "platform/canvas.h"
-#include "platform/exception.h"
-#include "utils/rounding.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/utils/rounding.h"
 
 #include <QImageWriter>
 #include <QString>

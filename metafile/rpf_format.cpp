@@ -1,14 +1,14 @@
 // The prepared-report file: format 3 (page records copied byte for byte from the swap file) and
 // the old formats 2 and 1 (fixed-size object records converted to and from page streams).
-#include "metafile/graphicobjects.h"
-#include "metafile/metavcl.h"
-#include "metafile/rpf_format_p.h"
-#include "metafile/storage.h"
-#include "metafile/surface.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
-#include "platform/stringlist.h"
-#include "utils/rounding.h"
+#include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/metavcl.h"
+#include "kolvex/metafile/rpf_format_p.h"
+#include "kolvex/metafile/storage.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/platform/stringlist.h"
+#include "kolvex/utils/rounding.h"
 
 #include <algorithm>
 #include <cstring>

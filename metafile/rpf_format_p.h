@@ -2,7 +2,7 @@
 // signatures, the old-format page and record, and the format-2 orientation rewrite.
 #pragma once
 
-#include "platform/types.h"
+#include "kolvex/platform/types.h"
 
 #include <cstdint>
 #include <string>

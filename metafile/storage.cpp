@@ -1,14 +1,14 @@
 // The page store: holds, the swap file with its append-only page records, the five-page cache
 // and the report-wide macros with the properties they back.
-#include "metafile/storage.h"
+#include "kolvex/metafile/storage.h"
 
-#include "metafile/metarecords.h"
-#include "metafile/rpf_format_p.h"
-#include "metafile/surface.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
-#include "utils/rounding.h"
-#include "utils/utils.h"
+#include "kolvex/metafile/metarecords.h"
+#include "kolvex/metafile/rpf_format_p.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/tempfiles.h"
 
 #include <algorithm>
 #include <limits>

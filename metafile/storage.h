@@ -2,9 +2,9 @@
 // a cache of five, report-wide macros, and the prepared-report file (".rpf") in three versions.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/stringlist.h"
-#include "platform/types.h"
+#include "kolvex/platform/component.h"
+#include "kolvex/platform/stringlist.h"
+#include "kolvex/platform/types.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,16 +1,17 @@
 // The recording surface: recording operations, composite copies, page macros, the page stream
 // and playback.
-#include "metafile/surface.h"
+#include "kolvex/metafile/surface.h"
 
-#include "metafile/graphicobjects_p.h"
-#include "metafile/metavcl.h"
-#include "metafile/storage.h"
-#include "platform/ansi.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/stream.h"
-#include "utils/rounding.h"
-#include "utils/utils.h"
+#include "kolvex/metafile/graphicobjects_p.h"
+#include "kolvex/metafile/metavcl.h"
+#include "kolvex/metafile/storage.h"
+#include "kolvex/platform/ansi.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/utils/auxbitmap.h"
+#include "kolvex/utils/geometry.h"
+#include "kolvex/utils/rounding.h"
 
 #include <algorithm>
 #include <charconv>

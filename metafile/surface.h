@@ -2,12 +2,12 @@
 // the page stream and replayed onto any canvas at any scale.
 #pragma once
 
-#include "metafile/graphicobjects.h"
-#include "metafile/metarecords.h"
-#include "platform/exception.h"
-#include "platform/graphics.h"
-#include "platform/stringlist.h"
-#include "platform/types.h"
+#include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/metarecords.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/graphics.h"
+#include "kolvex/platform/stringlist.h"
+#include "kolvex/platform/types.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
 // Windows-1252 <-> UTF-8 conversion with the exact code-page table.
-#include "platform/ansi.h"
+#include "kolvex/platform/ansi.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // Conversion between host text (UTF-8) and 8-bit recorded text (Windows-1252).
 #pragma once
 
-#include "platform/types.h"
+#include "kolvex/platform/types.h"
 
 #include <string_view>
 

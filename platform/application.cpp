@@ -1,5 +1,5 @@
 // The Qt application object: created on demand, on the offscreen platform when there is no display.
-#include "platform/application.h"
+#include "kolvex/platform/application.h"
 
 #include <cerrno>
 #include <sys/stat.h>

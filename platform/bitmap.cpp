@@ -1,11 +1,11 @@
 // Bitmaps, icons, other picture formats and JPEG encoding over QImage; the file forms are read
 // and written by dib.cpp (BMP, ICO) and by Qt's image plug-ins (PNG, GIF, JPEG, ...).
-#include "platform/bitmap.h"
+#include "kolvex/platform/bitmap.h"
 
-#include "platform/canvas.h"
-#include "platform/dib_p.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/dib_p.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -2,7 +2,7 @@
 // icons in the ICO file form, pictures of any format Qt reads, and JPEG encoding.
 #pragma once
 
-#include "platform/types.h"
+#include "kolvex/platform/types.h"
 
 #include <memory>
 #include <string>

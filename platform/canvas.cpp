@@ -1,10 +1,10 @@
 // The canvas on QPainter: shapes with antialiasing off and host pixel semantics, text drawn from
 // the same advance tables that measure it, raster operations, clipping and pixel access.
-#include "platform/canvas.h"
+#include "kolvex/platform/canvas.h"
 
-#include "platform/bitmap.h"
-#include "platform/textmeasure.h"
-#include "platform/textmeasure_p.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/textmeasure.h"
+#include "kolvex/platform/textmeasure_p.h"
 
 #include <QGlyphRun>
 #include <QImage>

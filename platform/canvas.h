@@ -2,8 +2,8 @@
 // or a widget. Coordinates are device pixels.
 #pragma once
 
-#include "platform/graphics.h"
-#include "platform/types.h"
+#include "kolvex/platform/graphics.h"
+#include "kolvex/platform/types.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // Component ownership, names and removal notification.
-#include "platform/component.h"
+#include "kolvex/platform/component.h"
 
-#include "platform/stringlist.h"
+#include "kolvex/platform/stringlist.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // owner's components, owned components in creation order, removal notification and state flags.
 #pragma once
 
-#include "platform/exception.h"
-#include "platform/types.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/types.h"
 
 #include <memory>
 #include <string>

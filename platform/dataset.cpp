@@ -1,7 +1,7 @@
 // The record cursor shared by every data set, and data sources.
-#include "platform/dataset.h"
+#include "kolvex/platform/dataset.h"
 
-#include "platform/exception.h"
+#include "kolvex/platform/exception.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 // Eof, record count) with its fields, and the link through which report elements reach it.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/field.h"
+#include "kolvex/platform/component.h"
+#include "kolvex/platform/field.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // Calendar arithmetic for date-times kept as days since 1899-12-30 (proleptic Gregorian).
-#include "platform/datetime.h"
+#include "kolvex/platform/datetime.h"
 
-#include "platform/exception.h"
+#include "kolvex/platform/exception.h"
 
 #include <QDateTime>
 

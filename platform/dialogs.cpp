@@ -1,8 +1,8 @@
 // The message service: a recording one for headless runs and tests, and the built-in one that
 // shows Qt message boxes only where a user can see and answer them.
-#include "platform/dialogs.h"
+#include "kolvex/platform/dialogs.h"
 
-#include "platform/dialogs_p.h"
+#include "kolvex/platform/dialogs_p.h"
 
 #include <QApplication>
 #include <QCursor>

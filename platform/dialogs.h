@@ -2,7 +2,7 @@
 // replaceable service, so that a headless run or a test never blocks on a modal window.
 #pragma once
 
-#include "platform/types.h"
+#include "kolvex/platform/types.h"
 
 #include <cstddef>
 #include <memory>

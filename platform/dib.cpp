@@ -1,8 +1,8 @@
 // Reader and writer of the Windows BMP/DIB byte forms (BITMAPCOREHEADER, BITMAPINFOHEADER and
 // its V4/V5 extensions; BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS), with checks against damaged data.
-#include "platform/dib_p.h"
+#include "kolvex/platform/dib_p.h"
 
-#include "platform/exception.h"
+#include "kolvex/platform/exception.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // Out-of-line pieces of the exception classes.
-#include "platform/exception.h"
+#include "kolvex/platform/exception.h"
 
 namespace vq {
 

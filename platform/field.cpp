@@ -1,11 +1,11 @@
 // Field classes: value access and the display and edit texts of each class.
-#include "platform/field.h"
+#include "kolvex/platform/field.h"
 
-#include "platform/dataset.h"
-#include "platform/exception.h"
-#include "platform/formatdate.h"
-#include "platform/formatmask.h"
-#include "platform/formatnumber.h"
+#include "kolvex/platform/dataset.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/formatdate.h"
+#include "kolvex/platform/formatmask.h"
+#include "kolvex/platform/formatnumber.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // display texts and the formats that shape those texts.
 #pragma once
 
-#include "platform/variant.h"
+#include "kolvex/platform/variant.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 // FormatDateTime and the date and time parsers, with the locale's formats and names.
-#include "platform/formatdate.h"
+#include "kolvex/platform/formatdate.h"
 
-#include "platform/exception.h"
-#include "platform/stringlist.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stringlist.h"
 
 #include <QString>
 

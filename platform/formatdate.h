@@ -2,8 +2,8 @@
 // formats, and parsing of date and time texts.
 #pragma once
 
-#include "platform/datetime.h"
-#include "platform/formatsettings.h"
+#include "kolvex/platform/datetime.h"
+#include "kolvex/platform/formatsettings.h"
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,5 @@
 // Digit strings of doubles (via std::to_chars, locale-independent), integers and currency.
-#include "platform/formatdecimal_p.h"
+#include "kolvex/platform/formatdecimal_p.h"
 
 #include <charconv>
 #include <cmath>

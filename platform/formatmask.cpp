@@ -1,5 +1,5 @@
 // FormatMaskText over Unicode characters (masks and values are UTF-8).
-#include "platform/formatmask.h"
+#include "kolvex/platform/formatmask.h"
 
 #include <QChar>
 #include <QList>

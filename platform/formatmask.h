@@ -2,7 +2,7 @@
 // masked edit control would show them.
 #pragma once
 
-#include "platform/formatsettings.h"
+#include "kolvex/platform/formatsettings.h"
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,9 @@
 // Pattern and fixed-form number formatting over decimal digit strings, and number parsing.
-#include "platform/formatnumber.h"
+#include "kolvex/platform/formatnumber.h"
 
-#include "platform/exception.h"
-#include "platform/formatdecimal_p.h"
-#include "platform/stringlist.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/formatdecimal_p.h"
+#include "kolvex/platform/stringlist.h"
 
 #include <algorithm>
 #include <charconv>

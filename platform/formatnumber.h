@@ -7,8 +7,8 @@
 // currency values are formatted from their exact digits.
 #pragma once
 
-#include "platform/formatsettings.h"
-#include "platform/variant.h"
+#include "kolvex/platform/formatsettings.h"
+#include "kolvex/platform/variant.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // Locale settings from Qt's locale data (QLocale), by name or from the POSIX environment.
-#include "platform/formatsettings.h"
+#include "kolvex/platform/formatsettings.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,7 +1,7 @@
 // Pens, brushes and fonts: assignment, the point-size/height conversion and font-name resolution.
-#include "platform/graphics.h"
+#include "kolvex/platform/graphics.h"
 
-#include "platform/textmeasure_p.h"
+#include "kolvex/platform/textmeasure_p.h"
 
 #include <algorithm>
 #include <cmath>

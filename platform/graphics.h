@@ -1,7 +1,7 @@
 // Pens, brushes and fonts of the platform layer with their enumerations.
 #pragma once
 
-#include "platform/types.h"
+#include "kolvex/platform/types.h"
 
 #include <cstdint>
 #include <string>

@@ -2,12 +2,12 @@
 // jobs are rendered by Qt to a PDF file and handed to CUPS with "lp", so that a refused job is
 // reported (Qt's own CUPS engine drops the print system's answer) and an aborted job never
 // reaches the queue.
-#include "platform/printer.h"
+#include "kolvex/platform/printer.h"
 
-#include "platform/application.h"
-#include "platform/canvas.h"
-#include "platform/dialogs.h"
-#include "platform/exception.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/dialogs.h"
+#include "kolvex/platform/exception.h"
 
 #include <QDir>
 #include <QPageLayout>

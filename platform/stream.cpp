@@ -1,7 +1,7 @@
 // Byte streams: little-endian helpers, memory streams and POSIX file streams with share modes.
-#include "platform/stream.h"
+#include "kolvex/platform/stream.h"
 
-#include "platform/exception.h"
+#include "kolvex/platform/exception.h"
 
 #include <algorithm>
 #include <cerrno>

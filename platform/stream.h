@@ -2,7 +2,7 @@
 // with share modes.
 #pragma once
 
-#include "platform/types.h"
+#include "kolvex/platform/types.h"
 
 #include <cstdint>
 #include <string>

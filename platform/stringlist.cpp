@@ -1,7 +1,7 @@
 // Ordered texts with name=value access.
-#include "platform/stringlist.h"
+#include "kolvex/platform/stringlist.h"
 
-#include "platform/exception.h"
+#include "kolvex/platform/exception.h"
 
 namespace vq {
 

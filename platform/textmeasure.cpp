@@ -1,10 +1,10 @@
 // Per-font tables of design advances for the Windows-1252 range, cached by the font's attributes,
 // and outline metrics read from the font tables.
-#include "platform/textmeasure.h"
+#include "kolvex/platform/textmeasure.h"
 
-#include "platform/ansi.h"
-#include "platform/application.h"
-#include "platform/textmeasure_p.h"
+#include "kolvex/platform/ansi.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/textmeasure_p.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // at every resolution (hinting and kerning off).
 #pragma once
 
-#include "platform/graphics.h"
-#include "platform/types.h"
+#include "kolvex/platform/graphics.h"
+#include "kolvex/platform/types.h"
 
 #include <array>
 #include <memory>

@@ -1,7 +1,7 @@
 // Internal helpers of text measurement shared with the font class.
 #pragma once
 
-#include "platform/graphics.h"
+#include "kolvex/platform/graphics.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Rectangle arithmetic and the resolution of system colours to RGB.
-#include "platform/types.h"
+#include "kolvex/platform/types.h"
 
 #include <algorithm>
 

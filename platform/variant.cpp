@@ -1,10 +1,10 @@
 // Variant conversions, arithmetic and comparison.
-#include "platform/variant.h"
+#include "kolvex/platform/variant.h"
 
-#include "platform/exception.h"
-#include "platform/formatdate.h"
-#include "platform/formatdecimal_p.h"
-#include "platform/formatnumber.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/formatdate.h"
+#include "kolvex/platform/formatdecimal_p.h"
+#include "kolvex/platform/formatnumber.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,7 +3,7 @@
 // arithmetic, comparison and conversion rules.
 #pragma once
 
-#include "platform/datetime.h"
+#include "kolvex/platform/datetime.h"
 
 #include <compare>
 #include <cstdint>

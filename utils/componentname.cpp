@@ -1,6 +1,6 @@
 // Default names for new components: the class name without its "T" and the next free number.
-#include "platform/component.h"
-#include "utils/utils.h"
+#include "kolvex/utils/componentname.h"
+#include "kolvex/platform/component.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,9 +1,9 @@
 // VQConsts: the six built-in text tables, the choice of one by the user's locale, and the
 // version check.
-#include "utils/consts.h"
+#include "kolvex/utils/consts.h"
 
-#include "platform/component.h"
-#include "platform/dialogs.h"
+#include "kolvex/platform/component.h"
+#include "kolvex/platform/dialogs.h"
 
 #include <array>
 #include <cctype>

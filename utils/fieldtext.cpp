@@ -1,6 +1,6 @@
 // The text of a data field as reports print it: a memo's content rather than its type name.
-#include "platform/field.h"
-#include "utils/utils.h"
+#include "kolvex/utils/fieldtext.h"
+#include "kolvex/platform/field.h"
 
 namespace vq {
 

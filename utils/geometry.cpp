@@ -1,7 +1,8 @@
 // Rectangle and point geometry with rotation and scaling, rotated bitmaps and text bounds.
-#include "platform/canvas.h"
-#include "utils/rounding.h"
-#include "utils/utils.h"
+#include "kolvex/utils/geometry.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/utils/auxbitmap.h"
+#include "kolvex/utils/rounding.h"
 
 #include <algorithm>
 #include <cmath>

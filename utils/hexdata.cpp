@@ -1,7 +1,8 @@
 // Pictures kept as hexadecimal text: byte pairs, the scratch bitmap loaded from bitmap data, and
 // graphics of a named class.
-#include "platform/stream.h"
-#include "utils/utils.h"
+#include "kolvex/utils/hexdata.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/utils/auxbitmap.h"
 
 namespace vq {
 

@@ -1,5 +1,5 @@
 // Justification of a line by inserting blanks into the gaps between words, right to left.
-#include "utils/utils.h"
+#include "kolvex/utils/justify.h"
 
 namespace vq {
 

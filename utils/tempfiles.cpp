@@ -1,9 +1,9 @@
 // Temporary files: unique names created exclusively in TempDir, and the registry of files that
 // module end deletes (page swap files and export work files of unfinished runs).
-#include "platform/exception.h"
-#include "platform/stringlist.h"
-#include "utils/tempfiles_p.h"
-#include "utils/utils.h"
+#include "kolvex/utils/tempfiles.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stringlist.h"
+#include "kolvex/utils/tempfiles_p.h"
 
 #include <cerrno>
 #include <chrono>

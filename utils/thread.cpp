@@ -1,6 +1,6 @@
 // Self-freeing workers whose work runs on the user-interface thread, one round per event.
-#include "platform/application.h"
-#include "utils/utils.h"
+#include "kolvex/utils/thread.h"
+#include "kolvex/platform/application.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

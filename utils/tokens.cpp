@@ -1,5 +1,5 @@
 // Delimited token lists ("a|b|c", fields numbered from 1) and file-dialog filter strings.
-#include "utils/utils.h"
+#include "kolvex/utils/tokens.h"
 
 #include <algorithm>
 

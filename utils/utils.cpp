@@ -1,10 +1,13 @@
 // Module state of VQUtils (temporary directory, log file name, the shared scratch bitmap), module
 // start and end, the log file, new bitmaps and 8-bit text on streams.
-#include "utils/utils.h"
+#include "kolvex/utils/auxbitmap.h"
+#include "kolvex/utils/log.h"
+#include "kolvex/utils/streamtext.h"
+#include "kolvex/utils/tempfiles.h"
 
-#include "platform/datetime.h"
-#include "platform/formatdate.h"
-#include "platform/stream.h"
+#include "kolvex/platform/datetime.h"
+#include "kolvex/platform/formatdate.h"
+#include "kolvex/platform/stream.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The paper table, the search of a format by its size, the paper request, and the kolvex papers
 // command.
-#include "filters/types.h"
+#include "kolvex/filters/types.h"
 #include "print_test_util.h"
 
 #include <QJsonArray>

@@ -1,12 +1,12 @@
 // The printer wrapper on a real print system: the private CUPS server of scripts/start-cups.sh
 // with its PDF queue. Skipped where that server could not be started.
-#include "filters/printers.h"
-#include "platform/ansi.h"
-#include "platform/canvas.h"
-#include "platform/exception.h"
-#include "platform/printer.h"
+#include "kolvex/filters/printers.h"
+#include "kolvex/platform/ansi.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/printer.h"
+#include "kolvex/utils/consts.h"
 #include "print_test_util.h"
-#include "utils/consts.h"
 
 #include <QDir>
 #include <QFileInfo>

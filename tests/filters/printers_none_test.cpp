@@ -1,10 +1,10 @@
 // The printer wrapper where no print system answers: the 300-dpi Letter defaults for layout,
 // an empty printer name, and clear errors (never the silent abort) for anything that prints.
-#include "filters/printers.h"
-#include "platform/exception.h"
-#include "platform/printer.h"
+#include "kolvex/filters/printers.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/printer.h"
+#include "kolvex/utils/consts.h"
 #include "print_test_util.h"
-#include "utils/consts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Fuzz target for the BMP and ICO readers. The first byte chooses the reader (even: bitmap,
 // odd: icon); any bytes either load or fail with EInvalidGraphic, and a loaded picture saves to
 // bytes that load back to the same pixels.
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
 
 #include <QImage>
 

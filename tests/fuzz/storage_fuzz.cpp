@@ -1,10 +1,10 @@
 // Fuzz target for the prepared-report reader: any bytes either load or fail with the
 // corrupt-file, corrupt-header or stream read error and leave the store empty; a store that
 // loads yields its pages (or their read error) and saves to files that load back the same.
-#include "metafile/storage.h"
-#include "metafile/surface.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
+#include "kolvex/metafile/storage.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
 
 #include <cstdint>
 #include <cstdlib>

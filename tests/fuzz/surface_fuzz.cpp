@@ -1,8 +1,8 @@
 // Fuzz target for the page-stream reader: any bytes either load or fail with the corrupt-file or
 // stream read error; a page that loads saves to bytes that load back to the same bytes.
-#include "metafile/surface.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
 
 #include <cstdint>
 #include <cstdlib>

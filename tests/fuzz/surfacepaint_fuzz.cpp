@@ -1,10 +1,10 @@
 // Fuzz target for the replay of loaded pages: whatever page loads is painted into a small image
 // at a factor other than 1, with its clips, texts, pictures and shapes.
-#include "metafile/surface.h"
-#include "platform/application.h"
-#include "platform/canvas.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
 
 #include <QImage>
 

@@ -1,8 +1,8 @@
 // The kolvex commands info, dump and convert, run as a program on files the tests write.
 #include "storage_test_util.h"
 
-#include "metafile/storage.h"
-#include "metafile/surface.h"
+#include "kolvex/metafile/storage.h"
+#include "kolvex/metafile/surface.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,12 +1,12 @@
 // Graphic objects: exact payload bytes of every kind, loading them back, copying, moving,
 // scaling, macro translation and playback at other scales.
-#include "metafile/graphicobjects.h"
-#include "metafile/storage.h"
-#include "metafile/surface.h"
-#include "platform/application.h"
-#include "platform/canvas.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
+#include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/storage.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
 #include "surface_test_util.h"
 
 #include <QImage>

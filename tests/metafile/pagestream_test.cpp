@@ -1,11 +1,11 @@
 // The page stream: exact bytes of a small page, save and reload of every kind, files, and the
 // table of damaged streams (truncated, wrong signature, unknown kinds, bad lengths and counts).
-#include "metafile/graphicobjects.h"
-#include "metafile/surface.h"
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
+#include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
 #include "surface_test_util.h"
 
 #include <gtest/gtest.h>

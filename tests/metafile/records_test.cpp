@@ -1,13 +1,13 @@
 // Meta records: exact byte forms of pens, brushes and fonts, pen scaling, point bounds, group ids,
 // the point-decimal number form (also under a decimal-comma locale), graphic clipping and font
 // names kept in the surface's list.
-#include "metafile/graphicobjects.h"
-#include "metafile/metarecords.h"
-#include "metafile/surface.h"
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
+#include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/metarecords.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // of the writers, and damaged files.
 #include "storage_test_util.h"
 
-#include "metafile/metavcl.h"
-#include "metafile/rpf_format_p.h"
-#include "metafile/storage.h"
-#include "metafile/surface.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
+#include "kolvex/metafile/metavcl.h"
+#include "kolvex/metafile/rpf_format_p.h"
+#include "kolvex/metafile/storage.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
 
 #include <gtest/gtest.h>
 

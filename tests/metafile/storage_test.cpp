@@ -2,11 +2,11 @@
 // back.
 #include "storage_test_util.h"
 
-#include "metafile/storage.h"
-#include "metafile/surface.h"
-#include "platform/component.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
+#include "kolvex/metafile/storage.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/component.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
 
 #include <gtest/gtest.h>
 

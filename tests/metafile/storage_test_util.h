@@ -2,11 +2,11 @@
 // hand-built little-endian bytes, sample pages and field-by-field page descriptions.
 #pragma once
 
-#include "metafile/graphicobjects.h"
-#include "metafile/storage.h"
-#include "metafile/surface.h"
-#include "platform/stream.h"
-#include "utils/utils.h"
+#include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/storage.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/utils/tempfiles.h"
 
 #include <cstdint>
 #include <cstdlib>

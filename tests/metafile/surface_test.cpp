@@ -1,16 +1,16 @@
 // The recording surface: what each recording operation records, attribute conversion, host
 // text, composite copies between surfaces, free rows, page macros, playback with nested clips
 // at other scales, and freeing many objects.
-#include "metafile/graphicobjects.h"
-#include "metafile/pagerender.h"
-#include "metafile/surface.h"
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
+#include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/pagerender.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/utils/auxbitmap.h"
 #include "surface_test_util.h"
-#include "utils/utils.h"
 
 #include <QImage>
 #include <QImageReader>

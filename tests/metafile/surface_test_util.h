@@ -2,7 +2,7 @@
 // page images.
 #pragma once
 
-#include "platform/stream.h"
+#include "kolvex/platform/stream.h"
 
 #include <QImage>
 

@@ -1,14 +1,14 @@
 // The canvas bridge: code conversions and their defaults, colours, font sizing, pen scaling,
 // clipping, text placement and justification, dashed wide lines, image data and font metrics.
-#include "metafile/graphicobjects.h"
-#include "metafile/metavcl.h"
-#include "metafile/surface.h"
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
-#include "utils/utils.h"
+#include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/metavcl.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/utils/justify.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,5 +1,5 @@
 // Components: owners free what they own, names, notification of removal, and state flags.
-#include "platform/component.h"
+#include "kolvex/platform/component.h"
 
 #include <gtest/gtest.h>
 

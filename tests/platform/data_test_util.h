@@ -1,7 +1,7 @@
 // Helpers of the data-layer tests: process-wide format settings set for one test.
 #pragma once
 
-#include "platform/formatsettings.h"
+#include "kolvex/platform/formatsettings.h"
 
 namespace vq::test {
 

@@ -1,6 +1,6 @@
 // Date-time encoding, FormatDateTime tokens, the locales' date formats and date parsing.
-#include "platform/exception.h"
-#include "platform/formatdate.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/formatdate.h"
 
 #include <gtest/gtest.h>
 

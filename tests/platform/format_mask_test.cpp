@@ -1,5 +1,5 @@
 // The edit-mask formatter.
-#include "platform/formatmask.h"
+#include "kolvex/platform/formatmask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Number patterns, the fixed forms and number parsing, in the C locale and with decimal commas.
-#include "platform/exception.h"
-#include "platform/formatnumber.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/formatnumber.h"
 
 #include <gtest/gtest.h>
 

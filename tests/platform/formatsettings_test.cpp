@@ -1,6 +1,6 @@
 // Locale settings: built from names with Qt's locale data, and from the environment.
-#include "platform/formatnumber.h"
-#include "platform/formatsettings.h"
+#include "kolvex/platform/formatnumber.h"
+#include "kolvex/platform/formatsettings.h"
 
 #include <gtest/gtest.h>
 

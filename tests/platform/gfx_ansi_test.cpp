@@ -1,5 +1,5 @@
 // Windows-1252 conversion: the code-page table both ways, unmappable and malformed input.
-#include "platform/ansi.h"
+#include "kolvex/platform/ansi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Bitmaps and icons: exact BMP and ICO bytes written, hand-built files of every depth read back,
 // and damaged files rejected without changing the picture.
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,9 +1,9 @@
 // Canvas pixel tests: shapes with the host's exclusive right and bottom edges, line end points,
 // pen modes, styles, clipping, text backgrounds, pictures and pixel access.
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/textmeasure.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/textmeasure.h"
 
 #include <QImage>
 

@@ -1,10 +1,10 @@
 // Fonts and text measurement: size/height conversion, face resolution, advance tables that agree
 // with the drawn ink, linear scaling across resolutions and the outline metrics.
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
-#include "platform/textmeasure.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/graphics.h"
+#include "kolvex/platform/textmeasure.h"
 
 #include <QImage>
 #include <QRawFont>

@@ -1,10 +1,10 @@
 // Pictures: the format chosen from the first bytes, PNG/GIF/JPEG through Qt's readers, JPEG
 // encoding, and drawing any picture onto a canvas.
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/exception.h"
-#include "platform/stream.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
 
 #include <QBuffer>
 #include <QImage>

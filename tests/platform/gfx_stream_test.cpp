@@ -1,6 +1,6 @@
 // Streams: exact little-endian bytes, read errors, length checks and file share modes.
-#include "platform/exception.h"
-#include "platform/stream.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Value types: rectangle intersection and the resolution of system colours.
-#include "platform/types.h"
+#include "kolvex/platform/types.h"
 
 #include <gtest/gtest.h>
 

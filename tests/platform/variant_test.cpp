@@ -1,7 +1,7 @@
 // Variant arithmetic, comparison and conversion rules.
 #include "data_test_util.h"
-#include "platform/exception.h"
-#include "platform/variant.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/variant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Default component names: class name without "T" plus the next number among the owner's names.
-#include "platform/component.h"
-#include "utils/utils.h"
+#include "kolvex/platform/component.h"
+#include "kolvex/utils/componentname.h"
 
 #include <gtest/gtest.h>
 

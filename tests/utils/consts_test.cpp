@@ -1,10 +1,10 @@
 // The locale tables and their choice from the environment, the job-title pattern, the version
 // message rules and the message service that keeps them from blocking a headless run.
-#include "platform/application.h"
-#include "platform/component.h"
-#include "platform/dialogs.h"
-#include "platform/dialogs_p.h"
-#include "utils/consts.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/component.h"
+#include "kolvex/platform/dialogs.h"
+#include "kolvex/platform/dialogs_p.h"
+#include "kolvex/utils/consts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Registers the temporary files named on the command line and exits normally, so a test can see
 // that program exit deletes them and that module start deleted the log of the previous run.
-#include "utils/utils.h"
+#include "kolvex/utils/tempfiles.h"
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)

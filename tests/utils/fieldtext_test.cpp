@@ -1,6 +1,6 @@
 // Field texts as reports print them: memo content instead of the display text's type name.
-#include "platform/dataset.h"
-#include "utils/utils.h"
+#include "kolvex/platform/dataset.h"
+#include "kolvex/utils/fieldtext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Rectangle arithmetic, proportional scaling and point arrays: bounds, rotation, scaling.
-#include "utils/utils.h"
+#include "kolvex/utils/geometry.h"
 
 #include <gtest/gtest.h>
 

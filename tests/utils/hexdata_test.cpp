@@ -1,7 +1,8 @@
 // Hexadecimal bytes, the scratch bitmap loaded from hexadecimal data and named graphics.
-#include "platform/exception.h"
-#include "platform/stream.h"
-#include "utils/utils.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/utils/auxbitmap.h"
+#include "kolvex/utils/hexdata.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

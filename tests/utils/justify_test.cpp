@@ -1,6 +1,6 @@
 // Justification by inserted blanks: the order of the widened gaps, the failures and the loop
 // that widens a line to its room.
-#include "utils/utils.h"
+#include "kolvex/utils/justify.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The log file: line form, appending, deletion, best-effort failures and the fresh log of each run.
-#include "platform/datetime.h"
-#include "platform/formatdate.h"
+#include "kolvex/platform/datetime.h"
+#include "kolvex/platform/formatdate.h"
+#include "kolvex/utils/log.h"
 #include "scratch_dir.h"
-#include "utils/utils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,10 @@
 // New bitmaps, the shared scratch bitmap, releasing, 8-bit text on streams and work on the
 // user-interface thread.
-#include "platform/stream.h"
-#include "utils/utils.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/utils/auxbitmap.h"
+#include "kolvex/utils/release.h"
+#include "kolvex/utils/streamtext.h"
+#include "kolvex/utils/thread.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Rotated bitmaps (sizes, exact quarter turns, transparency) and the bounds of turned text.
-#include "platform/canvas.h"
-#include "utils/utils.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/utils/auxbitmap.h"
+#include "kolvex/utils/geometry.h"
 
 #include <gtest/gtest.h>
 

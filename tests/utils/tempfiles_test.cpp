@@ -1,9 +1,9 @@
 // Temporary files: distinct names created exclusively in TempDir, the registry, and deletion of
 // registered files at program exit.
-#include "platform/exception.h"
+#include "kolvex/platform/exception.h"
+#include "kolvex/utils/tempfiles.h"
+#include "kolvex/utils/tempfiles_p.h"
 #include "scratch_dir.h"
-#include "utils/tempfiles_p.h"
-#include "utils/utils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Token lists and file-dialog filter strings.
-#include "utils/utils.h"
+#include "kolvex/utils/tokens.h"
 
 #include <gtest/gtest.h>
 

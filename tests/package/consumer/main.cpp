@@ -1,7 +1,7 @@
 // The README's example as a host would build it against the installed package: record a page,
 // keep it in a page store, save the prepared report and read it back.
-#include <metafile/storage.h>
-#include <metafile/surface.h>
+#include <kolvex/metafile/storage.h>
+#include <kolvex/metafile/surface.h>
 
 #include <cstdio>
 #include <iostream>
