@@ -8,6 +8,7 @@
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/platform/stringlist.h"
+#include "kolvex/utils/atomicfile.h"
 #include "kolvex/utils/rounding.h"
 
 #include <algorithm>
@@ -577,14 +578,9 @@ void TVQGraphicStorage::LoadFromFile(const std::string& AFileName) {
 void TVQGraphicStorage::SaveToFile(const std::string& AFileName) {
     Flush();
     if (FFileVersion == 3) Format3Size(0);
-    auto file = std::make_unique<TFileStream>(AFileName, fmCreate);
-    try {
-        SaveToStream(*file);
-    } catch (...) {
-        file.reset();
-        DeleteFile(AFileName);
-        throw;
-    }
+    TAtomicFileWriter file(AFileName);
+    SaveToStream(file.Stream());
+    file.Commit();
 }
 
 void TVQGraphicStorage::SaveToStream(TStream& AStream) {
