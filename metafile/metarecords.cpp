@@ -2,6 +2,7 @@
 // number form and graphic clipping.
 #include "kolvex/metafile/metarecords.h"
 
+#include "kolvex/metafile/pagestream_p.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/stream.h"
@@ -16,11 +17,6 @@ namespace vq {
 
 namespace {
 
-void WriteColor(TStream& s, const TVQMetaColor& c) {
-    const uint8_t b[3] = {c.Red, c.Green, c.Blue};
-    s.WriteBuffer(b, 3);
-}
-
 TVQMetaColor ReadColor(TStream& s) {
     uint8_t b[3];
     s.ReadBuffer(b, 3);
@@ -33,10 +29,9 @@ int32_t GroupCounter = 0;
 } // namespace
 
 void TVQMetaPen::SaveToStream(TStream& AStream) const {
-    WriteColor(AStream, FColor);
-    AStream.WriteByte(FMode);
-    AStream.WriteByte(FStyle);
-    AStream.WriteInt32(FWidth);
+    TPageBuffer out;
+    WriteMetaPen(out, *this);
+    WriteBufferTo(AStream, out);
 }
 
 void TVQMetaPen::LoadFromStream(TStream& AStream) {
@@ -58,8 +53,9 @@ void TVQMetaPen::Inflate(double AFactor) {
 }
 
 void TVQMetaBrush::SaveToStream(TStream& AStream) const {
-    WriteColor(AStream, FColor);
-    AStream.WriteByte(FStyle);
+    TPageBuffer out;
+    WriteMetaBrush(out, *this);
+    WriteBufferTo(AStream, out);
 }
 
 void TVQMetaBrush::LoadFromStream(TStream& AStream) {
@@ -73,14 +69,9 @@ void TVQMetaBrush::Assign(const TVQMetaBrush& AObject) {
 }
 
 void TVQMetaFont::SaveToStream(TStream& AStream) const {
-    AStream.WriteInt32(FPixelsPerInch);
-    AStream.WriteByte(FCharset);
-    WriteColor(AStream, FColor);
-    AStream.WriteInt32(FHeight);
-    AStream.WriteInt32(FNameId);
-    AStream.WriteByte(FPitch);
-    AStream.WriteInt32(FSize);
-    AStream.WriteByte(FStyle);
+    TPageBuffer out;
+    WriteMetaFont(out, *this);
+    WriteBufferTo(AStream, out);
 }
 
 void TVQMetaFont::LoadFromStream(TStream& AStream) {
