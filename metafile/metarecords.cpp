@@ -9,6 +9,7 @@
 #include "kolvex/utils/rounding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -23,8 +24,9 @@ TVQMetaColor ReadColor(TStream& s) {
     return {b[0], b[1], b[2]};
 }
 
-// Touched only on the user-interface thread; starts at 0 and is never reset.
-int32_t GroupCounter = 0;
+// Advanced on the user-interface thread only; atomic because pages read on other threads take
+// its value for the objects they create. Starts at 0 and is never reset.
+std::atomic<int32_t> GroupCounter{0};
 
 } // namespace
 
@@ -110,12 +112,14 @@ TVQMetaRect GetPointsBounds(const TVQMetaPointArray& APoints) {
 
 int32_t NewGroupId() {
     // Wraps instead of overflowing after 2^31 elements.
-    GroupCounter = static_cast<int32_t>(static_cast<uint32_t>(GroupCounter) + 1u);
-    return GroupCounter;
+    const int32_t next = static_cast<int32_t>(
+        static_cast<uint32_t>(GroupCounter.load(std::memory_order_relaxed)) + 1u);
+    GroupCounter.store(next, std::memory_order_relaxed);
+    return next;
 }
 
 int32_t CurrentGroupId() {
-    return GroupCounter;
+    return GroupCounter.load(std::memory_order_relaxed);
 }
 
 AnsiString FloatToPtStr(double AValue) {
