@@ -9,7 +9,6 @@
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/stream.h"
-#include "kolvex/utils/atomicfile.h"
 #include "kolvex/utils/auxbitmap.h"
 #include "kolvex/utils/geometry.h"
 #include "kolvex/utils/rounding.h"
@@ -21,67 +20,11 @@
 
 namespace vq {
 
-const char GraphicSurfaceSignature[18] = {'V', 'Q', 'G', 'r', 'a', 'p', 'h', 'i', 'c',
-                                          'S', 'u', 'r', 'f', 'a', 'c', 'e', '3', 0x1A};
-
 void RaiseCorruptedFile() {
     throw EVQCorruptedFile();
 }
 
 namespace {
-
-// Page bytes gathered in memory: small writes are plain appends, and the size fields are filled
-// in place instead of seeking back in the target stream.
-class TPageWriter final : public TStream {
-public:
-    int64_t Read(void*, int64_t) override { return 0; }
-    int64_t Write(const void* buffer, int64_t count) override {
-        if (count <= 0) return 0;
-        FData.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
-        return count;
-    }
-    // Only the position is asked for: writes always append.
-    int64_t Seek(int64_t, TSeekOrigin) override { return static_cast<int64_t>(FData.size()); }
-    int64_t GetSize() override { return static_cast<int64_t>(FData.size()); }
-    void SetSize(int64_t) override { throw EWriteError(); }
-    void PatchInt32(size_t at, int32_t v) {
-        const auto u = static_cast<uint32_t>(v);
-        const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                           static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
-        FData.replace(at, 4, b, 4);
-    }
-    const std::string& Data() const { return FData; }
-
-private:
-    std::string FData;
-};
-
-// One object's payload, read in one piece: an object that reads past its end gets a read error
-// instead of the next object's bytes.
-class TPayloadReader final : public TStream {
-public:
-    TPayloadReader(const uint8_t* AData, int64_t ASize) : FData(AData), FSize(ASize) {}
-    int64_t Read(void* buffer, int64_t count) override {
-        count = std::min(count, FSize - FPos);
-        if (count <= 0) return 0;
-        std::memcpy(buffer, FData + FPos, static_cast<size_t>(count));
-        FPos += count;
-        return count;
-    }
-    int64_t Write(const void*, int64_t) override { return 0; }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-        const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPos : FSize;
-        FPos = std::clamp<int64_t>(base + offset, 0, FSize);
-        return FPos;
-    }
-    int64_t GetSize() override { return FSize; }
-    void SetSize(int64_t) override { throw EWriteError(); }
-
-private:
-    const uint8_t* FData;
-    int64_t FSize;
-    int64_t FPos = 0;
-};
 
 TRect LineBounds(TPoint a, TPoint b) {
     return {ClampToInt32(static_cast<int64_t>(std::min(a.X, b.X)) - 1),
@@ -616,106 +559,6 @@ double TVQGraphicSurface::GetOrientedPaperWidth() const {
 
 double TVQGraphicSurface::GetOrientedPaperHeight() const {
     return GetOrientation() == 1 ? GetPaperHeight() : GetPaperWidth();
-}
-
-// Page stream.
-
-void TVQGraphicSurface::SaveToStream(TStream& AStream) const {
-    TPageWriter w;
-    w.WriteBuffer(GraphicSurfaceSignature, sizeof GraphicSurfaceSignature);
-    w.WriteInt32(FWidth);
-    w.WriteInt32(FHeight);
-    w.WriteInt32(FMacros.Count());
-    for (const std::string& line : FMacros)
-        w.WriteString(line);
-    w.WriteInt32(FFonts.Count());
-    for (const std::string& name : FFonts)
-        w.WriteString(name);
-    w.WriteInt32(GetObjectCount());
-    for (const auto& o : FObjects) {
-        w.WriteByte(o->Kind());
-        // The size field is reserved, then filled in once the payload is written.
-        const size_t sizeAt = w.Data().size();
-        w.WriteInt32(0);
-        o->SaveToStream(w);
-        w.PatchInt32(sizeAt, static_cast<int32_t>(w.Data().size() - sizeAt - 4));
-    }
-    AStream.WriteBuffer(w.Data().data(), static_cast<int64_t>(w.Data().size()));
-}
-
-void TVQGraphicSurface::LoadFromStream(TStream& AStream) {
-    Clear();
-    char signature[20];
-    int n = 0;
-    while (n < 20) {
-        uint8_t b;
-        if (AStream.Read(&b, 1) != 1) break;
-        signature[n++] = static_cast<char>(b);
-        if (b == 0x1A) break;
-    }
-    if (n != sizeof GraphicSurfaceSignature ||
-        std::memcmp(signature, GraphicSurfaceSignature, sizeof GraphicSurfaceSignature) != 0)
-        RaiseCorruptedFile();
-    FWidth = AStream.ReadInt32();
-    FHeight = AStream.ReadInt32();
-    // Every line and name takes at least its 4-byte length.
-    const int32_t macros = graphic_p::ReadCheckedCount(AStream, 4);
-    for (int32_t i = 0; i < macros; ++i)
-        FMacros.Add(graphic_p::ReadCheckedLine(AStream));
-    const int32_t fonts = graphic_p::ReadCheckedCount(AStream, 4);
-    for (int32_t i = 0; i < fonts; ++i)
-        FFonts.Add(graphic_p::ReadCheckedLine(AStream));
-    const int64_t position = AStream.GetPosition();
-    LoadObjects(AStream, position, AStream.GetSize());
-}
-
-void TVQGraphicSurface::LoadObjects(TStream& AStream, int64_t APosition, int64_t AEnd) {
-    // Every object takes at least its kind byte and size field.
-    const int32_t count = graphic_p::ReadCheckedCount(AStream, 5);
-    APosition += 4;
-    FObjects.reserve(static_cast<size_t>(count));
-    std::vector<uint8_t> buffer;
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t kind = AStream.ReadByte();
-        const int32_t size = AStream.ReadInt32();
-        APosition += 5;
-        if (size < 0 || size > AEnd - APosition) RaiseCorruptedFile();
-        const TVQGraphicObjectClass cls = GraphicObjectClass(kind);
-        if (!cls) {
-            AStream.Seek(APosition + size, soBeginning);
-            APosition += size;
-            continue;
-        }
-        buffer.resize(static_cast<size_t>(size));
-        AStream.ReadBuffer(buffer.data(), size);
-        APosition += size;
-        std::unique_ptr<TVQGraphicObject> o = cls(this);
-        // Whatever the object reads, the next one starts at this payload's end.
-        TPayloadReader payload(buffer.data(), size);
-        try {
-            o->LoadFromStream(payload);
-        } catch (const EReadError&) {
-            RaiseCorruptedFile(); // read past the payload's end
-        }
-        if (kind == gkText) {
-            const int32_t id = static_cast<TVQTextObject&>(*o).GetFont().GetNameId();
-            if (id < 0 || id >= FFonts.Count()) RaiseCorruptedFile();
-        }
-        AddObject(std::move(o));
-    }
-}
-
-void TVQGraphicSurface::SaveToFile(const std::string& AFileName) const {
-    TAtomicFileWriter f(AFileName);
-    SaveToStream(f.Stream());
-    f.Commit();
-}
-
-void TVQGraphicSurface::LoadFromFile(const std::string& AFileName) {
-    TFileStream f(AFileName, fmOpenRead | fmShareDenyWrite);
-    TMemoryStream m;
-    m.LoadFromStream(f);
-    LoadFromStream(m);
 }
 
 // Playback.

@@ -117,6 +117,10 @@ public:
     int GetObjectCount() const { return static_cast<int>(FObjects.size()); }
     // Index errors raise EListError.
     TVQGraphicObject* GetObjects(int AIndex) const;
+    // Unchecked, for loops over 0..ObjectCount-1.
+    TVQGraphicObject* ObjectAt(int AIndex) const {
+        return FObjects[static_cast<size_t>(AIndex)].get();
+    }
     // Appends an object and takes ownership; answers it.
     TVQGraphicObject* AddObject(std::unique_ptr<TVQGraphicObject> AObject);
     template <typename T> T* NewObject() {
