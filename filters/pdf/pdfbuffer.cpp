@@ -72,7 +72,8 @@ std::string PDF_IndirectObjStr(int32_t AObject) {
 
 std::string PDF_Zeros(int64_t AValue, int AWidth) {
     std::string s = std::to_string(AValue);
-    if (static_cast<int>(s.size()) < AWidth) s.insert(0, static_cast<size_t>(AWidth) - s.size(), '0');
+    if (static_cast<int>(s.size()) < AWidth)
+        s.insert(0, static_cast<size_t>(AWidth) - s.size(), '0');
     return s;
 }
 
@@ -88,16 +89,16 @@ std::string PDF_CurrentDateTimeStr() {
 namespace {
 
 void AppendOctal(unsigned char c, std::string& AOut) {
-    const char e[4] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
-                       static_cast<char>('0' + (c & 7))};
+    const char e[4] = {'\\', static_cast<char>('0' + (c >> 6)),
+                       static_cast<char>('0' + ((c >> 3) & 7)), static_cast<char>('0' + (c & 7))};
     AOut.append(e, 4);
 }
 
 // PDFDocEncoding codes of the Windows-1252 bytes 0x80..0x9F (PDF 1.7, Annex D.2); 0 where the
 // code page leaves the byte unassigned. Bytes from 0xA0 on have the same code in both.
 constexpr unsigned char kWinToPdfDoc[32] = {
-    0xA0, 0,    0x91, 0x86, 0x8C, 0x83, 0x81, 0x82, 0x1A, 0x8B, 0x97, 0x88, 0x96, 0,    0x99, 0,
-    0,    0x8F, 0x90, 0x8D, 0x8E, 0x80, 0x85, 0x84, 0x1F, 0x92, 0x9D, 0x89, 0x9C, 0,    0x9E, 0x98};
+    0xA0, 0,    0x91, 0x86, 0x8C, 0x83, 0x81, 0x82, 0x1A, 0x8B, 0x97, 0x88, 0x96, 0, 0x99, 0,
+    0,    0x8F, 0x90, 0x8D, 0x8E, 0x80, 0x85, 0x84, 0x1F, 0x92, 0x9D, 0x89, 0x9C, 0, 0x9E, 0x98};
 
 bool StartsEscape(std::string_view s, size_t i) {
     if (i + 1 >= s.size()) return false;
@@ -152,7 +153,8 @@ std::string PDF_EncodeInfoText(std::string_view AUtf8) {
         } else if (c >= 32 && c < 127) {
             out.push_back(static_cast<char>(c));
         } else {
-            if (c >= 0x80 && c < 0xA0) c = kWinToPdfDoc[c - 0x80] != 0 ? kWinToPdfDoc[c - 0x80] : '?';
+            if (c >= 0x80 && c < 0xA0)
+                c = kWinToPdfDoc[c - 0x80] != 0 ? kWinToPdfDoc[c - 0x80] : '?';
             if (c == '?')
                 out.push_back('?');
             else

@@ -168,10 +168,10 @@ const TVQPDFTextFace& TVQPDFPageComposer::FaceOf(const TVQTextObject& AText, int
 
 void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList* AStoreMacros) {
     const AnsiString& raw = AText.GetText();
-    const AnsiString translated = raw.find('{') == AnsiString::npos
-                                      ? AnsiString()
-                                      : TranslateMacros(raw, &AText.GetSurface()->GetMacros(),
-                                                        AStoreMacros);
+    const AnsiString translated =
+        raw.find('{') == AnsiString::npos
+            ? AnsiString()
+            : TranslateMacros(raw, &AText.GetSurface()->GetMacros(), AStoreMacros);
     const AnsiString& text = raw.find('{') == AnsiString::npos ? raw : translated;
     int32_t size = 0;
     const TVQPDFTextFace& face = FaceOf(AText, size);

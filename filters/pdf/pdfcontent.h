@@ -38,7 +38,8 @@ struct TVQPDFTextFace {
 class TVQPDFFaceCache {
 public:
     // Name as recorded, size in points, style bits (bold 1, italic 2), fixed pitch.
-    const TVQPDFTextFace& Face(const std::string& AName, int32_t ASize, uint8_t AStyle, bool AFixed);
+    const TVQPDFTextFace& Face(const std::string& AName, int32_t ASize, uint8_t AStyle,
+                               bool AFixed);
 
 private:
     std::mutex FLock;

@@ -8,6 +8,7 @@
 #include "kolvex/platform/textmeasure.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QRawFont>
 
 #include <algorithm>
@@ -19,9 +20,10 @@ namespace vq {
 namespace {
 
 constexpr std::array<const char*, 14> kStandardFonts = {
-    "Courier",   "Courier-Bold",    "Courier-Oblique", "Courier-BoldOblique", "Helvetica",
-    "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique", "Symbol", "Times-Roman",
-    "Times-Bold", "Times-Italic", "Times-BoldItalic", "ZapfDingbats"};
+    "Courier",          "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique",
+    "Helvetica",        "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
+    "Symbol",           "Times-Roman",    "Times-Bold",        "Times-Italic",
+    "Times-BoldItalic", "ZapfDingbats"};
 
 int StandardFontIndex(std::string_view AName) {
     for (size_t i = 0; i < kStandardFonts.size(); ++i)
@@ -51,7 +53,7 @@ TFontStyles Styles(uint8_t AStyle) {
 }
 
 // A TrueType file built from the face's own tables (Apple TrueType Reference Manual, "The font
-// directory"), for faces whose file is not known.
+// directory"), for faces whose file cannot be embedded as it is.
 std::string FontFileFromTables(const QRawFont& ARaw) {
     static constexpr const char* kTags[] = {"OS/2", "cmap", "cvt ", "fpgm", "glyf", "head", "hhea",
                                             "hmtx", "loca", "maxp", "name", "post", "prep"};
@@ -122,6 +124,17 @@ std::string PDFFontProgram(const std::string& AFontName, uint8_t AStyle) {
     font.SetStyle(Styles(AStyle & (mfsBold | mfsItalic)));
     const TFontFace& face = FontFace(font, 96);
     if (!face.RawFont().isValid()) return {};
+    // The file the face was loaded from, when it is a single TrueType font; collections and
+    // other outlines are rebuilt from the face's tables (or not embedded without 'glyf').
+    if (!face.FileName().empty()) {
+        QFile file(QString::fromStdString(face.FileName()));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            if (bytes.size() > 12 &&
+                (bytes.startsWith(QByteArray("\x00\x01\x00\x00", 4)) || bytes.startsWith("true")))
+                return bytes.toStdString();
+        }
+    }
     return FontFileFromTables(face.RawFont());
 }
 
@@ -161,8 +174,9 @@ void TVQPDFDocument::BeginDoc(const TVQPDFDocumentInfoTexts& AInfo, int32_t APri
     w.Write(PDF_CurrentDateTimeStr());
     w.Writeln(")");
     const std::pair<const char*, const std::string*> fields[] = {
-        {"/Title(", &AInfo.Title},     {"/Subject(", &AInfo.Subject}, {"/Author(", &AInfo.Author},
-        {"/Keywords(", &AInfo.KeyWords}, {"/Creator(", &AInfo.Creator}, {"/Producer(", &AInfo.Producer}};
+        {"/Title(", &AInfo.Title},     {"/Subject(", &AInfo.Subject},
+        {"/Author(", &AInfo.Author},   {"/Keywords(", &AInfo.KeyWords},
+        {"/Creator(", &AInfo.Creator}, {"/Producer(", &AInfo.Producer}};
     for (const auto& [key, value] : fields)
         if (!value->empty()) {
             w.Write(key);
@@ -258,8 +272,9 @@ void TVQPDFDocument::WritePage(const TVQPDFComposedPage& APage) {
     for (const TVQPDFComposedPage::TRef& ref : APage.Refs) {
         target->append(APage.Content, from, ref.Offset - from);
         from = ref.Offset;
-        const int32_t n = ref.Image ? FImageNumbers[ref.Index]
-                                    : GetFontId(APage.Fonts[ref.Index].Name, APage.Fonts[ref.Index].Style);
+        const int32_t n =
+            ref.Image ? FImageNumbers[ref.Index]
+                      : GetFontId(APage.Fonts[ref.Index].Name, APage.Fonts[ref.Index].Style);
         const auto r = std::to_chars(digits, digits + sizeof digits, n);
         target->append(digits, r.ptr);
     }
@@ -267,8 +282,8 @@ void TVQPDFDocument::WritePage(const TVQPDFComposedPage& APage) {
 
     int64_t end;
     if (CompressContent) {
-        const QByteArray packed =
-            qCompress(reinterpret_cast<const uchar*>(FScratch.data()), static_cast<qsizetype>(FScratch.size()));
+        const QByteArray packed = qCompress(reinterpret_cast<const uchar*>(FScratch.data()),
+                                            static_cast<qsizetype>(FScratch.size()));
         w.BeginStream();
         // qCompress puts the length in front of the zlib stream (RFC 1950) that FlateDecode reads.
         const int64_t s = w.WritePos();
@@ -292,7 +307,8 @@ void TVQPDFDocument::WriteStandardFont(int32_t AIndex, const TFontEntry& AFont,
     w.BeginObj(AFont.FontObjAt);
     w.Write("/Type/Font/Subtype/Type1/Name/F");
     b.AppendInt(AIndex);
-    w.Write("/BaseFont/"); w.Write(PDFNameChars(ABaseName));
+    w.Write("/BaseFont/");
+    w.Write(PDFNameChars(ABaseName));
     // The symbol fonts have their own built-in encodings.
     if (!SameText(ABaseName, "Symbol") && !SameText(ABaseName, "ZapfDingbats"))
         w.Write("/Encoding/WinAnsiEncoding");
@@ -406,7 +422,8 @@ void TVQPDFDocument::WriteFonts() {
             if (c != ' ') n.push_back(c);
         const int index = StandardFontIndex(n);
         if (index >= 0)
-            WriteStandardFont(static_cast<int32_t>(i + 1), font, StandardVariant(index, n, font.Style));
+            WriteStandardFont(static_cast<int32_t>(i + 1), font,
+                              StandardVariant(index, n, font.Style));
         else
             WriteTrueTypeFont(static_cast<int32_t>(i + 1), font, n);
         FWriter.Flush();

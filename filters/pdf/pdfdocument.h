@@ -46,8 +46,8 @@ public:
 
 private:
     struct TFontEntry {
-        std::string Name;    // as recorded
-        AnsiString PDFName;  // single-byte, at most 127 characters
+        std::string Name;   // as recorded
+        AnsiString PDFName; // single-byte, at most 127 characters
         uint8_t Style;
         int32_t FontObjAt;
     };

@@ -34,7 +34,8 @@ void TVQPDFObjectWriter::Flush(bool AForce) {
 int32_t TVQPDFObjectWriter::ReservObj() {
     const int32_t n = std::max(FObjectCount, FMaxReserved) + 1;
     FMaxReserved = n;
-    if (FReserved.size() <= static_cast<size_t>(n)) FReserved.resize(static_cast<size_t>(n) * 2 + 16);
+    if (FReserved.size() <= static_cast<size_t>(n))
+        FReserved.resize(static_cast<size_t>(n) * 2 + 16);
     FReserved[static_cast<size_t>(n)] = true;
     return n;
 }
@@ -116,8 +117,7 @@ void TVQPDFObjectWriter::WriteXRefAndTrailer(int32_t ARoot, int32_t AInfo) {
     if (FObjects.size() < static_cast<size_t>(last)) FObjects.resize(static_cast<size_t>(last), -1);
     for (int32_t n = 1; n <= last; ++n) {
         const int64_t offset = FObjects[static_cast<size_t>(n) - 1];
-        if (offset < 0)
-            throw EVQPDFError("PDF object " + std::to_string(n) + " was never written");
+        if (offset < 0) throw EVQPDFError("PDF object " + std::to_string(n) + " was never written");
         if (offset > kMaxXRefOffset)
             throw EVQPDFError("PDF file too large: an object offset does not fit the "
                               "cross-reference table");
