@@ -171,6 +171,7 @@ bool TVQPDFFilter::EmulatesCopies(TVQGraphicStorage& APages, int AFirstPage, int
 
 void TVQPDFFilter::InternalBeginDoc() {
     FPipeline.reset();
+    FComposedAhead = 0;
     TVQGraphicStorage* store = GetPages();
     const int32_t width = store ? store->GetOrientedWidth() : 0;
     const int32_t height = store ? store->GetOrientedHeight() : 0;
@@ -202,6 +203,7 @@ void TVQPDFFilter::InternalBeginDoc() {
 void TVQPDFFilter::InternalDrawPage(TVQGraphicSurface& APage) {
     const bool taken = FPipeline && APage.GetStorage() == GetPages() &&
                        FPipeline->Take(APage.GetPageIndex(), FComposed);
+    if (taken) ++FComposedAhead;
     if (!taken) {
         TVQGraphicStorage* store = APage.GetStorage();
         FComposer->Compose(APage, store ? &store->GetMacros() : nullptr, FComposed);

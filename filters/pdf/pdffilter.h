@@ -95,6 +95,8 @@ public:
     // machine's processors, up to 8. The file's bytes are the same for every number.
     int GetThreads() const { return FThreads; }
     void SetThreads(int AValue) { FThreads = AValue < 0 ? 0 : AValue; }
+    // Pages of the last run that workers composed (the others were composed by the writer).
+    int GetPagesComposedAhead() const { return FComposedAhead; }
 
 protected:
     void InternalBeginDoc() override;
@@ -116,6 +118,7 @@ private:
     bool FEmbedFonts = false;
     bool FCompressContent = false;
     int FThreads = 0;
+    int FComposedAhead = 0;
 
     std::vector<int> FPlan; // page indexes the run draws, in order
     std::unique_ptr<TVQPDFFaceCache> FFaces;

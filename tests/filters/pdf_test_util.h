@@ -68,7 +68,7 @@ inline void DrawEveryKind(TVQGraphicSurface& s, const std::string& ATitle) {
     s.GetFont().SetSize(12);
     s.GetBrush().SetStyle(bsClear);
     s.TextRectEx(Rect(60, 600, 300, 630), 60, 600, "Left text", mtaLeft, mtlTop, mtfWholeLine);
-    s.TextRectEx(Rect(60, 640, 300, 670), 60, 640, "Right text", mtaRight, mtlTop, mtfWholeLine);
+    s.TextRectEx(Rect(60, 640, 300, 670), 60, 640, "Right side", mtaRight, mtlTop, mtfWholeLine);
     s.TextRectEx(Rect(60, 680, 300, 710), 60, 680, "Centred", mtaCenter, mtlCenter, mtfWholeLine);
     s.SetClipRect(Rect(340, 600, 420, 700));
     s.GetBrush().SetStyle(bsSolid);
@@ -134,7 +134,7 @@ inline void ExpectValidXRef(const std::string& AFile) {
 }
 
 // Runs a shell command; its standard output, and its exit code in ACode.
-inline std::string Run(const std::string& ACommand, int& ACode) {
+inline std::string RunTool(const std::string& ACommand, int& ACode) {
     std::string out;
     std::FILE* p = ::popen((ACommand + " 2>&1").c_str(), "r");
     if (!p) {
@@ -152,7 +152,7 @@ inline std::string Run(const std::string& ACommand, int& ACode) {
 
 inline bool HaveTool(const char* AName) {
     int code = 0;
-    Run(std::string("command -v ") + AName + " >/dev/null", code);
+    RunTool(std::string("command -v ") + AName + " >/dev/null", code);
     return code == 0;
 }
 
