@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfontconfig-dev fonts-liberation fonts-liberation2 fonts-dejavu-core
   poppler-utils qpdf python3 python3-xlrd python3-olefile sqlite3 libsqlite3-dev
+  libhpdf-dev
   locales
   cups cups-client cups-bsd printer-driver-cups-pdf
 )
