@@ -191,8 +191,10 @@ void TVQPDFFilter::InternalBeginDoc() {
     FDocument->BeginDoc(info, width, height);
 
     int threads = FThreads;
+    // Beyond four the writer, which still receives every page read by the page loop, is the
+    // bottleneck and more threads only contend.
     if (threads == 0)
-        threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+        threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     if (store && threads > 1 && FPlan.size() > 1) {
         // Workers read the pages' records, so changes still in memory go there first.
         store->Flush();
