@@ -95,10 +95,12 @@ TEST(PDFObjects, NumberingOfAOnePageDocumentWithAnImageAndATrueTypeFont) {
     // File order 1, 2, 6, 5, 7, 8, 9, 10, 11, 4, 3.
     std::vector<size_t> at;
     for (int n : {1, 2, 6, 5, 7, 8, 9, 10, 11, 4, 3})
-        at.push_back(d.Bytes.find("\n" + std::to_string(n) + " 0 obj"));
+        at.push_back(d.Bytes.find(std::string("\n") + std::to_string(n) + " 0 obj"));
     for (size_t i = 0; i < at.size(); ++i) {
         ASSERT_NE(at[i], std::string::npos) << i;
-        if (i > 0) EXPECT_LT(at[i - 1], at[i]) << i;
+        if (i > 0) {
+            EXPECT_LT(at[i - 1], at[i]) << i;
+        }
     }
     EXPECT_NE(d.Bytes.find("xref\r\n0 12\r\n"), std::string::npos);
     EXPECT_NE(d.Bytes.find("/Size 12\r\n/Root 2 0 R\r\n/Info 1 0 R\r\n"), std::string::npos);
@@ -270,11 +272,11 @@ TEST(PDFContent, TextIsEscapedClippedAndPlacedAsTheCanvasPlacesIt) {
     const int32_t w1 = canvas.TextWidth("1");
     const int32_t blank = canvas.TextWidth(" ");
     const int32_t tw = canvas.TextWidth("a(b)\\c");
-    EXPECT_NE(c.find("1 0 0 rg\r\n" + PDF_FloatToStr((100.0 - w1) * 0.75) + " "),
+    EXPECT_NE(c.find(std::string("1 0 0 rg\r\n") + PDF_FloatToStr((100.0 - w1) * 0.75) + " "),
               std::string::npos);
     // Right-aligned: the canvas's x, half a blank in from the right edge less the text.
     const int32_t x = blank / 2 + (300 - (tw + blank));
-    EXPECT_NE(c.find("\r\n" + PDF_FloatToStr(x * 0.75) + " "), std::string::npos) << c;
+    EXPECT_NE(c.find(std::string("\r\n") + PDF_FloatToStr(x * 0.75) + " "), std::string::npos) << c;
 }
 
 TEST(PDFFonts, StandardAndTrueTypeFonts) {
