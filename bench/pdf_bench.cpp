@@ -84,6 +84,7 @@ BENCHMARK(BM_PDFExport)
     ->Args({100000, 1})
     ->Args({100000, 0})
     ->ArgNames({"rows", "threads"})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // The data walk, the recording onto pages, the store and the export, with the peak memory of
@@ -112,6 +113,10 @@ void BM_PrepareAndExportPDF(benchmark::State& state) {
     DeleteFile(out);
     UnregisterTempFile(out);
 }
-BENCHMARK(BM_PrepareAndExportPDF)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareAndExportPDF)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

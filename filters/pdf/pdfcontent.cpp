@@ -10,6 +10,7 @@
 #include "kolvex/platform/stream.h"
 #include "kolvex/platform/stringlist.h"
 #include "kolvex/platform/textmeasure.h"
+#include "kolvex/utils/justify.h"
 
 #include <QImage>
 #include <QPainter>
@@ -21,6 +22,13 @@ namespace vq {
 
 int32_t TVQPDFTextFace::Width(std::string_view AText) const {
     double w = 0;
+    for (unsigned char c : AText)
+        w += Advances[c];
+    return static_cast<int32_t>(std::lround(std::min(w, 2.0e9)));
+}
+
+int32_t TVQPDFTextFace::WidthWithBlank(std::string_view AText) const {
+    double w = Advances[' '];
     for (unsigned char c : AText)
         w += Advances[c];
     return static_cast<int32_t>(std::lround(std::min(w, 2.0e9)));
@@ -180,9 +188,9 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
 
     // Placed as the canvas places it, so that the file and the preview agree: half a blank in
     // from the start, right and centred texts measured with one blank after them.
-    const int64_t blank = face.Advances[' '] > 0 ? std::lround(face.Advances[' ']) : 0;
+    const int64_t blank = face.Width(" ");
     const int64_t h = blank / 2;
-    const int64_t w = static_cast<int64_t>(face.Width(text)) + blank;
+    const int64_t w = face.WidthWithBlank(text);
     const int64_t ht = face.LineHeight;
     int64_t x, y;
     switch (AText.GetAlignment()) {
@@ -206,6 +214,22 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
     default:
         y = AText.GetOrigin().Y;
         break;
+    }
+
+    // Justified text gets the blanks the canvas inserts, so words land where they do there.
+    AnsiString justified;
+    const AnsiString* shown = &text;
+    if (AText.GetAlignment() == mtaJustify) {
+        justified = text;
+        int position = static_cast<int>(justified.size());
+        int64_t width = face.WidthWithBlank(justified);
+        while (width <= R - x) {
+            if (!IterateJustification(justified, position)) break;
+            const int64_t widened = face.WidthWithBlank(justified);
+            if (widened <= width) break;
+            width = widened;
+        }
+        shown = &justified;
     }
 
     TVQPDFBuffer& o = FOut;
@@ -245,9 +269,35 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
     o.AppendPoints(static_cast<double>(FHeight - y - face.Baseline));
     o.Line(" Td");
     o.Append('(');
-    PDF_EncodeText(text, o);
+    PDF_EncodeText(*shown, o);
     o.Line(") Tj");
     o.Line("ET");
+    const uint8_t style = AText.GetFont().GetStyle();
+    if (style & (mfsUnderline | mfsStrikeOut)) {
+        // Lines of the font's style, at the usual places of a sans face: underline a tenth of
+        // the size below the baseline, strike-out a quarter above it.
+        const double baseline = static_cast<double>(FHeight - y - face.Baseline);
+        const double px = size * 96.0 / 72.0; // the size in pixels
+        const TVQMetaColor c = AText.GetFont().GetColor();
+        o.AppendPoints(std::max(1.0, px * 0.07));
+        o.Line(" w");
+        o.Line("0 J");
+        o.Line("[] 0 d");
+        o.AppendRGB(c.Red, c.Green, c.Blue);
+        o.Line(" RG");
+        const double end = static_cast<double>(x) + face.Width(*shown);
+        for (const auto& [bit, offset] : {std::pair{mfsUnderline, -0.1}, {mfsStrikeOut, 0.26}}) {
+            if ((style & bit) == 0) continue;
+            o.AppendPoints(static_cast<double>(x));
+            o.Append(' ');
+            o.AppendPoints(baseline + px * offset);
+            o.Append(" m ");
+            o.AppendPoints(end);
+            o.Append(' ');
+            o.AppendPoints(baseline + px * offset);
+            o.Line(" l S");
+        }
+    }
     o.Line("Q");
 }
 

@@ -31,6 +31,8 @@ struct TVQPDFTextFace {
     int32_t LineHeight = 0;
     int32_t Baseline = 0; // from the top of the text cell
     int32_t Width(std::string_view AText) const;
+    // The width of the text followed by one blank, as the canvas measures it.
+    int32_t WidthWithBlank(std::string_view AText) const;
 };
 
 // Faces shared by the threads that compose pages. The platform's face cache belongs to one

@@ -155,7 +155,8 @@ std::string PDFNameChars(std::string_view AName) {
     return out;
 }
 
-TVQPDFDocument::TVQPDFDocument(TVQPDFObjectWriter::TSink ASink) : FWriter(std::move(ASink)) {}
+TVQPDFDocument::TVQPDFDocument(TVQPDFObjectWriter::TSink ASink)
+    : FontMetrics(FontGetMetrics), FWriter(std::move(ASink)) {}
 
 void TVQPDFDocument::BeginDoc(const TVQPDFDocumentInfoTexts& AInfo, int32_t APrintWidth,
                               int32_t APrintHeight) {
@@ -320,7 +321,7 @@ void TVQPDFDocument::WriteTrueTypeFont(int32_t AIndex, const TFontEntry& AFont,
                                        const AnsiString& ABaseName) {
     TVQMetaFontMetrics metrics;
     try {
-        FontGetMetrics(AFont.Name, Styles(AFont.Style), metrics);
+        FontMetrics(AFont.Name, Styles(AFont.Style), metrics);
     } catch (const Exception&) {
         // A face without readable outline metrics is shown in the standard font of its style.
         WriteStandardFont(AIndex, AFont, StandardVariant(4, "Helvetica", AFont.Style));

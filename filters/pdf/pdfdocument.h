@@ -6,8 +6,11 @@
 
 #include "kolvex/filters/pdf/pdfcontent.h"
 #include "kolvex/filters/pdf/pdfobjects.h"
+#include "kolvex/metafile/metarecords.h"
+#include "kolvex/platform/graphics.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +33,8 @@ public:
     // page content streams (FlateDecode).
     bool EmbedFonts = false;
     bool CompressContent = false;
+    // Where TrueType widths and descriptors come from.
+    std::function<void(const std::string&, TFontStyles, TVQMetaFontMetrics&)> FontMetrics;
 
     // Header, information and catalog. APrintWidth/Height (pixels) give the page tree's box.
     void BeginDoc(const TVQPDFDocumentInfoTexts& AInfo, int32_t APrintWidth, int32_t APrintHeight);

@@ -8,6 +8,7 @@
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/utils/auxbitmap.h"
+#include "kolvex/utils/justify.h"
 #include "pdf_test_util.h"
 
 #include <gtest/gtest.h>
@@ -331,6 +332,52 @@ TEST(PDFFonts, StandardAndTrueTypeFonts) {
     widths += "\r\n]\r\n";
     EXPECT_NE(b.find(widths), std::string::npos);
     ExpectValidXRef(b);
+}
+
+TEST(PDFFonts, AFaceWithoutOutlineMetricsIsWrittenAsHelveticaOfItsStyle) {
+    EnsureApplication();
+    TDoc d;
+    d.Doc.FontMetrics = [](const std::string&, TFontStyles, TVQMetaFontMetrics&) {
+        throw Exception("Invalid font for GetOutlineTextMetrics");
+    };
+    d.Doc.BeginDoc({}, 794, 1123);
+    auto s = NewPage(794, 1123);
+    s->GetFont().SetName("Raster Face");
+    s->GetFont().SetStyle({fsBold, fsItalic});
+    s->TextOut(10, 10, "x");
+    d.Page(*s);
+    d.Doc.EndDoc();
+    EXPECT_NE(d.Bytes.find("/Subtype/Type1/Name/F1/BaseFont/Helvetica-BoldOblique/Encoding"),
+              std::string::npos);
+    EXPECT_EQ(d.Bytes.find("/FontDescriptor"), std::string::npos);
+    ExpectValidXRef(d.Bytes);
+}
+
+TEST(PDFContent, JustifiedTextGetsTheCanvasBlanksAndUnderlinesAreDrawn) {
+    EnsureApplication();
+    auto s = NewPage(400, 100);
+    s->GetFont().SetName("Arial");
+    s->GetFont().SetSize(10);
+    s->TextRectEx(Rect(0, 0, 300, 20), 0, 0, "a b c", mtaJustify, mtlTop, 0);
+    const std::string justified = Content(*s);
+    // The same widening the canvas does, with the same measures.
+    TCanvas& canvas = NeedAuxBitmap().Canvas();
+    canvas.Font().Assign(s->GetFont());
+    AnsiString expected = "a b c";
+    JustifyText(expected, 300 - canvas.TextWidth(" ") / 2,
+                [&](const AnsiString& t) { return canvas.TextWidth(t); });
+    EXPECT_GT(expected.size(), 5u);
+    EXPECT_NE(justified.find("(" + expected + ") Tj"), std::string::npos) << justified;
+
+    auto u = NewPage(400, 100);
+    u->GetFont().SetStyle({fsUnderline, fsStrikeOut});
+    u->TextOut(0, 0, "under");
+    const std::string lines = Content(*u);
+    size_t strokes = 0;
+    for (size_t at = lines.find(" l S\r\n"); at != std::string::npos;
+         at = lines.find(" l S\r\n", at + 1))
+        ++strokes;
+    EXPECT_EQ(strokes, 2u) << lines;
 }
 
 TEST(PDFImages, SamplesAndJpeg) {
