@@ -2,6 +2,7 @@
 #include "kolvex/platform/feedback.h"
 
 #include "kolvex/platform/application.h"
+#include "kolvex/platform/dialogs.h"
 #include "kolvex/platform/eventpump.h"
 
 #include <QDialog>
@@ -96,8 +97,10 @@ TfrmVQFeedBack::TfrmVQFeedBack(const std::string& ATitle, int ALevels, const TPr
         form.move(area.center() - QPoint(FormWidth / 2, height / 2));
     }
     form.show();
-    form.raise();
-    form.activateWindow();
+    if (CanShowWindows()) {
+        form.raise();
+        form.activateWindow();
+    }
     w.BitBtnCancel->setFocus();
     ProcessMessages();
 }
