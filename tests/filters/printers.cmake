@@ -17,3 +17,7 @@ endforeach()
 kolvex_add_test(filters_filter_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/filter_test.cpp
   DEPS kolvex_filters)
+# The printer filter through the private CUPS PDF queue.
+kolvex_add_test(filters_spoolfilter_cups_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/spoolfilter_cups_test.cpp
+  DEPS kolvex_filters)
