@@ -1,6 +1,7 @@
 // kolvex print: a prepared report (".rpf") on a printer through the printer filter, with a page
 // selection and copies.
 #include "kolvex/cli/command.h"
+#include "kolvex/cli/output.h"
 #include "kolvex/cli/printerchoice.h"
 #include "kolvex/cli/progressbar.h"
 #include "kolvex/filters/filter.h"
@@ -11,7 +12,6 @@
 #include "kolvex/utils/consts.h"
 
 #include <charconv>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -89,11 +89,11 @@ int RunPrint(const Args& args) {
         return Fail("no page of " + *file + " (" + std::to_string(store->GetPageCount()) +
                     " pages) matches \"" + pages + "\"; nothing was printed");
     // With the copies made by the printer each page is sent once; made here, once a copy.
-    std::cout << "sent " << printed << (printed == 1 ? " page" : " pages") << " to "
-              << printer.GetPrinterName() << ", jobs:";
+    std::string line = "sent " + std::to_string(printed) + (printed == 1 ? " page" : " pages") +
+                       " to " + printer.GetPrinterName() + ", jobs:";
     for (const std::string& job : filter.GetJobIds())
-        std::cout << " " << job;
-    std::cout << "\n";
+        line += " " + job;
+    vq::cli::Out(line + "\n");
     return 0;
 }
 

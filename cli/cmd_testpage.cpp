@@ -2,6 +2,7 @@
 // frame along the printable area and the printer, paper, orientation and resolution as text.
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/json.h"
+#include "kolvex/cli/output.h"
 #include "kolvex/cli/printerchoice.h"
 #include "kolvex/filters/printers.h"
 #include "kolvex/filters/types.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,9 +112,9 @@ int RunTestPage(const Args& args) {
         throw;
     }
     wrapper.EndDoc();
-    std::cout << "Printed a test page on " << name << " (" << paperLine << ", "
-              << (landscape ? "landscape" : "portrait") << "), job " << vq::Printer().LastJobId()
-              << ".\n";
+    vq::cli::Out("Printed a test page on " + name + " (" + paperLine + ", " +
+                 (landscape ? "landscape" : "portrait") + "), job " + vq::Printer().LastJobId() +
+                 ".\n");
     return 0;
 }
 

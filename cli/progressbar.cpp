@@ -15,12 +15,17 @@ namespace {
 constexpr int BarWidth = 30;
 
 volatile std::sig_atomic_t Interrupted = 0;
+void (*PreviousHandler)(int) = SIG_DFL;
 bool LineOpen = false;
 
-void OnInterrupt(int) {
-    // A second interrupt ends the program at once.
-    if (Interrupted) std::_Exit(130);
-    Interrupted = 1;
+void OnInterrupt(int signal) {
+    if (!Interrupted) {
+        Interrupted = 1;
+        return;
+    }
+    // A second interrupt is handled as before the run: clean-up and end.
+    std::signal(signal, PreviousHandler);
+    std::raise(signal);
 }
 
 void Draw(const TProgressState& AState, bool& ACancel) {
@@ -46,7 +51,11 @@ void Draw(const TProgressState& AState, bool& ACancel) {
 void InstallProgressBar() {
     SetProgressWindowsAllowed(false);
     SetProgressCallback(Draw);
-    std::signal(SIGINT, OnInterrupt);
+    void (*previous)(int) = std::signal(SIGINT, OnInterrupt);
+    if (previous == SIG_IGN)
+        std::signal(SIGINT, SIG_IGN); // started to ignore interrupts: keep it so
+    else if (previous != SIG_ERR && previous != OnInterrupt)
+        PreviousHandler = previous;
 }
 
 void EndProgressBar() {

@@ -1,5 +1,5 @@
 // The kolvex program's progress: a bar on standard error when that is a terminal, in place of
-// the progress window, and Ctrl+C as its cancel button.
+// the progress window, and Ctrl+C as its cancel button (a second Ctrl+C ends the program).
 #pragma once
 
 namespace vq::cli {
