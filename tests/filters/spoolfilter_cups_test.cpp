@@ -88,12 +88,15 @@ protected:
         ASSERT_EQ(VQPrinter().GetPrinterName(), Queue);
         VQPrinter().SetCopies(1);
         SpoolFilter().SetShowProgress(false);
+        Earlier = SpoolFilter().GetJobIds();
     }
     void TearDown() override {
         VQPrinter().SetCopies(1);
         ReportServiceMode = false;
-        for (const std::string& job : SpoolFilter().GetJobIds())
-            RemoveQueueOutput(job, Since);
+        // The jobs of this test only: waiting for an earlier test's output would time out.
+        if (SpoolFilter().GetJobIds() != Earlier)
+            for (const std::string& job : SpoolFilter().GetJobIds())
+                RemoveQueueOutput(job, Since);
     }
 
     std::string Marker(const std::string& what) {
@@ -124,6 +127,7 @@ protected:
     }
 
     std::string Queue;
+    std::vector<std::string> Earlier;
     QDateTime Since = QDateTime::currentDateTime();
 };
 
@@ -190,6 +194,9 @@ TEST_F(SpoolFilterCups, SelectionAndCollatedCopiesOfAMixedDocument) {
         const std::string name = marker + "p" + (landscape ? "2" : "1") + "top";
         EXPECT_NE(jobs[j].Text.find(name), std::string::npos) << jobs[j].Text;
     }
+
+    for (const std::string& job : SpoolFilter().GetJobIds())
+        RemoveQueueOutput(job, Since);
 
     // One paper: one job, and the printer makes the copies.
     EXPECT_EQ(SpoolFilter().FilterPages(store, 1, -1, "3;1", FilterAllPages), 2);
@@ -272,6 +279,22 @@ TEST_F(SpoolFilterCups, PrintCommand) {
         RemoveQueueOutput(id, Since);
     const std::string second = PdfText(SpoolDocument(ids[1]));
     EXPECT_NE(second.find(marker + "p3top"), std::string::npos) << second;
+
+    // On a terminal the progress shows as a bar on standard error (script gives it one); the
+    // maximum is the range, so a selection ends it short.
+    if (HaveTool("script")) {
+        const std::string command = "'" + KolvexProgram() + "' print '" + file + "' --pages 1";
+        const TRun tty = RunProgram("script", {"-qec", command, "/dev/null"});
+        EXPECT_EQ(tty.ExitCode, 0) << tty.Out;
+        EXPECT_NE(tty.Out.find(LocaleStrings.LS_FilterInProgressStr + " [" + "#######" +
+                               std::string(23, '.') + "] 1/4"),
+                  std::string::npos)
+            << tty.Out;
+        const size_t sent = tty.Out.find("sent 1 page to " + Queue + ", jobs: ");
+        ASSERT_NE(sent, std::string::npos) << tty.Out;
+        const std::string id = tty.Out.substr(sent + 15 + Queue.size() + 8);
+        RemoveQueueOutput(id.substr(0, id.find_first_of("\r\n")), Since);
+    }
 
     const TRun none = RunProgram(KolvexProgram(), {"print", file, "--pages", "7;x"});
     EXPECT_EQ(none.ExitCode, 1);
