@@ -244,6 +244,18 @@ TEST_F(FilterTest, ErrorsAbortTheOutputAndPropagate) {
     }
 }
 
+// A page the store cannot read is an error of the run, raised before the page gets a sheet.
+TEST_F(FilterTest, AnUnreadablePageEndsTheRunWithItsError) {
+    TVQGraphicStorage* store = NumberedStore(2 + TVQGraphicStorage::MaxCachedPages);
+    TStoreHold hold{store};
+    const std::shared_ptr<TVQGraphicSurface> first = store->GetPages(0); // stays readable
+    std::filesystem::resize_file(store->GetSwapFileName(), 0);
+    TRecordingFilter filter;
+    filter.SetShowProgress(false);
+    EXPECT_THROW(filter.FilterPages(store), EReadError);
+    EXPECT_EQ(filter.Calls, (Calls{"B", "1", "A"})) << "no NewPage for the page that failed";
+}
+
 TEST_F(FilterTest, ASecondRunOnARunningFilterIsRefused) {
     TVQGraphicStorage* store = NumberedStore(3);
     TStoreHold hold{store};
