@@ -250,6 +250,45 @@ TEST_F(SpoolFilterCups, AResetClipOnAnEmptyStackRestoresTheSheet) {
     EXPECT_NE(jobs[0].Text.find(marker + "afterreset"), std::string::npos) << jobs[0].Text;
 }
 
+// The queue goes away after the first page; the second page's new paper ends the first job,
+// whose hand-over fails: that failure is what the caller sees, and no job is left running.
+TEST_F(SpoolFilterCups, AFailureWhileRestartingTheJobSurfacesAsItself) {
+    struct TVanishing : TVQSpoolFilter {
+        std::string Gone;
+        void InternalDrawPage(TVQGraphicSurface& APage) override {
+            TVQSpoolFilter::InternalDrawPage(APage);
+            if (!Gone.empty()) {
+                EXPECT_EQ(RunProgram("lpadmin", {"-x", Gone}).ExitCode, 0);
+            }
+            Gone.clear();
+        }
+    } filter;
+    filter.SetShowProgress(false);
+    const std::string gone = "ZZKolvexVanishing" + std::to_string(getpid());
+    ASSERT_EQ(RunProgram("lpadmin", {"-p", gone, "-E", "-v", "cups-pdf:/", "-P",
+                                     "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"})
+                  .ExitCode,
+              0);
+    filter.Gone = gone;
+    VQPrinter().Refresh();
+    VQPrinter().SetPrinterName(gone);
+    ASSERT_EQ(VQPrinter().GetPrinterName(), gone);
+    TVQGraphicStorage* store = Store({{210, 297, 1}, {210, 297, 2}}, Marker("vanish"));
+    TStoreHold hold{store};
+    try {
+        filter.FilterPages(store);
+        ADD_FAILURE() << "the job went to a removed queue";
+    } catch (const EPrinter& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(LocaleStrings.LS_PrinterDriverErrorStr, 0), 0U)
+            << e.what();
+    }
+    EXPECT_FALSE(filter.GetDocStarted());
+    EXPECT_FALSE(VQPrinter().Printing());
+    EXPECT_EQ(filter.GetPages(), nullptr);
+    if (!filter.Gone.empty()) RunProgram("lpadmin", {"-x", gone});
+    VQPrinter().Refresh();
+}
+
 TEST_F(SpoolFilterCups, PrintCommand) {
     storetest::TempDirScope temp;
     const std::string marker = Marker("cli");
@@ -283,7 +322,9 @@ TEST_F(SpoolFilterCups, PrintCommand) {
     // On a terminal the progress shows as a bar on standard error (script gives it one); the
     // maximum is the range, so a selection ends it short.
     if (HaveTool("script")) {
-        const std::string command = "'" + KolvexProgram() + "' print '" + file + "' --pages 1";
+        std::string command = KolvexProgram();
+        command.insert(command.begin(), '\'');
+        command += "' print '" + file + "' --pages 1";
         const TRun tty = RunProgram("script", {"-qec", command, "/dev/null"});
         EXPECT_EQ(tty.ExitCode, 0) << tty.Out;
         EXPECT_NE(tty.Out.find(LocaleStrings.LS_FilterInProgressStr + " [" + "#######" +
