@@ -72,7 +72,7 @@ int RunPrint(const Args& args) {
     vq::TVQPrinterWrapper& printer = vq::VQPrinter();
     printer.SetCopies(copies);
 
-    vq::cli::InstallProgressBar();
+    vq::cli::CancelOnInterrupt();
     vq::TVQSpoolFilter& filter = vq::SpoolFilter();
     int printed = 0;
     try {
@@ -80,9 +80,6 @@ int RunPrint(const Args& args) {
     } catch (const vq::EAbort&) {
         vq::cli::EndProgressBar();
         return Fail("printing cancelled; nothing more was sent");
-    } catch (...) {
-        vq::cli::EndProgressBar();
-        throw;
     }
     vq::cli::EndProgressBar();
     if (printed == 0)

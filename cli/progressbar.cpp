@@ -51,6 +51,9 @@ void Draw(const TProgressState& AState, bool& ACancel) {
 void InstallProgressBar() {
     SetProgressWindowsAllowed(false);
     SetProgressCallback(Draw);
+}
+
+void CancelOnInterrupt() {
     void (*previous)(int) = std::signal(SIGINT, OnInterrupt);
     if (previous == SIG_IGN)
         std::signal(SIGINT, SIG_IGN); // started to ignore interrupts: keep it so
