@@ -12,13 +12,18 @@
 #include "kolvex/utils/consts.h"
 #include "print_test_util.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -346,6 +351,60 @@ TEST_F(SpoolFilterCups, PrintCommand) {
     const TRun unknown = RunProgram(KolvexProgram(), {"print", file, "--printer", "NoSuchQueue"});
     EXPECT_EQ(unknown.ExitCode, 1);
     EXPECT_EQ(unknown.Err, "kolvex: unknown printer \"NoSuchQueue\" (see kolvex printers)\n");
+}
+
+// Ctrl+C during kolvex print cancels the run: the job is dropped, none reaches the queue, and
+// the command says so. The interrupt is sent when the bar first shows, long before a document
+// of this size is done.
+TEST_F(SpoolFilterCups, InterruptingPrintCancelsTheJob) {
+    if (!HaveTool("script")) GTEST_SKIP() << "script (util-linux) is not installed";
+    storetest::TempDirScope temp;
+    const std::string file = temp.Path() + "/long.rpf";
+    {
+        TVQGraphicStorage* store = new TVQGraphicStorage();
+        TStoreHold hold{store};
+        for (int i = 0; i < 2000; ++i) {
+            auto page = std::make_shared<TVQGraphicSurface>();
+            page->SetWidth(794);
+            page->SetHeight(1123);
+            page->SetPaperWidth(210);
+            page->SetPaperHeight(297);
+            for (int line = 0; line < 40; ++line)
+                page->TextOut(50, 20 + 25 * line, "A line of text on a long report");
+            store->Add(page);
+        }
+        store->SaveToFile(file);
+    }
+    const QString spool = QString::fromStdString(Env("KOLVEX_CUPS_SPOOL"));
+    const auto jobDocuments = [&] { return QDir(spool).entryList({"d*"}, QDir::Files).size(); };
+    const qsizetype before = jobDocuments();
+
+    QProcess process;
+    std::string command = KolvexProgram();
+    command.insert(command.begin(), '\'');
+    command += "' print '" + file + "'";
+    process.start("script", {"-qec", QString::fromStdString("exec " + command), "/dev/null"});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    std::string seen;
+    pid_t kolvex = 0;
+    while (process.state() == QProcess::Running && process.waitForReadyRead(20000)) {
+        seen += process.readAllStandardOutput().toStdString();
+        if (kolvex == 0 && seen.find("] 1/") != std::string::npos) {
+            // script's one child is the command (exec'd by its shell).
+            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(process.processId()));
+            ASSERT_TRUE(children.open(QIODevice::ReadOnly));
+            kolvex = static_cast<pid_t>(children.readAll().trimmed().toInt());
+            ASSERT_GT(kolvex, 0);
+            ::kill(kolvex, SIGINT);
+        }
+    }
+    process.waitForFinished(30000);
+    seen += process.readAllStandardOutput().toStdString();
+    ASSERT_NE(kolvex, 0) << seen;
+    EXPECT_NE(seen.find("kolvex: printing cancelled; nothing more was sent"), std::string::npos)
+        << seen;
+    EXPECT_EQ(seen.find("sent "), std::string::npos) << seen;
+    EXPECT_EQ(jobDocuments(), before) << "no job reached the queue";
 }
 
 } // namespace
