@@ -193,7 +193,14 @@ TEST_F(ProgressTest, ACancelClickArrivesThroughTheTickAndFinishWaitsForClose) {
         EXPECT_TRUE(window.TimerBlink()->isActive());
         PostClick(window.BitBtnCancel());
     });
+    // Should the click go astray, the close box ends the wait instead of a hanging test.
+    bool closedByGuard = false;
+    QTimer::singleShot(10000, window.Form(), [&] {
+        closedByGuard = true;
+        window.Form()->reject();
+    });
     window.Finish();
+    EXPECT_FALSE(closedByGuard);
     EXPECT_TRUE(window.GetFinished());
     EXPECT_EQ(cancels, 1);
     EXPECT_TRUE(window.LabelStepName()->isVisible());
