@@ -162,6 +162,7 @@ bool TVQSpoolFilter::EmulatesCopies(TVQGraphicStorage& APages, int AFirstPage, i
 }
 
 void TVQSpoolFilter::RestoreCopies() noexcept {
+    FEmulatingCopies = false;
     if (FSavedCopies == 0) return;
     try {
         VQPrinter().SetCopies(FSavedCopies);

@@ -652,6 +652,13 @@ void TVQGraphicStorage::CopyRecords(TStream& ATarget) {
     }
 }
 
+namespace {
+// A damaged page names itself, so that the caller can tell the user which one.
+std::string PageError(int AIndex, const Exception& AError) {
+    return "page " + std::to_string(AIndex + 1) + ": " + AError.what();
+}
+} // namespace
+
 void TVQGraphicStorage::SaveOldFormat(TStream& AStream, int32_t AVersion) {
     Flush();
     TMemoryStream header;
@@ -677,7 +684,13 @@ void TVQGraphicStorage::SaveOldFormat(TStream& AStream, int32_t AVersion) {
         const auto v = static_cast<uint32_t>(relative);
         for (int b = 0; b < 4; ++b)
             table[static_cast<size_t>(i) * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
-        LoadPageRecord(i, scratch);
+        try {
+            LoadPageRecord(i, scratch);
+        } catch (const EVQCorruptedFile& e) {
+            throw EVQCorruptedFile(PageError(i, e));
+        } catch (const EReadError& e) {
+            throw EReadError(PageError(i, e));
+        }
         WriteOldPage(scratch, AStream);
     }
     const int64_t end = AStream.GetPosition();

@@ -2,8 +2,11 @@
 #include "kolvex/platform/feedback.h"
 
 #include "kolvex/platform/application.h"
+#include "kolvex/platform/dialogs.h"
 #include "kolvex/platform/eventpump.h"
+#include "kolvex/platform/exception.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFont>
 #include <QGuiApplication>
@@ -51,6 +54,9 @@ struct TfrmVQFeedBack::TWidgets {
 TfrmVQFeedBack::TfrmVQFeedBack(const std::string& ATitle, int ALevels, const TProgressTexts& ATexts)
     : FTexts(ATexts), FWidgets(std::make_unique<TWidgets>()) {
     EnsureApplication();
+    // A host's own non-widgets application cannot hold the window.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        throw EInvalidOperation("The progress window needs a widgets application");
     FState.Title = ATitle;
     FState.Caption = FTexts.Wait;
     FState.Stages = ALevels >= 2 ? ALevels : 0;
@@ -96,8 +102,10 @@ TfrmVQFeedBack::TfrmVQFeedBack(const std::string& ATitle, int ALevels, const TPr
         form.move(area.center() - QPoint(FormWidth / 2, height / 2));
     }
     form.show();
-    form.raise();
-    form.activateWindow();
+    if (CanShowWindows()) {
+        form.raise();
+        form.activateWindow();
+    }
     w.BitBtnCancel->setFocus();
     ProcessMessages();
 }

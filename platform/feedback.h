@@ -19,7 +19,9 @@ namespace vq {
 class TfrmVQFeedBack : public TProgress {
 public:
     // Builds and shows the window (393 x 129 at 96 per inch, centred); with ALevels >= 2 it
-    // has a stage bar of range 0 to ALevels and grows by the bar's height.
+    // has a stage bar of range 0 to ALevels and grows by the bar's height. Creates the
+    // application when there is none; raises EInvalidOperation when the host's application is
+    // not a widgets one.
     TfrmVQFeedBack(const std::string& ATitle, int ALevels, const TProgressTexts& ATexts);
     ~TfrmVQFeedBack() override;
 

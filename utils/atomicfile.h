@@ -13,7 +13,7 @@ class TStream;
 // Commit, so a reader sees the old file or the complete new one, never a part. Until Commit
 // succeeds the target is untouched; the temporary file goes when writing, Commit or the writer's
 // life ends without success, and also when the program ends early (it is a registered
-// temporary file).
+// temporary file, so exit and the handlers of InstallExitCleanupHandlers remove it).
 //
 //     TAtomicFileWriter out(fileName);
 //     storage.SaveToStream(out.Stream());

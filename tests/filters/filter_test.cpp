@@ -5,9 +5,16 @@
 #include "kolvex/filters/filter.h"
 #include "kolvex/filters/filter_p.h"
 #include "kolvex/filters/printers.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/feedback.h"
 #include "kolvex/platform/progress.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/consts.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +35,7 @@ class FilterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ReportServiceMode = true; // no version message from the filters' construction
+        EnsureApplication();
         SetProgressCallback(nullptr);
     }
     void TearDown() override {
@@ -156,6 +164,42 @@ TEST_F(FilterTest, ProgressCountsDrawnPagesAndItsCancelAbortsTheRun) {
     EXPECT_EQ(seen.back().Position, 2);
 }
 
+// The window's cancel button, clicked while the loop runs on the same thread, reaches the loop
+// through the pump of the window's step.
+TEST_F(FilterTest, TheProgressWindowsCancelClickStopsTheLoop) {
+    struct TWindows : TProgressService {
+        std::unique_ptr<TProgress> CreateProgress(const std::string& title, int levels,
+                                                  const TProgressTexts& texts) override {
+            return CreateProgressWindow(title, levels, texts);
+        }
+    };
+    SetProgressService(std::make_unique<TWindows>());
+    TVQGraphicStorage* store = NumberedStore(4);
+    TStoreHold hold{store};
+    TRecordingFilter filter;
+    filter.OnDraw = [&](TVQGraphicSurface& page) {
+        auto* window = dynamic_cast<TfrmVQFeedBack*>(filter.GetProgress());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->Form()->isVisible());
+        EXPECT_EQ(window->Form()->windowTitle().toStdString(),
+                  LocaleStrings.LS_FilterInProgressStr);
+        if (page.GetPageIndex() == 1) {
+            QPushButton* button = window->BitBtnCancel();
+            const QPointF at(button->width() / 2.0, button->height() / 2.0);
+            for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                            type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                             : Qt::NoButton,
+                                            Qt::NoModifier));
+        }
+    };
+    EXPECT_THROW(filter.FilterPages(store), EAbort);
+    SetProgressService(nullptr);
+    EXPECT_EQ(filter.Calls, (Calls{"B", "1", "N", "2", "A"}));
+    EXPECT_EQ(filter.GetProgress(), nullptr) << "the window is gone after the run";
+}
+
 TEST_F(FilterTest, ProgressMaximumIsNeverNegative) {
     EXPECT_EQ(ProgressMaximum(5, 2, 3), 0);
     EXPECT_EQ(ProgressMaximum(1, 0, 1), 0);
@@ -198,6 +242,18 @@ TEST_F(FilterTest, ErrorsAbortTheOutputAndPropagate) {
         EXPECT_EQ(filter.GetProgress(), nullptr);
         EXPECT_FALSE(store->IsLinked(&filter));
     }
+}
+
+// A page the store cannot read is an error of the run, raised before the page gets a sheet.
+TEST_F(FilterTest, AnUnreadablePageEndsTheRunWithItsError) {
+    TVQGraphicStorage* store = NumberedStore(2 + TVQGraphicStorage::MaxCachedPages);
+    TStoreHold hold{store};
+    const std::shared_ptr<TVQGraphicSurface> first = store->GetPages(0); // stays readable
+    std::filesystem::resize_file(store->GetSwapFileName(), 0);
+    TRecordingFilter filter;
+    filter.SetShowProgress(false);
+    EXPECT_THROW(filter.FilterPages(store), EReadError);
+    EXPECT_EQ(filter.Calls, (Calls{"B", "1", "A"})) << "no NewPage for the page that failed";
 }
 
 TEST_F(FilterTest, ASecondRunOnARunningFilterIsRefused) {

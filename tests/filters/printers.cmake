@@ -13,7 +13,3 @@ kolvex_add_test(filters_printers_cups_test
 foreach(test filters_papers_test filters_printers_none_test filters_printers_cups_test)
   add_dependencies(${test} kolvex_cli)
 endforeach()
-# The filter framework: the page loop, the registry and save filters' output.
-kolvex_add_test(filters_filter_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/filter_test.cpp
-  DEPS kolvex_filters)
