@@ -364,7 +364,8 @@ TEST_F(CliStoreTest, EveryCommandReportsAFullOutput) {
                                     {"papers", "--size", "210x297"},
                                     {"printers"},
                                     {"format", "0.00", "1.5"},
-                                    {"query", "--csv", KOLVEX_TEST_DATA "/csv/inferred.csv"}};
+                                    {"query", "--csv", KOLVEX_TEST_DATA "/csv/inferred.csv"},
+                                    {"demo", folder + "/demo"}};
     for (const QStringList& args : commands) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const RunResult r = RunProgram(args, "/dev/full", folder);
