@@ -299,6 +299,8 @@ int main(int argc, char** argv) {
                   std::to_string(rows));
         ds.Open();
         ds.GetField(4).SetDisplayFormat("#,##0.00");
+        // The first row is where SQLite sorts: part of opening the query.
+        ds.First();
         const auto opened = Clock::now();
 
         auto* store = new TVQGraphicStorage();
