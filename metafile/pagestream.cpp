@@ -17,6 +17,10 @@ const char GraphicSurfaceSignature[18] = {'V', 'Q', 'G', 'r', 'a', 'p', 'h', 'i'
 
 // ---- Writing
 
+namespace {
+constexpr size_t kKeptPageBuffer = 1u << 20;
+} // namespace
+
 void TPageBuffer::Grow(size_t ACount) {
     size_t capacity = std::max<size_t>(FCapacity * 2, 4096);
     while (capacity - FSize < ACount)
@@ -225,9 +229,12 @@ void WriteBufferTo(TStream& AStream, const TPageBuffer& AOut) {
 }
 
 void TVQGraphicSurface::SaveToStream(TStream& AStream) const {
-    TPageBuffer out;
+    // One buffer per thread, kept for the next page unless a huge page made it grow.
+    thread_local TPageBuffer out;
+    out.Clear();
     WritePageStream(out, *this);
     WriteBufferTo(AStream, out);
+    if (out.Capacity() > kKeptPageBuffer) out = TPageBuffer();
 }
 
 void TVQGraphicSurface::SaveToFile(const std::string& AFileName) const {
