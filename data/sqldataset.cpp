@@ -531,7 +531,11 @@ int TVQSqlDataSet::InternalRecordCount() {
 
 void TVQSqlDataSet::InternalGetFieldValue(int index, Variant& value) {
     if (F->Direct) {
-        F->Direct->Value(index, F->Types[static_cast<size_t>(index)], value);
+        // Off a row SQLite's column values are undefined; Qt's driver gives null there.
+        if (F->OnRow)
+            F->Direct->Value(index, F->Types[static_cast<size_t>(index)], value);
+        else
+            value.SetNull();
         return;
     }
     data::FromQVariant(F->Query->value(index), F->Types[static_cast<size_t>(index)], value);
