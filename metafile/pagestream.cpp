@@ -18,6 +18,10 @@ const char GraphicSurfaceSignature[18] = {'V', 'Q', 'G', 'r', 'a', 'p', 'h', 'i'
 
 // ---- Writing
 
+namespace {
+constexpr size_t kKeptPageBuffer = 1u << 20;
+} // namespace
+
 void TPageBuffer::Grow(size_t ACount) {
     size_t capacity = std::max<size_t>(FCapacity * 2, 4096);
     while (capacity - FSize < ACount)
@@ -29,102 +33,166 @@ void TPageBuffer::Grow(size_t ACount) {
     FCapacity = capacity;
 }
 
-void WriteMetaPen(TPageBuffer& AOut, const TVQMetaPen& APen) {
-    AOut.Color(APen.GetColor());
-    AOut.Byte(APen.GetMode());
-    AOut.Byte(APen.GetStyle());
-    AOut.Int32(APen.GetWidth());
-}
-
-void WriteMetaBrush(TPageBuffer& AOut, const TVQMetaBrush& ABrush) {
-    AOut.Color(ABrush.GetColor());
-    AOut.Byte(ABrush.GetStyle());
-}
-
-void WriteMetaFont(TPageBuffer& AOut, const TVQMetaFont& AFont) {
-    AOut.Int32(AFont.GetPixelsPerInch());
-    AOut.Byte(AFont.GetCharset());
-    AOut.Color(AFont.GetColor());
-    AOut.Int32(AFont.GetHeight());
-    AOut.Int32(AFont.GetNameId());
-    AOut.Byte(AFont.GetPitch());
-    AOut.Int32(AFont.GetSize());
-    AOut.Byte(AFont.GetStyle());
-}
-
 namespace {
 
-void WritePoint(TPageBuffer& AOut, const TVQMetaPoint& p) {
-    AOut.Int32(p.X);
-    AOut.Int32(p.Y);
-}
+// Fixed-size parts are written through a cursor into room taken once per object.
+struct TCursor {
+    uint8_t* P;
+    void Byte(uint8_t v) { *P++ = v; }
+    void UInt16(uint16_t v) {
+        P[0] = static_cast<uint8_t>(v);
+        P[1] = static_cast<uint8_t>(v >> 8);
+        P += 2;
+    }
+    void Int32(int32_t v) {
+        TPageBuffer::Put32(P, v);
+        P += 4;
+    }
+    void Point(const TVQMetaPoint& p) {
+        Int32(p.X);
+        Int32(p.Y);
+    }
+    void Color(const TVQMetaColor& c) {
+        P[0] = c.Red;
+        P[1] = c.Green;
+        P[2] = c.Blue;
+        P += 3;
+    }
+    void Bytes(const void* AData, size_t ACount) {
+        if (ACount) std::memcpy(P, AData, ACount);
+        P += ACount;
+    }
+    void Pen(const TVQMetaPen& APen) {
+        Color(APen.GetColor());
+        Byte(APen.GetMode());
+        Byte(APen.GetStyle());
+        Int32(APen.GetWidth());
+    }
+    void Brush(const TVQMetaBrush& ABrush) {
+        Color(ABrush.GetColor());
+        Byte(ABrush.GetStyle());
+    }
+    void Font(const TVQMetaFont& AFont) {
+        Int32(AFont.GetPixelsPerInch());
+        Byte(AFont.GetCharset());
+        Color(AFont.GetColor());
+        Int32(AFont.GetHeight());
+        Int32(AFont.GetNameId());
+        Byte(AFont.GetPitch());
+        Int32(AFont.GetSize());
+        Byte(AFont.GetStyle());
+    }
+    void Points(const TVQMetaPointArray& APoints) {
+        Int32(static_cast<int32_t>(APoints.size()));
+        for (const TVQMetaPoint& p : APoints)
+            Point(p);
+    }
+};
 
-void WritePoints(TPageBuffer& AOut, const TVQMetaPointArray& points) {
-    AOut.Int32(static_cast<int32_t>(points.size()));
-    for (const TVQMetaPoint& p : points)
-        WritePoint(AOut, p);
+size_t PayloadSize(const TVQGraphicObject& AObject) {
+    constexpr size_t header = GraphicObjectHeaderSize, pen = kMetaPenBytes, brush = kMetaBrushBytes,
+                     font = kMetaFontBytes;
+    switch (AObject.Kind()) {
+    case gkPixel:
+        return header + 3;
+    case gkLine:
+        return header + 16 + pen + brush;
+    case gkRectangle:
+    case gkEllipse:
+        return header + pen + brush;
+    case gkText:
+        return header + 12 + 4 + static_cast<const TVQTextObject&>(AObject).GetText().size() +
+               brush + font;
+    case gkFillRect:
+        return header + brush;
+    case gkPolygon:
+        return header + pen + brush + 4 +
+               8 * static_cast<const TVQPolygonObject&>(AObject).GetPoints().size();
+    case gkPolyline:
+        return header + pen + 4 +
+               8 * static_cast<const TVQPolylineObject&>(AObject).GetPoints().size();
+    case gkImage:
+        return header + 4 + static_cast<const TVQImageObject&>(AObject).GetData().size() + 1;
+    default:
+        return header;
+    }
 }
 
 } // namespace
 
+void WriteMetaPen(TPageBuffer& AOut, const TVQMetaPen& APen) {
+    TCursor{AOut.Extend(kMetaPenBytes)}.Pen(APen);
+}
+
+void WriteMetaBrush(TPageBuffer& AOut, const TVQMetaBrush& ABrush) {
+    TCursor{AOut.Extend(kMetaBrushBytes)}.Brush(ABrush);
+}
+
+void WriteMetaFont(TPageBuffer& AOut, const TVQMetaFont& AFont) {
+    TCursor{AOut.Extend(kMetaFontBytes)}.Font(AFont);
+}
+
 void WriteObjectPayload(TPageBuffer& AOut, const TVQGraphicObject& AObject) {
+    TCursor w{AOut.Extend(PayloadSize(AObject))};
     const TVQMetaRect& b = AObject.GetBoundsRect();
-    AOut.Int32(b.Left);
-    AOut.Int32(b.Top);
-    AOut.Int32(b.Right);
-    AOut.Int32(b.Bottom);
-    AOut.Int32(AObject.GetGroupId());
-    AOut.Int32(AObject.GetGeneratorId());
+    w.Int32(b.Left);
+    w.Int32(b.Top);
+    w.Int32(b.Right);
+    w.Int32(b.Bottom);
+    w.Int32(AObject.GetGroupId());
+    w.Int32(AObject.GetGeneratorId());
     switch (AObject.Kind()) {
     case gkPixel:
-        AOut.Color(static_cast<const TVQPixelObject&>(AObject).GetColor());
+        w.Color(static_cast<const TVQPixelObject&>(AObject).GetColor());
         break;
     case gkLine: {
         auto& o = static_cast<const TVQLineObject&>(AObject);
-        WritePoint(AOut, o.GetFromPoint());
-        WritePoint(AOut, o.GetToPoint());
-        WriteMetaPen(AOut, o.GetPen());
-        WriteMetaBrush(AOut, o.GetBrush());
+        w.Point(o.GetFromPoint());
+        w.Point(o.GetToPoint());
+        w.Pen(o.GetPen());
+        w.Brush(o.GetBrush());
         break;
     }
     case gkRectangle:
     case gkEllipse: {
         auto& o = static_cast<const TVQShapeObject&>(AObject);
-        WriteMetaPen(AOut, o.GetPen());
-        WriteMetaBrush(AOut, o.GetBrush());
+        w.Pen(o.GetPen());
+        w.Brush(o.GetBrush());
         break;
     }
     case gkText: {
         auto& o = static_cast<const TVQTextObject&>(AObject);
-        AOut.Byte(o.GetAlignment());
-        AOut.Byte(o.GetLayout());
-        WritePoint(AOut, o.GetOrigin());
-        AOut.UInt16(o.GetTextFlags());
-        AOut.String(o.GetText());
-        WriteMetaBrush(AOut, o.GetBrush());
-        WriteMetaFont(AOut, o.GetFont());
+        w.Byte(o.GetAlignment());
+        w.Byte(o.GetLayout());
+        w.Point(o.GetOrigin());
+        w.UInt16(o.GetTextFlags());
+        w.Int32(static_cast<int32_t>(o.GetText().size()));
+        w.Bytes(o.GetText().data(), o.GetText().size());
+        w.Brush(o.GetBrush());
+        w.Font(o.GetFont());
         break;
     }
     case gkFillRect:
-        WriteMetaBrush(AOut, static_cast<const TVQFillRectObject&>(AObject).GetBrush());
+        w.Brush(static_cast<const TVQFillRectObject&>(AObject).GetBrush());
         break;
     case gkPolygon: {
         auto& o = static_cast<const TVQPolygonObject&>(AObject);
-        WriteMetaPen(AOut, o.GetPen());
-        WriteMetaBrush(AOut, o.GetBrush());
-        WritePoints(AOut, o.GetPoints());
+        w.Pen(o.GetPen());
+        w.Brush(o.GetBrush());
+        w.Points(o.GetPoints());
         break;
     }
     case gkPolyline: {
         auto& o = static_cast<const TVQPolylineObject&>(AObject);
-        WriteMetaPen(AOut, o.GetPen());
-        WritePoints(AOut, o.GetPoints());
+        w.Pen(o.GetPen());
+        w.Points(o.GetPoints());
         break;
     }
     case gkImage: {
         auto& o = static_cast<const TVQImageObject&>(AObject);
-        AOut.String(o.GetData());
-        AOut.Byte(o.GetParity() ? 1 : 0);
+        w.Int32(static_cast<int32_t>(o.GetData().size()));
+        w.Bytes(o.GetData().data(), o.GetData().size());
+        w.Byte(o.GetParity() ? 1 : 0);
         break;
     }
     default: // the clip objects have the header only
@@ -162,9 +230,12 @@ void WriteBufferTo(TStream& AStream, const TPageBuffer& AOut) {
 }
 
 void TVQGraphicSurface::SaveToStream(TStream& AStream) const {
-    TPageBuffer out;
+    // One buffer per thread, kept for the next page unless a huge page made it grow.
+    thread_local TPageBuffer out;
+    out.Clear();
     WritePageStream(out, *this);
     WriteBufferTo(AStream, out);
+    if (out.Capacity() > kKeptPageBuffer) out = TPageBuffer();
 }
 
 void TVQGraphicSurface::SaveToFile(const std::string& AFileName) const {

@@ -64,6 +64,12 @@ public:
         p[2] = c.Blue;
         FSize += 3;
     }
+    // Room for ACount bytes that the caller fills at once; answers where they start.
+    uint8_t* Extend(size_t ACount) {
+        uint8_t* p = Need(ACount);
+        FSize += ACount;
+        return p;
+    }
     // Fills a field reserved earlier.
     void PatchInt32(size_t AAt, int32_t v) { Put32(FData.get() + AAt, v); }
 

@@ -148,9 +148,20 @@ public:
         std::lock_guard lock(FLock);
         return FError;
     }
-    // After the file was truncated: records start again at 0 and an old failure is forgotten.
+    // Drops what is queued (its records are about to go) and waits for the record in hand.
+    void Discard() {
+        std::unique_lock lock(FLock);
+        for (TJob& job : FJobs) {
+            FPendingBytes -= job.Data.Size();
+            if (FPool.size() < kMaxPooled) FPool.push_back(std::move(job.Data));
+        }
+        FJobs.clear();
+        FDone.notify_all();
+        FDone.wait(lock, [this] { return !FBusy; });
+    }
+    // Before the file is truncated: records start again at 0 and an old failure is forgotten.
     void Restart() {
-        WaitIdle();
+        Discard();
         std::lock_guard lock(FLock);
         FError = nullptr;
         FWrittenEnd = 0;
@@ -243,7 +254,9 @@ TFileStream& TVQGraphicStorage::NeedSwapFile() {
 
 void TVQGraphicStorage::CloseSwapFile() {
     if (!FTempStream) return;
-    FWriter.reset(); // writes what is queued
+    // The file goes with its handle: what is still queued need not be written.
+    FWriter->Discard();
+    FWriter.reset();
     FTempStream.reset();
     FTempFileName.clear();
     FSwapEnd = 0;

@@ -51,6 +51,7 @@ struct TVQGraphicSurface::TAttrCache {
     TVQMetaBrush Brush{nullptr};
     bool FontValid = false;
     uint32_t FontCount = 0;
+    uint32_t FontsCount = 0;
     // Never on the object list; its font registers names in this surface's Fonts.
     TVQTextObject FontHolder;
     // The measuring canvas's font as this surface last set it.
@@ -163,12 +164,12 @@ void TVQGraphicSurface::ConvertBrush(TVQMetaBrush& ATarget) {
 void TVQGraphicSurface::ConvertFont(TVQMetaFont& ATarget) {
     TAttrCache& c = *FCache;
     TVQMetaFont& f = c.FontHolder.GetFont();
-    // The name id is only good while Fonts still holds the name there (Clear empties it).
-    const bool nameValid = f.GetNameId() >= 0 && f.GetNameId() < FFonts.Count() &&
-                           SameText(FFonts[f.GetNameId()], FFont.GetName());
-    if (!c.FontValid || c.FontCount != FFont.ChangeCount() || !nameValid) {
+    // Found by change counters: the name id is good while Fonts has not changed since.
+    if (!c.FontValid || c.FontCount != FFont.ChangeCount() ||
+        c.FontsCount != FFonts.ChangeCount()) {
         ToMetaFont(FFont, f);
         c.FontCount = FFont.ChangeCount();
+        c.FontsCount = FFonts.ChangeCount();
         c.FontValid = true;
     }
     ATarget.SetPixelsPerInch(f.GetPixelsPerInch());
@@ -445,7 +446,8 @@ void TVQGraphicSurface::CopyRect(const TRect& ADest, const TVQGraphicSurface& AS
             TRect common;
             if (!IntersectRect(common, FromMetaRect(src.GetBoundsRect()), ASource)) continue;
             TVQGraphicObject* copy = src.Clone(*this);
-            copy->Inflate(xf, yf);
+            // Scaling by 1 changes nothing: skipped.
+            if (xf != 1.0 || yf != 1.0) copy->Inflate(xf, yf);
             copy->Offset(dx, dy);
         }
     } catch (...) {
@@ -453,6 +455,82 @@ void TVQGraphicSurface::CopyRect(const TRect& ADest, const TVQGraphicSurface& AS
         throw;
     }
     ResetClipRect();
+}
+
+TVQGraphicObject* TVQGraphicSurface::TakeObject(std::unique_ptr<TVQGraphicObject> AObject,
+                                                const TVQGraphicSurface& AFrom,
+                                                std::vector<int32_t>& AFontIds) {
+    if (AObject->Kind() == gkText) {
+        // The name id pointed into the source's Fonts: point it into ours.
+        TVQMetaFont& font = static_cast<TVQTextObject&>(*AObject).GetFont();
+        const int32_t id = font.GetNameId();
+        if (id >= 0 && id < AFrom.FFonts.Count()) {
+            int32_t& mine = AFontIds[static_cast<size_t>(id)];
+            if (mine < 0) {
+                const std::string& name = AFrom.FFonts[id];
+                mine = FFonts.IndexOf(name);
+                if (mine < 0) {
+                    FFonts.Add(name);
+                    mine = FFonts.Count() - 1;
+                }
+            }
+            font.SetNameId(mine);
+        }
+    }
+    return AddObject(std::move(AObject));
+}
+
+void TVQGraphicSurface::MoveDraw(int32_t AX, int32_t AY, TVQGraphicSurface& ASurface) {
+    if (&ASurface == this) {
+        Draw(AX, AY, ASurface);
+        return;
+    }
+    Record();
+    std::vector<int32_t> fontIds(static_cast<size_t>(ASurface.FFonts.Count()), -1);
+    std::vector<std::unique_ptr<TVQGraphicObject>> objects;
+    objects.swap(ASurface.FObjects);
+    FObjects.reserve(FObjects.size() + objects.size());
+    for (auto& o : objects)
+        TakeObject(std::move(o), ASurface, fontIds)->Offset(AX, AY);
+    const int lines = ASurface.FMacros.Count();
+    for (int i = 0; i < lines; ++i)
+        FMacros.Add(ASurface.FMacros[i]);
+    ASurface.Clear();
+}
+
+void TVQGraphicSurface::MoveRect(const TRect& ADest, TVQGraphicSurface& ASurface,
+                                 const TRect& ASource) {
+    if (&ASurface == this) {
+        CopyRect(ADest, ASurface, ASource);
+        return;
+    }
+    if (ASource.Width() <= 0 || ASource.Height() <= 0) {
+        ASurface.Clear();
+        return;
+    }
+    Record();
+    const double xf = static_cast<double>(ADest.Width()) / ASource.Width();
+    const double yf = static_cast<double>(ADest.Height()) / ASource.Height();
+    const int32_t dx = Add32(ADest.Left, -static_cast<int64_t>(RoundToInt32(ASource.Left * xf)));
+    const int32_t dy = Add32(ADest.Top, -static_cast<int64_t>(RoundToInt32(ASource.Top * yf)));
+    std::vector<int32_t> fontIds(static_cast<size_t>(ASurface.FFonts.Count()), -1);
+    std::vector<std::unique_ptr<TVQGraphicObject>> objects;
+    objects.swap(ASurface.FObjects);
+    SetClipRect(ADest);
+    FObjects.reserve(FObjects.size() + objects.size() + 1);
+    for (auto& o : objects) {
+        TRect common;
+        if (!IntersectRect(common, FromMetaRect(o->GetBoundsRect()), ASource)) continue;
+        TVQGraphicObject* moved = TakeObject(std::move(o), ASurface, fontIds);
+        if (xf != 1.0 || yf != 1.0) moved->Inflate(xf, yf);
+        moved->Offset(dx, dy);
+    }
+    ResetClipRect();
+    // What was not taken goes with the source's other contents.
+    for (auto& o : objects)
+        if (o) o->FSurface = nullptr;
+    objects.clear();
+    ASurface.Clear();
 }
 
 void TVQGraphicSurface::StretchDraw(const TRect& ARect, const TVQGraphicSurface& ASurface) {
