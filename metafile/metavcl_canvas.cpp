@@ -95,17 +95,12 @@ void CanvasTextRectEx(TCanvas& ACanvas, const TRect& ARect, int32_t AX, int32_t 
     default:
         y = AY;
     }
-    if (AAlignment == mtaJustify) {
-        int position = static_cast<int>(text.size());
-        double measured = ACanvas.TextWidthF(text + ' ');
+    if (AAlignment == mtaJustify)
         // Stops also when a widening gains nothing (a font whose blank has no width).
-        while (ACanvas.TextWidth(text + ' ') <= ARect.Right - x) {
-            if (!IterateJustification(text, position)) break;
-            const double widened = ACanvas.TextWidthF(text + ' ');
-            if (!(widened > measured)) break;
-            measured = widened;
-        }
-    }
+        JustifyText(
+            text, static_cast<double>(ARect.Right - x),
+            [&](const AnsiString& s) { return ACanvas.TextWidth(s); },
+            [&](const AnsiString& s) { return ACanvas.TextWidthF(s); });
     const int32_t px = ClampToInt32(x), py = ClampToInt32(y);
     if (ATextFlags & mtfUnclipped)
         ACanvas.TextOut(px, py, text);
