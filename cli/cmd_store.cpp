@@ -472,7 +472,16 @@ int RunConvert(const Args& AArgs) {
             storage->SaveToFile(output);
         } else {
             filter->SetFileName(output);
-            filter->FilterPages(storage, 1, -1, options.Pages.value_or(""), vq::FilterAllPages);
+            try {
+                filter->FilterPages(storage, 1, -1, options.Pages.value_or(""), vq::FilterAllPages);
+            } catch (const vq::EVQCorruptedFile&) {
+                throw;
+            } catch (const vq::EStreamError&) {
+                throw;
+            } catch (const vq::Exception& e) {
+                // What the filter cannot write (a damaged picture, a file too large).
+                return Fail(output + ": " + Printable(e.what()));
+            }
         }
     } catch (const vq::EVQCorruptedFile& e) {
         return Fail(input + ": " + Printable(e.what()));
@@ -480,9 +489,6 @@ int RunConvert(const Args& AArgs) {
         return Fail(input + ": " + Printable(e.what()));
     } catch (const vq::EStreamError& e) {
         return Fail(Printable(e.what()));
-    } catch (const vq::Exception& e) {
-        // What a save filter raises for pages it cannot write.
-        return Fail(output + ": " + Printable(e.what()));
     }
     return 0;
 }

@@ -158,9 +158,10 @@ uint32_t TVQPDFPageComposer::FontIndex(const std::string& AName, uint8_t AStyle)
     return static_cast<uint32_t>(fonts.size() - 1);
 }
 
-const TVQPDFTextFace& TVQPDFPageComposer::FaceOf(const TVQTextObject& AText, int32_t& ASize) {
+const TVQPDFTextFace& TVQPDFPageComposer::FaceOf(const TVQTextObject& AText, int32_t ASize) {
     const TVQMetaFont& f = AText.GetFont();
-    ASize = PointSize(f);
+    // A size below one point is measured at one point.
+    ASize = std::max(ASize, 1);
     const std::string name = f.GetName();
     FKey.assign(name);
     FKey += '\0';
@@ -181,7 +182,9 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
             ? AnsiString()
             : TranslateMacros(raw, &AText.GetSurface()->GetMacros(), AStoreMacros);
     const AnsiString& text = raw.find('{') == AnsiString::npos ? raw : translated;
-    int32_t size = 0;
+    // Texts too tall to draw are left out, as on the canvas.
+    const int32_t size = PointSize(AText.GetFont());
+    if (std::abs(static_cast<double>(size)) * 96.0 / 72.0 > MaxPlaybackFontPixels) return;
     const TVQPDFTextFace& face = FaceOf(AText, size);
     const TVQMetaRect& r = AText.GetBoundsRect();
     const int64_t L = r.Left, T = r.Top, R = r.Right, B = r.Bottom;

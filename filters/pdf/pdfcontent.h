@@ -92,7 +92,7 @@ public:
                  TVQPDFComposedPage& AOut);
 
 private:
-    const TVQPDFTextFace& FaceOf(const TVQTextObject& AText, int32_t& ASize);
+    const TVQPDFTextFace& FaceOf(const TVQTextObject& AText, int32_t ASize);
     void DrawText(const TVQTextObject& AText, const TStringList* AStoreMacros);
     void DrawImage(const TVQImageObject& AImage);
     uint32_t FontIndex(const std::string& AName, uint8_t AStyle);

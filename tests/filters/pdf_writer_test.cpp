@@ -221,6 +221,12 @@ TEST(PDFContent, EachKindPaintsAsTheCanvasDoes) {
              s.ResetClipRect();
          },
          "q\r\nQ\r\n"},
+        {"a text too tall to draw is left out",
+         [](TVQGraphicSurface& s) {
+             s.GetFont().SetSize(60000);
+             s.TextOut(0, 0, "huge");
+         },
+         ""},
         {"an image of no size is skipped",
          [](TVQGraphicSurface& s) {
              const auto b = Checker(4);
