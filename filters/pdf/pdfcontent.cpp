@@ -34,31 +34,61 @@ int32_t TVQPDFTextFace::WidthWithBlank(std::string_view AText) const {
     return static_cast<int32_t>(std::lround(std::min(w, 2.0e9)));
 }
 
-const TVQPDFTextFace& TVQPDFFaceCache::Face(const std::string& AName, int32_t ASize, uint8_t AStyle,
-                                            bool AFixed) {
-    std::string key = AName;
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    key += '\0';
-    key += std::to_string(ASize);
-    key += static_cast<char>('0' + (AStyle & 3) + (AFixed ? 4 : 0));
-    std::lock_guard<std::mutex> hold(FLock);
-    auto it = FFaces.find(key);
-    if (it != FFaces.end()) return *it->second;
+TVQPDFFaceCache::TVQPDFFaceCache() : FOwner(std::this_thread::get_id()) {}
+
+const TVQPDFTextFace& TVQPDFFaceCache::Make(const TRequest& ARequest) {
     TFont font;
-    font.SetName(AName);
-    font.SetSize(ASize);
+    font.SetName(ARequest.Name);
+    font.SetSize(ARequest.Size);
     TFontStyles styles;
-    if (AStyle & 1) styles.Include(fsBold);
-    if (AStyle & 2) styles.Include(fsItalic);
+    if (ARequest.Style & 1) styles.Include(fsBold);
+    if (ARequest.Style & 2) styles.Include(fsItalic);
     font.SetStyle(styles);
-    font.SetPitch(AFixed ? fpFixed : fpDefault);
+    font.SetPitch(ARequest.Fixed ? fpFixed : fpDefault);
     const TFontFace& platform = FontFace(font, 96);
     auto face = std::make_unique<TVQPDFTextFace>();
     face->Advances = platform.Advances();
     face->LineHeight = platform.LineHeight();
     face->Baseline = platform.BaselineOffset();
-    return *FFaces.emplace(std::move(key), std::move(face)).first->second;
+    return *FFaces.emplace(ARequest.Key, std::move(face)).first->second;
+}
+
+const TVQPDFTextFace& TVQPDFFaceCache::Face(const std::string& AName, int32_t ASize, uint8_t AStyle,
+                                            bool AFixed) {
+    TRequest request{AName, AName, ASize, static_cast<uint8_t>(AStyle & 3), AFixed};
+    for (char& c : request.Key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    request.Key += '\0';
+    request.Key += std::to_string(ASize);
+    request.Key += static_cast<char>('0' + request.Style + (AFixed ? 4 : 0));
+    std::unique_lock<std::mutex> hold(FLock);
+    auto it = FFaces.find(request.Key);
+    if (it != FFaces.end()) return *it->second;
+    if (std::this_thread::get_id() == FOwner) return Make(request);
+    const std::string key = request.Key;
+    FRequests.push_back(std::move(request));
+    FPending = true;
+    hold.unlock();
+    if (OnRequest) OnRequest();
+    hold.lock();
+    FMade.wait(hold, [&] { return FStopped || FFaces.count(key) != 0; });
+    if (FStopped) throw EAbort();
+    return *FFaces.find(key)->second;
+}
+
+void TVQPDFFaceCache::Serve() {
+    std::lock_guard<std::mutex> hold(FLock);
+    for (const TRequest& r : FRequests)
+        if (FFaces.count(r.Key) == 0) Make(r);
+    FRequests.clear();
+    FPending = false;
+    FMade.notify_all();
+}
+
+void TVQPDFFaceCache::Stop() {
+    std::lock_guard<std::mutex> hold(FLock);
+    FStopped = true;
+    FMade.notify_all();
 }
 
 void TVQPDFComposedPage::Clear() {

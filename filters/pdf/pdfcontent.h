@@ -8,10 +8,14 @@
 #include "kolvex/platform/types.h"
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -35,16 +39,39 @@ struct TVQPDFTextFace {
     int32_t WidthWithBlank(std::string_view AText) const;
 };
 
-// Faces shared by the threads that compose pages. The platform's face cache belongs to one
-// thread at a time, so reading it is serialised here and each face is copied out once.
+// Faces shared by the threads that compose pages. The platform's fonts belong to the thread
+// that made the cache: a face another thread needs is made there, when that thread serves the
+// requests (it does while it waits for composed pages), and each face is copied out once.
 class TVQPDFFaceCache {
 public:
+    TVQPDFFaceCache();
     // Name as recorded, size in points, style bits (bold 1, italic 2), fixed pitch.
     const TVQPDFTextFace& Face(const std::string& AName, int32_t ASize, uint8_t AStyle,
                                bool AFixed);
 
+    // For the owning thread: whether other threads wait for faces, and making them.
+    bool Pending() const { return FPending.load(); }
+    void Serve();
+    // Called when a request arrives, to wake the owning thread.
+    std::function<void()> OnRequest;
+    // Releases waiting threads with EAbort (the document is being abandoned).
+    void Stop();
+
 private:
+    struct TRequest {
+        std::string Key, Name;
+        int32_t Size;
+        uint8_t Style;
+        bool Fixed;
+    };
+    const TVQPDFTextFace& Make(const TRequest& ARequest);
+
+    std::thread::id FOwner;
     std::mutex FLock;
+    std::condition_variable FMade;
+    std::vector<TRequest> FRequests;
+    std::atomic<bool> FPending{false};
+    bool FStopped = false;
     std::unordered_map<std::string, std::unique_ptr<TVQPDFTextFace>> FFaces;
 };
 

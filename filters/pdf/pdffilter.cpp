@@ -41,8 +41,12 @@ class TVQPDFFilter::TPipeline {
 public:
     TPipeline(const TVQGraphicStorage& AStore, std::vector<int> APlan, TVQPDFFaceCache& AFaces,
               TVQPDFComposeOptions AOptions, int AThreads)
-        : FStore(AStore), FPlan(std::move(APlan)), FWindow(static_cast<size_t>(AThreads) * 3),
-          FSlots(FWindow) {
+        : FStore(AStore), FFaces(AFaces), FPlan(std::move(APlan)),
+          FWindow(static_cast<size_t>(AThreads) * 3), FSlots(FWindow) {
+        FFaces.OnRequest = [this] {
+            std::lock_guard<std::mutex> hold(FLock);
+            FDone.notify_all();
+        };
         for (int i = 0; i < AThreads; ++i)
             FWorkers.emplace_back([this, &AFaces, AOptions] { Work(AFaces, AOptions); });
     }
@@ -52,8 +56,10 @@ public:
             FStop = true;
         }
         FWake.notify_all();
+        FFaces.Stop();
         for (std::thread& t : FWorkers)
             t.join();
+        FFaces.OnRequest = nullptr;
     }
 
     // The composed page APageIndex when it is the next one of the plan (false otherwise: the
@@ -62,7 +68,17 @@ public:
         std::unique_lock<std::mutex> hold(FLock);
         if (FTaken >= FPlan.size() || FPlan[FTaken] != APageIndex) return false;
         TSlot& slot = FSlots[FTaken % FWindow];
-        FDone.wait(hold, [&] { return slot.State == TSlot::Ready || slot.State == TSlot::Failed; });
+        // Waiting, this thread makes the faces the workers ask for.
+        for (;;) {
+            FDone.wait(hold, [&] {
+                return slot.State == TSlot::Ready || slot.State == TSlot::Failed ||
+                       FFaces.Pending();
+            });
+            if (!FFaces.Pending()) break;
+            hold.unlock();
+            FFaces.Serve();
+            hold.lock();
+        }
         const bool failed = slot.State == TSlot::Failed;
         std::exception_ptr error = slot.Error;
         if (!failed) std::swap(slot.Page, AOut);
@@ -117,6 +133,7 @@ private:
     }
 
     const TVQGraphicStorage& FStore;
+    TVQPDFFaceCache& FFaces;
     std::vector<int> FPlan;
     size_t FWindow;
     std::vector<TSlot> FSlots;
