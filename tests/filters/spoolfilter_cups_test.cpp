@@ -360,9 +360,11 @@ TEST_F(SpoolFilterCups, InterruptingPrintCancelsTheJob) {
     if (!HaveTool("script")) GTEST_SKIP() << "script (util-linux) is not installed";
     storetest::TempDirScope temp;
     const std::string file = temp.Path() + "/long.rpf";
+    const std::string title = Marker("interrupted");
     {
         TVQGraphicStorage* store = new TVQGraphicStorage();
         TStoreHold hold{store};
+        store->SetJobTitle(title);
         for (int i = 0; i < 2000; ++i) {
             auto page = std::make_shared<TVQGraphicSurface>();
             page->SetWidth(794);
@@ -375,10 +377,9 @@ TEST_F(SpoolFilterCups, InterruptingPrintCancelsTheJob) {
         }
         store->SaveToFile(file);
     }
+    // Other tests may print meanwhile: only a document with this run's title counts.
     const QString spool = QString::fromStdString(Env("KOLVEX_CUPS_SPOOL"));
-    const auto jobDocuments = [&] { return QDir(spool).entryList({"d*"}, QDir::Files).size(); };
-    const qsizetype before = jobDocuments();
-
+    const QStringList before = QDir(spool).entryList({"d*"}, QDir::Files);
     QProcess process;
     std::string command = KolvexProgram();
     command.insert(command.begin(), '\'');
@@ -404,7 +405,11 @@ TEST_F(SpoolFilterCups, InterruptingPrintCancelsTheJob) {
     EXPECT_NE(seen.find("kolvex: printing cancelled; nothing more was sent"), std::string::npos)
         << seen;
     EXPECT_EQ(seen.find("sent "), std::string::npos) << seen;
-    EXPECT_EQ(jobDocuments(), before) << "no job reached the queue";
+    for (const QString& name : QDir(spool).entryList({"d*"}, QDir::Files)) {
+        if (before.contains(name)) continue;
+        EXPECT_NE(PdfInfo((spool + "/" + name).toStdString())["Title"], title)
+            << "the cancelled job reached the queue";
+    }
 }
 
 } // namespace
