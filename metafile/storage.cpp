@@ -301,6 +301,8 @@ void TVQGraphicStorage::StorePage(TVQGraphicSurface& ASurface) {
     // The record is built in memory first, so a failing page writes nothing.
     TPageBuffer record = FWriter->Take();
     record.Clear();
+    // Pages of one report are much alike: a new buffer starts at the last record's size.
+    record.Reserve(FLastRecordSize);
     record.Int32(0);
     WritePageStream(record, ASurface);
     const size_t size = record.Size() - 4;
@@ -309,6 +311,7 @@ void TVQGraphicStorage::StorePage(TVQGraphicSurface& ASurface) {
     record.PatchInt32(0, static_cast<int32_t>(size));
     const int64_t p = FSwapEnd;
     FSwapEnd += static_cast<int64_t>(record.Size());
+    FLastRecordSize = record.Size();
     FWriter->Submit(p, std::move(record));
     SetPageRecord(ASurface, p, static_cast<int32_t>(size));
 }
@@ -368,7 +371,13 @@ void TVQGraphicStorage::CachePage(const std::shared_ptr<TVQGraphicSurface>& ASur
     if (static_cast<int>(FPageCache.size()) >= MaxCachedPages) {
         TVQGraphicSurface& oldest = *FPageCache.front();
         if (oldest.GetModified()) Update(oldest);
+        std::shared_ptr<TVQGraphicSurface> evicted = std::move(FPageCache.front());
         FPageCache.erase(FPageCache.begin());
+        // A page nobody else holds goes now: its entry would only lengthen every search.
+        if (evicted.use_count() == 1) {
+            TVQGraphicSurface* raw = evicted.get();
+            std::erase_if(FLivePages, [raw](const TLivePage& p) { return p.Surface == raw; });
+        }
     }
     FPageCache.push_back(ASurface);
     TVQGraphicSurface* raw = ASurface.get();
