@@ -12,6 +12,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace vq {
 
@@ -212,10 +213,12 @@ void TVQPDFFilter::InternalBeginDoc() {
     // bottleneck and more threads only contend.
     if (threads == 0)
         threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    if (store && threads > 1 && FPlan.size() > 1) {
+    // The plan serves this run only: a document begun without the page loop has none.
+    std::vector<int> plan = std::exchange(FPlan, {});
+    if (store && threads > 1 && plan.size() > 1) {
         // Workers read the pages' records, so changes still in memory go there first.
         store->Flush();
-        FPipeline = std::make_unique<TPipeline>(*store, FPlan, *FFaces, options, threads);
+        FPipeline = std::make_unique<TPipeline>(*store, std::move(plan), *FFaces, options, threads);
     }
 }
 
