@@ -245,9 +245,10 @@ TEST_F(FilterTest, ErrorsAbortTheOutputAndPropagate) {
 }
 
 // A page the store cannot read is an error of the run, raised before the page gets a sheet.
-// Empties the store's swap file, which leaves the folder once it is open: it is reached through
-// the store's open handle.
+// Empties the store's swap file once every page is in it. The file leaves the folder once it is
+// open: it is reached through the store's open handle.
 void TruncateSwapFile(const TVQGraphicStorage& AStore) {
+    AStore.GetSwapFileSize(); // waits until the background writer has written every page
     const std::string name = AStore.GetSwapFileName();
     for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code ec;
