@@ -268,6 +268,32 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
     return done;
 }
 
+int64_t TFileStream::ReadAt(void* buffer, int64_t count, int64_t position) const {
+    int64_t done = 0;
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pread(FHandle, p + done, static_cast<size_t>(count - done),
+                                  static_cast<off_t>(position + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t TFileStream::WriteAt(const void* buffer, int64_t count, int64_t position) const {
+    int64_t done = 0;
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pwrite(FHandle, p + done, static_cast<size_t>(count - done),
+                                   static_cast<off_t>(position + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     const int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
     const off_t r = ::lseek(FHandle, static_cast<off_t>(offset), whence);
