@@ -4,7 +4,11 @@
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/exception.h"
+#include "kolvex/utils/atomicfile.h"
 #include "kolvex/utils/rounding.h"
+
+#include <QBuffer>
+#include <QByteArray>
 
 #include <QImageWriter>
 #include <QString>
@@ -42,10 +46,15 @@ QImage RenderPage(TVQGraphicSurface& ASurface, double ADpi) {
 
 void SavePagePng(TVQGraphicSurface& ASurface, const std::string& AFileName, double ADpi) {
     const QImage image = RenderPage(ASurface, ADpi);
-    QImageWriter writer(QString::fromStdString(AFileName), "png");
+    // Encoded in memory first: the file appears only complete, and a failed encoding leaves none.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     if (!writer.write(image))
         throw EFCreateError("Cannot create file \"" + AFileName + "\". " +
                             writer.errorString().toStdString());
+    WriteFileAtomically(AFileName, std::string_view(bytes.constData(), bytes.size()));
 }
 
 } // namespace vq

@@ -5,6 +5,7 @@
 #include "kolvex/metafile/graphicobjects_p.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/stream.h"
+#include "kolvex/utils/atomicfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -238,8 +239,9 @@ void TVQGraphicSurface::SaveToStream(TStream& AStream) const {
 }
 
 void TVQGraphicSurface::SaveToFile(const std::string& AFileName) const {
-    TFileStream f(AFileName, fmCreate);
-    SaveToStream(f);
+    TAtomicFileWriter f(AFileName);
+    SaveToStream(f.Stream());
+    f.Commit();
 }
 
 // ---- Reading
