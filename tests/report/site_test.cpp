@@ -251,6 +251,34 @@ TEST(SitePrinting, ChildrenAndBackgroundReachTheParentSurface) {
     EXPECT_EQ(band->Surface.GetObjectCount(), 2 * count);
 }
 
+TEST(SitePrinting, GradientInsteadOfTheColourAndMeasuringChildrenFirst) {
+    TComponent form;
+    auto* band = new TTestBand(&form);
+    auto* panel = new TVQPanel(&form);
+    panel->SetParent(band);
+    panel->SetBounds(0, 0, 100, 10);
+    panel->SetColor(clWhite);
+    panel->SetTransparent(false);
+    panel->GetDegrade().SetDirection(ddHorizontal);
+    panel->GetDegrade().SetGranularity(50);
+    band->PrepareStatics();
+    band->PrintStatics();
+    const TVQGraphicSurface& s = band->Surface;
+    ASSERT_GE(s.GetObjectCount(), 2);
+    EXPECT_EQ(s.GetObjects(0)->GetBoundsRect(), (TVQMetaRect{0, 0, 50, 10}));
+    EXPECT_EQ(s.GetObjects(1)->GetBoundsRect(), (TVQMetaRect{50, 0, 100, 10}));
+
+    std::vector<std::string> measured;
+    auto* label = new TTestLabel(&form);
+    label->SetName("Inner");
+    label->SetParent(panel);
+    label->OnMeasureHeight = [&](TVQCustomControl* e) { measured.push_back(e->GetName()); };
+    panel->SetName("Outer");
+    panel->OnMeasureHeight = [&](TVQCustomControl* e) { measured.push_back(e->GetName()); };
+    panel->MeasureHeight();
+    EXPECT_EQ(measured, (std::vector<std::string>{"Inner", "Outer"}));
+}
+
 TEST(SitePrinting, SiteOutsideAnySurfaceFails) {
     TComponent form;
     auto* panel = new TVQPanel(&form);
