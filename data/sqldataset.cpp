@@ -5,6 +5,7 @@
 #include "kolvex/data/sqlguard_p.h"
 #include "kolvex/platform/exception.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -13,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -133,6 +135,76 @@ std::string ErrorText(const QSqlError& e) {
 
 int gConnectionCounter = 0;
 
+// "@name" and "$name" are parameters where SQLite reads the text.
+bool SqliteSigns(const std::string& AFile, const std::string& AConnection) {
+    if (!AFile.empty()) return true;
+    return QSqlDatabase::database(QString::fromStdString(AConnection), false)
+        .driverName()
+        .startsWith(QLatin1String("QSQLITE"));
+}
+
+// The database file as a read-only URI. A database in WAL mode that no one has open (no -wal
+// and no -shm file beside it) is opened immutable: otherwise even a reader creates both files.
+QString ReadOnlyUri(const std::string& AFile) {
+    const QFileInfo info(QString::fromStdString(AFile));
+    QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    uri += QLatin1String("?mode=ro");
+    QFile file(info.absoluteFilePath());
+    QByteArray header;
+    if (file.open(QIODevice::ReadOnly)) header = file.read(20);
+    // Bytes 18 and 19 of the header, the write and read versions, are 2 in WAL mode.
+    const bool wal = header.size() == 20 && header[18] == 2 && header[19] == 2;
+    if (wal && !QFileInfo::exists(info.absoluteFilePath() + QLatin1String("-wal")) &&
+        !QFileInfo::exists(info.absoluteFilePath() + QLatin1String("-shm")))
+        uri += QLatin1String("&immutable=1");
+    return uri;
+}
+
+// libpq's answer to whether a connection is idle outside a transaction, looked up in the library
+// the driver loaded (as the SQLite functions above); -1 when it cannot be asked.
+int PostgresTransactionStatus(const QSqlDatabase& ADb) {
+    const QVariant h = ADb.driver()->handle();
+    // Qt names the handle by libpq's struct ("pg_conn*"), older versions by its typedef.
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
+        return -1;
+    void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return -1;
+    auto status = reinterpret_cast<int (*)(void*)>(dlsym(lib, "PQtransactionStatus"));
+    dlclose(lib);
+    return status ? status(*static_cast<void* const*>(h.constData())) : -1;
+}
+
+// On servers that have read-only transactions, the data set's statements run inside one, so a
+// function that writes (nextval(), a procedure) fails there whatever the text check saw. The
+// host's own transaction is never taken over: a connection inside one is refused. Answers the
+// statement that ends the transaction, empty for drivers without this guard.
+QString BeginReadOnlyTransaction(QSqlDatabase& ADb, const std::string& AName) {
+    const QString driver = ADb.driverName();
+    const bool postgres = driver.startsWith(QLatin1String("QPSQL"));
+    const bool mysql =
+        driver.startsWith(QLatin1String("QMYSQL")) || driver.startsWith(QLatin1String("QMARIADB"));
+    if (!postgres && !mysql) return {};
+    auto refuse = [&AName](const std::string& why) {
+        throw EDatabaseError("Connection '" + AName + "' " + why);
+    };
+    QSqlQuery q(ADb);
+    if (postgres) {
+        const int status = PostgresTransactionStatus(ADb);
+        if (status < 0) refuse("cannot tell whether it is inside a transaction");
+        if (status != 0) refuse("is inside a transaction; the data set needs one of its own");
+    } else {
+        // START TRANSACTION would commit the host's open transaction.
+        if (!q.exec(QStringLiteral("SELECT @@in_transaction")) || !q.next())
+            refuse("cannot tell whether it is inside a transaction: " + ErrorText(q.lastError()));
+        if (q.value(0).toInt() != 0)
+            refuse("is inside a transaction; the data set needs one of its own");
+    }
+    if (!q.exec(QStringLiteral("START TRANSACTION READ ONLY")))
+        refuse("cannot start a read-only transaction: " + ErrorText(q.lastError()));
+    return QStringLiteral("ROLLBACK");
+}
+
 } // namespace
 
 // A statement of our own on the SQLite connection of Qt's driver: rows are stepped and values
@@ -205,7 +277,8 @@ struct TVQSqlDataSet::TImpl {
     std::unique_ptr<TDirect> Direct; // instead of Query, on SQLite
     std::vector<TFieldType> Types;
     data::TSqlScan Scan;
-    int Position = -1; // rows fetched since the last execution, -1 before the first
+    QString EndTransaction; // ends the read-only transaction the data set started, if any
+    int Position = -1;      // rows fetched since the last execution, -1 before the first
     int Count = -1;
     bool OnRow = false; // the direct statement stands on a row
 };
@@ -257,7 +330,8 @@ void TVQSqlDataSet::SetSQL(std::string sql) {
 
 void TVQSqlDataSet::SetParam(const std::string& name, const Variant& value) {
     CheckInactive("parameters");
-    FParams[name.starts_with(':') ? name.substr(1) : name] = value;
+    const bool sign = !name.empty() && (name[0] == ':' || name[0] == '@' || name[0] == '$');
+    FParams[sign ? name.substr(1) : name] = value;
 }
 
 void TVQSqlDataSet::ClearParams() {
@@ -266,7 +340,7 @@ void TVQSqlDataSet::ClearParams() {
 }
 
 std::vector<std::string> TVQSqlDataSet::GetParamNames() const {
-    data::TSqlScan scan = data::ScanSql(FSQL);
+    data::TSqlScan scan = data::ScanSql(FSQL, SqliteSigns(FDatabaseFile, FConnectionName));
     for (int i = 1; i <= scan.Positional; ++i)
         scan.Names.push_back(std::to_string(i));
     return scan.Names;
@@ -283,7 +357,7 @@ void TVQSqlDataSet::SetFieldType(const std::string& fieldName, TFieldType type) 
 
 void TVQSqlDataSet::InternalOpen() {
     auto fail = [this](const std::string& what) { DatabaseError(what + " (query: " + FSQL + ")"); };
-    F->Scan = data::ScanSql(FSQL);
+    F->Scan = data::ScanSql(FSQL, SqliteSigns(FDatabaseFile, FConnectionName));
     data::CheckReadOnlySql(F->Scan, FSQL);
     std::vector<std::string> names = GetParamNames();
     for (const std::string& n : names)
@@ -298,8 +372,8 @@ void TVQSqlDataSet::InternalOpen() {
         F->OwnConnection = QStringLiteral("kolvex.sqldataset.%1").arg(++gConnectionCounter);
         F->Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), F->OwnConnection);
         if (!F->Db.isValid()) DatabaseError("The SQLite driver of Qt Sql is not available");
-        F->Db.setDatabaseName(QString::fromStdString(FDatabaseFile));
-        F->Db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        F->Db.setDatabaseName(ReadOnlyUri(FDatabaseFile));
+        F->Db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         if (!F->Db.open())
             DatabaseError("Cannot open database '" + FDatabaseFile +
                           "': " + ErrorText(F->Db.lastError()));
@@ -308,6 +382,7 @@ void TVQSqlDataSet::InternalOpen() {
         F->Db = QSqlDatabase::database(QString::fromStdString(FConnectionName), false);
         if (!F->Db.isValid()) DatabaseError("Connection '" + FConnectionName + "' does not exist");
         if (!F->Db.isOpen()) DatabaseError("Connection '" + FConnectionName + "' is not open");
+        F->EndTransaction = BeginReadOnlyTransaction(F->Db, FConnectionName);
     }
 
     // A driver that cannot prepare statements has Qt write the values into the query text.
@@ -323,8 +398,7 @@ void TVQSqlDataSet::InternalOpen() {
     q.setForwardOnly(true);
     // The statement without its ";" and the comments after it, which drivers may take for a
     // second statement.
-    if (!q.prepare(QString::fromStdString(FSQL.substr(0, F->Scan.End))))
-        fail(ErrorText(q.lastError()));
+    if (!q.prepare(QString::fromStdString(F->Scan.Statement))) fail(ErrorText(q.lastError()));
     void* stmt =
         F->Db.driverName().startsWith(QLatin1String("QSQLITE")) ? SqliteStatement(q) : nullptr;
     const TSqliteApi* api = stmt ? SqliteApi() : nullptr;
@@ -455,6 +529,10 @@ void TVQSqlDataSet::InternalClose() {
     F->Direct.reset();
     F->Query.reset();
     F->Types.clear();
+    if (!F->EndTransaction.isEmpty()) {
+        QSqlQuery(F->Db).exec(F->EndTransaction);
+        F->EndTransaction.clear();
+    }
     if (!F->OwnConnection.isEmpty()) {
         F->Db.close();
         F->Db = QSqlDatabase();
@@ -515,7 +593,7 @@ int TVQSqlDataSet::InternalRecordCount() {
     if (F->Query && F->Db.driver()->hasFeature(QSqlDriver::QuerySize) && F->Query->size() >= 0)
         return F->Count = F->Query->size();
     // Counted by the database, with the same parameters; the statement as prepared above.
-    const std::string inner = FSQL.substr(0, F->Scan.End);
+    const std::string& inner = F->Scan.Statement;
     QSqlQuery c(F->Db);
     c.setForwardOnly(true);
     const std::string text = "SELECT COUNT(*) FROM (\n" + inner + "\n) AS vq_count";
@@ -531,7 +609,11 @@ int TVQSqlDataSet::InternalRecordCount() {
 
 void TVQSqlDataSet::InternalGetFieldValue(int index, Variant& value) {
     if (F->Direct) {
-        F->Direct->Value(index, F->Types[static_cast<size_t>(index)], value);
+        // Off a row SQLite's column values are undefined; Qt's driver gives null there.
+        if (F->OnRow)
+            F->Direct->Value(index, F->Types[static_cast<size_t>(index)], value);
+        else
+            value.SetNull();
         return;
     }
     data::FromQVariant(F->Query->value(index), F->Types[static_cast<size_t>(index)], value);

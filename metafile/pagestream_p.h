@@ -64,6 +64,10 @@ public:
         p[2] = c.Blue;
         FSize += 3;
     }
+    // Room for at least ACount bytes in all, so that filling up to there allocates nothing.
+    void Reserve(size_t ACount) {
+        if (ACount > FCapacity) Grow(ACount - FSize);
+    }
     // Room for ACount bytes that the caller fills at once; answers where they start.
     uint8_t* Extend(size_t ACount) {
         uint8_t* p = Need(ACount);

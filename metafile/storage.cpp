@@ -148,9 +148,20 @@ public:
         std::lock_guard lock(FLock);
         return FError;
     }
-    // After the file was truncated: records start again at 0 and an old failure is forgotten.
+    // Drops what is queued (its records are about to go) and waits for the record in hand.
+    void Discard() {
+        std::unique_lock lock(FLock);
+        for (TJob& job : FJobs) {
+            FPendingBytes -= job.Data.Size();
+            if (FPool.size() < kMaxPooled) FPool.push_back(std::move(job.Data));
+        }
+        FJobs.clear();
+        FDone.notify_all();
+        FDone.wait(lock, [this] { return !FBusy; });
+    }
+    // Before the file is truncated: records start again at 0 and an old failure is forgotten.
     void Restart() {
-        WaitIdle();
+        Discard();
         std::lock_guard lock(FLock);
         FError = nullptr;
         FWrittenEnd = 0;
@@ -243,7 +254,9 @@ TFileStream& TVQGraphicStorage::NeedSwapFile() {
 
 void TVQGraphicStorage::CloseSwapFile() {
     if (!FTempStream) return;
-    FWriter.reset(); // writes what is queued
+    // The file goes with its handle: what is still queued need not be written.
+    FWriter->Discard();
+    FWriter.reset();
     FTempStream.reset();
     FTempFileName.clear();
     FSwapEnd = 0;
@@ -288,6 +301,8 @@ void TVQGraphicStorage::StorePage(TVQGraphicSurface& ASurface) {
     // The record is built in memory first, so a failing page writes nothing.
     TPageBuffer record = FWriter->Take();
     record.Clear();
+    // Pages of one report are much alike: a new buffer starts at the last record's size.
+    record.Reserve(FLastRecordSize);
     record.Int32(0);
     WritePageStream(record, ASurface);
     const size_t size = record.Size() - 4;
@@ -296,6 +311,7 @@ void TVQGraphicStorage::StorePage(TVQGraphicSurface& ASurface) {
     record.PatchInt32(0, static_cast<int32_t>(size));
     const int64_t p = FSwapEnd;
     FSwapEnd += static_cast<int64_t>(record.Size());
+    FLastRecordSize = record.Size();
     FWriter->Submit(p, std::move(record));
     SetPageRecord(ASurface, p, static_cast<int32_t>(size));
 }
@@ -355,7 +371,13 @@ void TVQGraphicStorage::CachePage(const std::shared_ptr<TVQGraphicSurface>& ASur
     if (static_cast<int>(FPageCache.size()) >= MaxCachedPages) {
         TVQGraphicSurface& oldest = *FPageCache.front();
         if (oldest.GetModified()) Update(oldest);
+        std::shared_ptr<TVQGraphicSurface> evicted = std::move(FPageCache.front());
         FPageCache.erase(FPageCache.begin());
+        // A page nobody else holds goes now: its entry would only lengthen every search.
+        if (evicted.use_count() == 1) {
+            TVQGraphicSurface* raw = evicted.get();
+            std::erase_if(FLivePages, [raw](const TLivePage& p) { return p.Surface == raw; });
+        }
     }
     FPageCache.push_back(ASurface);
     TVQGraphicSurface* raw = ASurface.get();

@@ -163,6 +163,7 @@ private:
     std::unique_ptr<TSwapWriter> FWriter;
     // Where the next record goes: the swap file's length once the writer has caught up.
     int64_t FSwapEnd = 0;
+    size_t FLastRecordSize = 0;
     // Guards the page table against readers on other threads.
     mutable std::shared_mutex FTableLock;
 };

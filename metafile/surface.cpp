@@ -489,7 +489,6 @@ void TVQGraphicSurface::MoveDraw(int32_t AX, int32_t AY, TVQGraphicSurface& ASur
     std::vector<int32_t> fontIds(static_cast<size_t>(ASurface.FFonts.Count()), -1);
     std::vector<std::unique_ptr<TVQGraphicObject>> objects;
     objects.swap(ASurface.FObjects);
-    FObjects.reserve(FObjects.size() + objects.size());
     for (auto& o : objects)
         TakeObject(std::move(o), ASurface, fontIds)->Offset(AX, AY);
     const int lines = ASurface.FMacros.Count();
@@ -517,7 +516,6 @@ void TVQGraphicSurface::MoveRect(const TRect& ADest, TVQGraphicSurface& ASurface
     std::vector<std::unique_ptr<TVQGraphicObject>> objects;
     objects.swap(ASurface.FObjects);
     SetClipRect(ADest);
-    FObjects.reserve(FObjects.size() + objects.size() + 1);
     for (auto& o : objects) {
         TRect common;
         if (!IntersectRect(common, FromMetaRect(o->GetBoundsRect()), ASource)) continue;

@@ -1,6 +1,7 @@
 // Byte streams: little-endian helpers, memory streams and POSIX file streams with share modes.
 #include "kolvex/platform/stream.h"
 
+#include "kolvex/platform/atomicfile.h"
 #include "kolvex/platform/exception.h"
 
 #include <algorithm>
@@ -177,8 +178,9 @@ void TMemoryStream::LoadFromFile(const std::string& fileName) {
 }
 
 void TMemoryStream::SaveToFile(const std::string& fileName) {
-    TFileStream f(fileName, fmCreate);
-    SaveToStream(f);
+    TAtomicFileWriter f(fileName);
+    SaveToStream(f.Stream());
+    f.Commit();
 }
 
 // ---- TFileStream ----

@@ -244,30 +244,28 @@ TEST_F(FilterTest, ErrorsAbortTheOutputAndPropagate) {
     }
 }
 
-// Empties a store's swap file. It has left its folder once open, so it is reached through
-// the descriptor the store keeps.
-void EmptySwapFile(const std::string& name) {
-    if (std::filesystem::exists(name)) {
-        std::filesystem::resize_file(name, 0);
-        return;
-    }
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (!error && target.rfind(name, 0) == 0) {
-            std::filesystem::resize_file(entry.path(), 0);
+// A page the store cannot read is an error of the run, raised before the page gets a sheet.
+// Empties the store's swap file once every page is in it. The file leaves the folder once it is
+// open: it is reached through the store's open handle.
+void TruncateSwapFile(const TVQGraphicStorage& AStore) {
+    AStore.GetSwapFileSize(); // waits until the background writer has written every page
+    const std::string name = AStore.GetSwapFileName();
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+        if (!ec && target.rfind(name, 0) == 0) {
+            std::filesystem::resize_file(e.path(), 0);
             return;
         }
     }
-    FAIL() << "swap file " << name << " not found";
+    std::filesystem::resize_file(name, 0);
 }
 
-// A page the store cannot read is an error of the run, raised before the page gets a sheet.
 TEST_F(FilterTest, AnUnreadablePageEndsTheRunWithItsError) {
     TVQGraphicStorage* store = NumberedStore(2 + TVQGraphicStorage::MaxCachedPages);
     TStoreHold hold{store};
     const std::shared_ptr<TVQGraphicSurface> first = store->GetPages(0); // stays readable
-    EmptySwapFile(store->GetSwapFileName());
+    TruncateSwapFile(*store);
     TRecordingFilter filter;
     filter.SetShowProgress(false);
     EXPECT_THROW(filter.FilterPages(store), EReadError);

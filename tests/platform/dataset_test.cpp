@@ -7,6 +7,7 @@
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/platform/exception.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -320,6 +321,17 @@ TEST_F(DataSetTest, ParametersAreBoundNeverSpliced) {
     positional.Open();
     EXPECT_EQ(positional.FieldByName("n").GetAsInteger(), 2);
 
+    // SQLite's "@name" and "$name" are parameters as well, bound by name.
+    TVQSqlDataSet signs;
+    signs.SetDatabaseFile(FFile);
+    signs.SetSQL("SELECT count(*) AS n FROM people WHERE id >= @low AND id <= $high");
+    EXPECT_EQ(signs.GetParamNames(), (std::vector<std::string>{"low", "high"}));
+    signs.SetParam("@low", 1);
+    signs.SetParam("high", 2);
+    signs.Open();
+    EXPECT_EQ(signs.FieldByName("n").GetAsInteger(), 2);
+    EXPECT_EQ(signs.GetRecordCount(), 1);
+
     struct Row {
         const char* Name;
         const char* Sql;
@@ -450,6 +462,8 @@ TEST_F(DataSetTest, NothingIsEverWritten) {
         {"select into", "SELECT * INTO copy FROM people",
          "Only queries that read are allowed; the query contains INTO"},
         {"empty", "  -- nothing\n", "Empty query"},
+        {"native pointer", "SELECT hex(fts3_tokenizer('simple'))",
+         "The function fts3_tokenizer() is not allowed"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);
@@ -474,6 +488,58 @@ TEST_F(DataSetTest, NothingIsEverWritten) {
     ok.Open();
     EXPECT_EQ(ok.FieldByName("update").GetDisplayText(), "Adb Lovelbce");
     EXPECT_EQ(ok.FieldByName("w").GetDisplayText(), "DELETE");
+    // Columns named like writing statements are only names.
+    ok.Close();
+    Exec("CREATE TABLE stock (copy INTEGER, \"set\" TEXT, lock INTEGER)");
+    Exec("INSERT INTO stock VALUES (2, 'a', 0)");
+    TVQSqlDataSet names;
+    names.SetDatabaseFile(FFile);
+    names.SetSQL("SELECT copy, \"set\", lock FROM stock WHERE lock = 0");
+    names.Open();
+    EXPECT_EQ(names.FieldByName("copy").GetAsInteger(), 2);
+}
+
+// Reading creates nothing beside the database, also in WAL mode; a WAL file that a writer keeps
+// open is still read.
+TEST_F(DataSetTest, ReadingCreatesNoFilesBesideAWalDatabase) {
+    const QString file = FDir.filePath("wal.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "test.wal");
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("PRAGMA journal_mode=WAL") && q.next());
+        ASSERT_EQ(q.value(0).toString(), "wal");
+        ASSERT_TRUE(q.exec("CREATE TABLE t (x INTEGER)"));
+        ASSERT_TRUE(q.exec("INSERT INTO t VALUES (1)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("test.wal");
+    ASSERT_FALSE(QFile::exists(file + "-wal"));
+    TVQSqlDataSet ds;
+    ds.SetDatabaseFile(file.toStdString());
+    ds.SetSQL("SELECT count(*) AS n FROM t");
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName("n").GetAsInteger(), 1);
+    EXPECT_FALSE(QFile::exists(file + "-wal"));
+    EXPECT_FALSE(QFile::exists(file + "-shm"));
+    ds.Close();
+    EXPECT_EQ(QDir(FDir.path()).entryList({"wal.sqlite*"}), QStringList{"wal.sqlite"});
+
+    // A writer holds the database open; its rows are still in the WAL file.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "test.wal");
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("INSERT INTO t VALUES (2)"));
+        ASSERT_TRUE(QFile::exists(file + "-wal"));
+        ds.Open();
+        EXPECT_EQ(ds.FieldByName("n").GetAsInteger(), 2);
+        ds.Close();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("test.wal");
 }
 
 TEST_F(DataSetTest, SqlErrorsNameTheDriverMessageAndTheQuery) {

@@ -1,9 +1,8 @@
 // All-or-nothing file writing: a temporary file beside the target, renamed over it when complete.
-#include "kolvex/utils/atomicfile.h"
+#include "kolvex/platform/atomicfile.h"
 #include "kolvex/platform/exception.h"
+#include "kolvex/platform/exitcleanup.h"
 #include "kolvex/platform/stream.h"
-#include "kolvex/utils/tempfiles.h"
-#include "kolvex/utils/tempfiles_p.h"
 
 #include <cerrno>
 #include <climits>
@@ -138,10 +137,12 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& AFileName)
     // A name of at most NAME_MAX bytes whatever the target's: ".<start of base>.<number>.tmp".
     const std::string base = BaseOf(FTargetName).substr(0, 200);
     const std::string prefix = FolderOf(FTargetName) + "/." + base + ".";
+    static thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<int32_t> number(0, 2147483646);
     int handle = -1;
+    const TExitCleanupSignalsHeld held; // until the new file is noted for removal
     for (int attempt = 0; attempt < 1000 && handle < 0; ++attempt) {
-        std::string name = prefix + std::to_string(number(TempNameGenerator())) + ".tmp";
+        std::string name = prefix + std::to_string(number(generator)) + ".tmp";
         handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (handle >= 0) {
             FTempName = std::move(name);
@@ -150,7 +151,7 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& AFileName)
         }
     }
     if (handle < 0) RaiseCreate(AFileName, "No free temporary name beside it.");
-    RegisterTempFile(FTempName);
+    RegisterExitCleanupFile(FTempName);
     FStream = std::make_unique<TWriteStream>(handle, FFileName);
     // The replacement keeps the permissions of the file it replaces.
     if (exists) ::fchmod(handle, st.st_mode & 07777);
@@ -173,7 +174,7 @@ void TAtomicFileWriter::Commit() {
         if (!FTempName.empty()) {
             if (::rename(FTempName.c_str(), FTargetName.c_str()) != 0)
                 RaiseCreate(FFileName, Reason(errno));
-            UnregisterTempFile(FTempName);
+            UnregisterExitCleanupFile(FTempName);
             FTempName.clear();
             // The new name itself made durable; a folder that refuses this changes nothing.
             const int folder = ::open(FolderOf(FTargetName).c_str(), O_RDONLY | O_CLOEXEC);
@@ -192,7 +193,7 @@ void TAtomicFileWriter::Discard() {
     FStream.reset();
     if (FTempName.empty()) return;
     ::unlink(FTempName.c_str());
-    UnregisterTempFile(FTempName);
+    UnregisterExitCleanupFile(FTempName);
     FTempName.clear();
 }
 
