@@ -1,9 +1,11 @@
 // Pens, brushes and fonts of the platform layer with their enumerations.
 #pragma once
 
+#include "kolvex/platform/persistent.h"
 #include "kolvex/platform/types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vq {
@@ -45,23 +47,41 @@ constexpr TFontCharset ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2
 
 // Horizontal alignment of text in a box; the fourth value widens blanks to fill the line.
 enum TAlignment { taLeftJustify, taRightJustify, taCenter, taJustify };
-enum TTextLayout { tlTop, tlCenter, tlBottom };
+// The fourth value spreads lines over the height (report elements use it).
+enum TTextLayout { tlTop, tlCenter, tlBottom, tlJustify };
 
 // Every attribute object counts its changes, so a canvas can tell cheaply whether the backend
 // objects it derived from it are still current. Setting an equal value is no change.
-class TGraphicsObject {
+class TGraphicsObject : public TPersistent {
 public:
+    TGraphicsObject() = default;
+    // A copy has no change handler of its own: it must not notify the original's owner.
+    TGraphicsObject(const TGraphicsObject& other)
+        : TPersistent(), FChangeCount(other.FChangeCount) {}
+    // The own count moves on, so caches keyed on it see the new values. Use Assign where the
+    // owner must hear of the change.
+    TGraphicsObject& operator=(const TGraphicsObject& other) {
+        if (this != &other) ++FChangeCount;
+        return *this;
+    }
     uint32_t ChangeCount() const { return FChangeCount; }
+    // Called after every change (controls follow their font this way).
+    void SetOnChange(std::function<void()> handler) { FOnChange = std::move(handler); }
 
 protected:
-    void Changed() { ++FChangeCount; }
+    void Changed() {
+        ++FChangeCount;
+        if (FOnChange) FOnChange();
+    }
 
 private:
     uint32_t FChangeCount = 0;
+    std::function<void()> FOnChange;
 };
 
 class TPen : public TGraphicsObject {
 public:
+    std::string ClassName() const override { return "TPen"; }
     TColor GetColor() const { return FColor; }
     void SetColor(TColor v) {
         if (FColor == v) return;
@@ -97,6 +117,7 @@ private:
 
 class TBrush : public TGraphicsObject {
 public:
+    std::string ClassName() const override { return "TBrush"; }
     TColor GetColor() const { return FColor; }
     void SetColor(TColor v) {
         if (FColor == v) return;
@@ -123,6 +144,7 @@ private:
 class TFont : public TGraphicsObject {
 public:
     TFont();
+    std::string ClassName() const override { return "TFont"; }
     const std::string& GetName() const { return FName; }
     void SetName(const std::string& v) {
         if (FName == v) return;
