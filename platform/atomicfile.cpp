@@ -153,8 +153,14 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& AFileName)
     if (handle < 0) RaiseCreate(AFileName, "No free temporary name beside it.");
     RegisterExitCleanupFile(FTempName);
     FStream = std::make_unique<TWriteStream>(handle, FFileName);
-    // The replacement keeps the permissions of the file it replaces.
-    if (exists) ::fchmod(handle, st.st_mode & 07777);
+    // The replacement keeps the owner (where we may give it) and permissions of the file it
+    // replaces; the owner first, as changing it clears set-id bits.
+    if (exists) {
+        const bool otherOwner = st.st_uid != ::geteuid() || st.st_gid != ::getegid();
+        // Refused unless we are root: the new file is then ours, as any file we create.
+        if (otherOwner && ::fchown(handle, st.st_uid, st.st_gid) != 0) errno = 0;
+        ::fchmod(handle, st.st_mode & 07777);
+    }
 }
 
 TAtomicFileWriter::~TAtomicFileWriter() {
