@@ -106,7 +106,9 @@ TEST(AtomicFile, ReplacementKeepsPermissionsAndLinks) {
     fs::create_symlink(real, link);
     // Run as root, the owner of the old file stays the owner.
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    if (root) {
+        ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    }
     vq::WriteFileAtomically(link, "new");
     if (root) {
         struct stat st;
