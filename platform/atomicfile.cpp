@@ -3,6 +3,7 @@
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/exitcleanup.h"
 #include "kolvex/platform/stream.h"
+#include "kolvex/platform/stream_p.h"
 
 #include <cerrno>
 #include <climits>
@@ -62,35 +63,16 @@ public:
     ~TWriteStream() override { Close(); }
 
     int64_t Read(void* ABuffer, int64_t ACount) override {
-        int64_t done = 0;
-        auto* p = static_cast<uint8_t*>(ABuffer);
-        while (done < ACount) {
-            const ssize_t n = ::read(FHandle, p + done, static_cast<size_t>(ACount - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += n;
-        }
-        return done;
+        return ReadHandle(FHandle, ABuffer, ACount);
     }
     int64_t Write(const void* ABuffer, int64_t ACount) override {
-        int64_t done = 0;
-        const auto* p = static_cast<const uint8_t*>(ABuffer);
-        while (done < ACount) {
-            const ssize_t n = ::write(FHandle, p + done, static_cast<size_t>(ACount - done));
-            if (n < 0 && errno == EINTR) continue;
-            // The system's reason is worth more than a short count: "No space left on device".
-            if (n < 0) RaiseWrite(FFileName, errno);
-            if (n == 0) RaiseWrite(FFileName, ENOSPC);
-            done += n;
-        }
+        const int64_t done = WriteHandle(FHandle, ABuffer, ACount);
+        // The system's reason is worth more than a short count: "No space left on device".
+        if (done < ACount) RaiseWrite(FFileName, errno != 0 ? errno : ENOSPC);
         return done;
     }
     int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override {
-        const int whence = AOrigin == soBeginning ? SEEK_SET
-                           : AOrigin == soCurrent ? SEEK_CUR
-                                                  : SEEK_END;
-        const off_t r = ::lseek(FHandle, static_cast<off_t>(AOffset), whence);
-        return r < 0 ? -1 : static_cast<int64_t>(r);
+        return SeekHandle(FHandle, AOffset, AOrigin);
     }
     void SetSize(int64_t ASize) override {
         if (::ftruncate(FHandle, static_cast<off_t>(ASize)) != 0) RaiseWrite(FFileName, errno);
