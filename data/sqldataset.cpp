@@ -220,8 +220,10 @@ void TVQSqlDataSet::InternalOpen() {
             fail("Parameter '" + n + "' is not used by the query");
 
     if (!FDatabaseFile.empty()) {
-        if (!QFileInfo(QString::fromStdString(FDatabaseFile)).isFile())
-            DatabaseError("Database file '" + FDatabaseFile + "' does not exist");
+        const QFileInfo info(QString::fromStdString(FDatabaseFile));
+        if (!info.exists()) DatabaseError("Database file '" + FDatabaseFile + "' does not exist");
+        if (!info.isFile())
+            DatabaseError("Database file '" + FDatabaseFile + "' is not a regular file");
         F->OwnConnection = QStringLiteral("kolvex.sqldataset.%1").arg(++gConnectionCounter);
         F->Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), F->OwnConnection);
         if (!F->Db.isValid()) DatabaseError("The SQLite driver of Qt Sql is not available");
