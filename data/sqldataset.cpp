@@ -286,12 +286,14 @@ void TVQSqlDataSet::InternalOpen() {
 }
 
 void TVQSqlDataSet::InternalClose() {
-    F->Query.reset();
-    F->Types.clear();
+    // The transaction ends first: a statement freed inside a failed one would fail to go.
+    if (F->Query) F->Query->finish();
     if (!F->EndTransaction.isEmpty()) {
         QSqlQuery(F->Db).exec(F->EndTransaction);
         F->EndTransaction.clear();
     }
+    F->Query.reset();
+    F->Types.clear();
     if (!F->OwnConnection.isEmpty()) {
         F->Db.close();
         F->Db = QSqlDatabase();
