@@ -1,6 +1,7 @@
 // Entry point of the kolvex program: --version, --help, and the registered sub-commands.
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/output.h"
+#include "kolvex/cli/progressbar.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/exitcleanup.h"
 #include "kolvex/utils/consts.h"
@@ -90,11 +91,15 @@ int main(int argc, char** argv) {
     using namespace vq::cli;
     // An interrupted command leaves no swap file, no half-written output and no print job.
     vq::InstallExitCleanupHandlers();
+    // Library runs show their progress on the terminal, never in a window.
+    InstallProgressBar();
     int rc;
     try {
         rc = Run(argc, argv);
+        EndProgressBar();
         FinishOutput();
     } catch (const std::exception& e) {
+        EndProgressBar();
         return Fail(e.what());
     }
     return rc;
