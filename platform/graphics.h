@@ -48,7 +48,7 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter, taJustify };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 // Every attribute object counts its changes, so a canvas can tell cheaply whether the backend
-// objects it derived from it are still current.
+// objects it derived from it are still current. Setting an equal value is no change.
 class TGraphicsObject {
 public:
     uint32_t ChangeCount() const { return FChangeCount; }
@@ -64,21 +64,25 @@ class TPen : public TGraphicsObject {
 public:
     TColor GetColor() const { return FColor; }
     void SetColor(TColor v) {
+        if (FColor == v) return;
         FColor = v;
         Changed();
     }
     TPenMode GetMode() const { return FMode; }
     void SetMode(TPenMode v) {
+        if (FMode == v) return;
         FMode = v;
         Changed();
     }
     TPenStyle GetStyle() const { return FStyle; }
     void SetStyle(TPenStyle v) {
+        if (FStyle == v) return;
         FStyle = v;
         Changed();
     }
     int32_t GetWidth() const { return FWidth; }
     void SetWidth(int32_t v) {
+        if (FWidth == v) return;
         FWidth = v;
         Changed();
     }
@@ -95,11 +99,13 @@ class TBrush : public TGraphicsObject {
 public:
     TColor GetColor() const { return FColor; }
     void SetColor(TColor v) {
+        if (FColor == v) return;
         FColor = v;
         Changed();
     }
     TBrushStyle GetStyle() const { return FStyle; }
     void SetStyle(TBrushStyle v) {
+        if (FStyle == v) return;
         FStyle = v;
         Changed();
     }
@@ -119,6 +125,7 @@ public:
     TFont();
     const std::string& GetName() const { return FName; }
     void SetName(const std::string& v) {
+        if (FName == v) return;
         FName = v;
         Changed();
     }
@@ -126,6 +133,7 @@ public:
     void SetSize(int32_t points);
     int32_t GetHeight() const { return FHeight; }
     void SetHeight(int32_t v) {
+        if (FHeight == v && !FSizeExact) return;
         FHeight = v;
         FSizeExact = false;
         Changed();
@@ -135,21 +143,25 @@ public:
     void SetPixelsPerInch(int32_t v);
     TColor GetColor() const { return FColor; }
     void SetColor(TColor v) {
+        if (FColor == v) return;
         FColor = v;
         Changed();
     }
     TFontStyles GetStyle() const { return FStyle; }
     void SetStyle(TFontStyles v) {
+        if (FStyle == v) return;
         FStyle = v;
         Changed();
     }
     TFontPitch GetPitch() const { return FPitch; }
     void SetPitch(TFontPitch v) {
+        if (FPitch == v) return;
         FPitch = v;
         Changed();
     }
     TFontCharset GetCharset() const { return FCharset; }
     void SetCharset(TFontCharset v) {
+        if (FCharset == v) return;
         FCharset = v;
         Changed();
     }

@@ -289,6 +289,32 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
     return WriteHandle(FHandle, buffer, count);
 }
 
+int64_t TFileStream::ReadAt(void* buffer, int64_t count, int64_t position) const {
+    int64_t done = 0;
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pread(FHandle, p + done, static_cast<size_t>(count - done),
+                                  static_cast<off_t>(position + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t TFileStream::WriteAt(const void* buffer, int64_t count, int64_t position) const {
+    int64_t done = 0;
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pwrite(FHandle, p + done, static_cast<size_t>(count - done),
+                                   static_cast<off_t>(position + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     return SeekHandle(FHandle, offset, origin);
 }

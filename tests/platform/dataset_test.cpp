@@ -147,6 +147,68 @@ TEST_F(DataSetTest, SqlFileReadsTypedFieldsAndDisplayTexts) {
     EXPECT_DOUBLE_EQ(ds.FieldByName("born").GetAsDateTime(), -30701); // 1815-12-10
 }
 
+// What a walk sees of every field: its display text, the value's kind and the value as text.
+Table Values(TDataSet& ds) {
+    Table t = {ClassNames(ds)};
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        std::vector<std::string> row;
+        for (int i = 0; i < ds.GetFieldCount(); ++i) {
+            const Variant v = ds.GetField(i).GetValue();
+            row.push_back(ds.GetField(i).GetDisplayText() + "|" +
+                          std::to_string(static_cast<int>(v.Type())) + "|" +
+                          (v.IsNull() ? "" : v.AsString()));
+        }
+        t.push_back(row);
+    }
+    return t;
+}
+
+TEST_F(DataSetTest, SqliteReadDirectlyGivesWhatQtSqlGives) {
+    // Values stored in other classes than their columns declare, as SQLite allows.
+    Exec("CREATE TABLE mixed (i INTEGER, r REAL, t TEXT, d DATE, b BOOLEAN, m MONEY, s CHAR(3))");
+    Exec("INSERT INTO mixed VALUES ('abc', 3, 42, 2460000.5, 'true', '12.5', 7)");
+    Exec("INSERT INTO mixed VALUES (1.5, 'x', 2.25, 1700000000, 'no', 3, X'414243')");
+    Exec("INSERT INTO mixed VALUES (9223372036854775807, -0.0, '', '2024-02-30', 2, NULL, '')");
+    struct Query {
+        const char* Sql;
+        std::vector<std::pair<std::string, Variant>> Params;
+        bool Direct;
+    };
+    const std::vector<Query> queries = {
+        {"SELECT * FROM people ORDER BY id", {}, true},
+        {"SELECT * FROM mixed", {}, true},
+        {"SELECT p.name AS \"who\", m.* FROM people p, mixed m WHERE p.id >= :low",
+         {{"low", 2}},
+         true},
+        {"SELECT name FROM people WHERE name = ? OR salary > ?",
+         {{"1", "Ada Lovelace"}, {"2", 1.5}},
+         true},
+        // Columns of expressions take their types from Qt's driver.
+        {"SELECT id * 2, upper(name) FROM people", {}, false},
+        // Dates are bound through Qt's driver, in its text form.
+        {"SELECT id FROM people WHERE born < :d", {{"d", Variant::FromDateTime(0)}}, false},
+    };
+    for (const Query& q : queries) {
+        Table seen[2];
+        for (int direct = 0; direct < 2; ++direct) {
+            TVQSqlDataSet ds;
+            ds.SetDatabaseFile(FFile);
+            ds.SetSqliteDirect(direct == 1);
+            ds.SetSQL(q.Sql);
+            for (const auto& [name, value] : q.Params)
+                ds.SetParam(name, value);
+            ds.Open();
+            EXPECT_EQ(ds.ReadsSqliteDirectly(), direct == 1 && q.Direct) << q.Sql;
+            seen[direct] = Values(ds);
+            // Walked twice: going back to the start runs the statement again.
+            EXPECT_EQ(Values(ds), seen[direct]) << q.Sql;
+            EXPECT_EQ(ds.GetRecordCount(), static_cast<int>(seen[direct].size()) - 1) << q.Sql;
+        }
+        EXPECT_GT(seen[0].size(), 1u) << q.Sql;
+        EXPECT_EQ(seen[1], seen[0]) << q.Sql;
+    }
+}
+
 TEST_F(DataSetTest, SqlCursorRules) {
     TVQSqlDataSet ds;
     ds.SetDatabaseFile(FFile);
