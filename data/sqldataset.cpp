@@ -367,8 +367,10 @@ void TVQSqlDataSet::InternalOpen() {
             fail("Parameter '" + n + "' is not used by the query");
 
     if (!FDatabaseFile.empty()) {
-        if (!QFileInfo(QString::fromStdString(FDatabaseFile)).isFile())
-            DatabaseError("Database file '" + FDatabaseFile + "' does not exist");
+        const QFileInfo info(QString::fromStdString(FDatabaseFile));
+        if (!info.exists()) DatabaseError("Database file '" + FDatabaseFile + "' does not exist");
+        if (!info.isFile())
+            DatabaseError("Database file '" + FDatabaseFile + "' is not a regular file");
         F->OwnConnection = QStringLiteral("kolvex.sqldataset.%1").arg(++gConnectionCounter);
         F->Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), F->OwnConnection);
         if (!F->Db.isValid()) DatabaseError("The SQLite driver of Qt Sql is not available");
@@ -470,7 +472,7 @@ bool TVQSqlDataSet::OpenDirect() {
     if (!api || !api->Direct || !db) return false;
     // Qt's driver gives reals as text under the other precision policies.
     if (F->Db.driver()->numericalPrecisionPolicy() != QSql::LowPrecisionDouble) return false;
-    const std::string sql = FSQL.substr(0, F->Scan.End);
+    const std::string& sql = F->Scan.Statement;
     void* stmt = nullptr;
     const char* tail = nullptr;
     if (api->PrepareV2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != kSqliteOk ||
@@ -527,12 +529,14 @@ bool TVQSqlDataSet::OpenDirect() {
 
 void TVQSqlDataSet::InternalClose() {
     F->Direct.reset();
-    F->Query.reset();
-    F->Types.clear();
+    // The transaction ends first: a statement freed inside a failed one would fail to go.
+    if (F->Query) F->Query->finish();
     if (!F->EndTransaction.isEmpty()) {
         QSqlQuery(F->Db).exec(F->EndTransaction);
         F->EndTransaction.clear();
     }
+    F->Query.reset();
+    F->Types.clear();
     if (!F->OwnConnection.isEmpty()) {
         F->Db.close();
         F->Db = QSqlDatabase();
