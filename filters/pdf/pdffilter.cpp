@@ -209,8 +209,7 @@ void TVQPDFFilter::InternalBeginDoc() {
     FDocument->BeginDoc(info, width, height);
 
     int threads = FThreads;
-    // Beyond four the writer, which still receives every page read by the page loop, is the
-    // bottleneck and more threads only contend.
+    // Beyond four the writer is the bottleneck and more threads only contend.
     if (threads == 0)
         threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     // The plan serves this run only: a document begun without the page loop has none.
@@ -231,6 +230,16 @@ void TVQPDFFilter::InternalDrawPage(TVQGraphicSurface& APage) {
         FComposer->Compose(APage, store ? &store->GetMacros() : nullptr, FComposed);
     }
     FDocument->WritePage(FComposed);
+}
+
+void TVQPDFFilter::InternalDrawPageAt(int AIndex) {
+    if (FPipeline && FPipeline->Take(AIndex, FComposed)) {
+        ++FComposedAhead;
+        FDocument->WritePage(FComposed);
+        return;
+    }
+    // Not in the plan (or no workers): read here.
+    TVQCustomSaveFilter::InternalDrawPageAt(AIndex);
 }
 
 void TVQPDFFilter::InternalEndDoc() {
