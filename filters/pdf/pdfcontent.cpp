@@ -16,6 +16,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace vq {
@@ -166,19 +167,23 @@ void TVQPDFPageComposer::FillColor(const TVQMetaColor& AColor) {
 }
 
 void TVQPDFPageComposer::Point(int32_t AX, int32_t AY) {
-    FOut.AppendPoints(AX);
-    FOut.Append(' ');
-    FOut.AppendPoints(static_cast<double>(FHeight) - AY);
+    char b[2 * TVQPDFBuffer::kFloatChars + 1];
+    char* p = TVQPDFBuffer::FormatPoints(b, AX);
+    *p++ = ' ';
+    p = TVQPDFBuffer::FormatPoints(p, static_cast<double>(FHeight) - AY);
+    FOut.Append(std::string_view(b, static_cast<size_t>(p - b)));
 }
 
 void TVQPDFPageComposer::Bounds(double ALeft, double ATop, double ARight, double ABottom) {
-    FOut.AppendPoints(ALeft);
-    FOut.Append(' ');
-    FOut.AppendPoints(FHeight - ABottom);
-    FOut.Append(' ');
-    FOut.AppendPoints(ARight - ALeft);
-    FOut.Append(' ');
-    FOut.AppendPoints(ABottom - ATop);
+    char b[4 * TVQPDFBuffer::kFloatChars + 3];
+    char* p = TVQPDFBuffer::FormatPoints(b, ALeft);
+    *p++ = ' ';
+    p = TVQPDFBuffer::FormatPoints(p, FHeight - ABottom);
+    *p++ = ' ';
+    p = TVQPDFBuffer::FormatPoints(p, ARight - ALeft);
+    *p++ = ' ';
+    p = TVQPDFBuffer::FormatPoints(p, ABottom - ATop);
+    FOut.Append(std::string_view(b, static_cast<size_t>(p - b)));
 }
 
 uint32_t TVQPDFPageComposer::FontIndex(const std::string& AName, uint8_t AStyle) {
@@ -324,18 +329,18 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
         }
         Bounds(static_cast<double>(cl), static_cast<double>(T), static_cast<double>(cr),
                static_cast<double>(B));
-        o.Line(" re");
-        o.Line("W n");
+        o.Append(" re\r\nW n\r\n");
     }
-    o.Line("BT");
-    o.AppendPoints(static_cast<double>(x));
-    o.Append(' ');
-    o.AppendPoints(static_cast<double>(FHeight - y - face.Baseline));
-    o.Line(" Td");
-    o.Append('(');
+    {
+        char b[2 * TVQPDFBuffer::kFloatChars + 16] = "BT\r\n";
+        char* p = TVQPDFBuffer::FormatPoints(b + 4, static_cast<double>(x));
+        *p++ = ' ';
+        p = TVQPDFBuffer::FormatPoints(p, static_cast<double>(FHeight - y - face.Baseline));
+        std::memcpy(p, " Td\r\n(", 6);
+        o.Append(std::string_view(b, static_cast<size_t>(p + 6 - b)));
+    }
     PDF_EncodeText(*shown, o);
-    o.Line(") Tj");
-    o.Line("ET");
+    o.Append(") Tj\r\nET\r\n");
     const uint8_t style = AText.GetFont().GetStyle();
     if (style & (mfsUnderline | mfsStrikeOut)) {
         // Lines of the font's style, at the usual places of a sans face: underline a tenth of
