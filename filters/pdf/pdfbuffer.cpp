@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 namespace vq {
@@ -47,6 +48,19 @@ char* TVQPDFBuffer::FormatFloat(char* AOut, double v) {
         frac /= 10;
     }
     return p + n + 1;
+}
+
+char* TVQPDFBuffer::FormatQuarters(char* AOut, int64_t AQuarters) {
+    char* p = AOut;
+    if (AQuarters < 0) {
+        *p++ = '-';
+        AQuarters = -AQuarters;
+    }
+    p = std::to_chars(p, AOut + kFloatChars, AQuarters / 4).ptr;
+    static constexpr std::string_view kFractions[4] = {"", ".25", ".5", ".75"};
+    const std::string_view f = kFractions[AQuarters % 4];
+    std::memcpy(p, f.data(), f.size());
+    return p + f.size();
 }
 
 void TVQPDFBuffer::AppendColorByte(uint8_t v) {

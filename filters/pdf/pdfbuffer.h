@@ -28,12 +28,21 @@ public:
         FData.append(b, FormatFloat(b, v));
     }
     // Points of a pixel length.
-    void AppendPoints(double APixels) { AppendFloat(PDF_PixelsToPoints(APixels)); }
+    void AppendPoints(double APixels) {
+        char b[kFloatChars];
+        FData.append(b, FormatPoints(b, APixels));
+    }
     // The same text into AOut, which has room for kFloatChars; answers its end. For pieces
     // built on the stack and appended at once.
     static constexpr size_t kFloatChars = 24;
     static char* FormatFloat(char* AOut, double v);
+    // AQuarters / 4 in the same format.
+    static char* FormatQuarters(char* AOut, int64_t AQuarters);
     static char* FormatPoints(char* AOut, double APixels) {
+        // Whole pixels are whole quarters of a point: the same text without floating point.
+        if (APixels == static_cast<double>(static_cast<int64_t>(APixels)) && APixels < 1.0e12 &&
+            APixels > -1.0e12)
+            return FormatQuarters(AOut, static_cast<int64_t>(APixels) * 3);
         return FormatFloat(AOut, PDF_PixelsToPoints(APixels));
     }
     // A colour byte as a fraction of 255.

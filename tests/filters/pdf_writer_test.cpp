@@ -35,6 +35,13 @@ TEST(PDFFormats, NumbersAreFixedPointWithoutTrailingZerosInAnyLocale) {
     TVQPDFBuffer b;
     b.AppendRGB(255, 128, 0);
     EXPECT_EQ(b.Data(), "1 0.502 0");
+    // Whole pixels take a path of their own; it must write what the general one writes.
+    for (double px : {0.0, 1.0, -1.0, 2.0, 3.0, -3.0, 95.0, 1123.0, -70001.0, 999999999999.0}) {
+        char fast[TVQPDFBuffer::kFloatChars] = {}, general[TVQPDFBuffer::kFloatChars] = {};
+        char* f = TVQPDFBuffer::FormatPoints(fast, px);
+        char* g = TVQPDFBuffer::FormatFloat(general, PDF_PixelsToPoints(px));
+        EXPECT_EQ(std::string(+fast, f), std::string(+general, g)) << px;
+    }
     EXPECT_EQ(PDF_Zeros(1234, 10), "0000001234");
     EXPECT_EQ(PDF_Zeros(12345678901, 10), "12345678901");
     if (old) std::setlocale(LC_NUMERIC, "C");
