@@ -209,9 +209,10 @@ void TVQPDFFilter::InternalBeginDoc() {
     FDocument->BeginDoc(info, width, height);
 
     int threads = FThreads;
-    // Beyond four the writer is the bottleneck and more threads only contend.
+    // The loop reads no page (the workers do), so the workers set the pace; beyond eight they
+    // only contend for the store and the writer.
     if (threads == 0)
-        threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     // The plan serves this run only: a document begun without the page loop has none.
     std::vector<int> plan = std::exchange(FPlan, {});
     if (store && threads > 1 && plan.size() > 1) {
