@@ -70,6 +70,14 @@ struct TVQSqlDataSet::TImpl {
     data::TSqlScan Scan;
     int Position = -1; // rows fetched since the last execution, -1 before the first
     int Count = -1;
+    // Parameters given by the master's fields, with their placeholders.
+    struct TMasterParam {
+        std::string Name;
+        QString Placeholder;
+        const TField* Field;
+    };
+    std::vector<TMasterParam> MasterParams;
+    bool NoMasterRow = false; // following a master that has no current record
 };
 
 TVQSqlDataSet::TVQSqlDataSet(TComponent* owner) : TDataSet(owner), F(std::make_unique<TImpl>()) {}
@@ -134,13 +142,47 @@ void TVQSqlDataSet::SetFieldType(const std::string& fieldName, TFieldType type) 
     FFieldTypes.emplace_back(fieldName, type);
 }
 
+void TVQSqlDataSet::QueryError(const std::string& what) const {
+    DatabaseError(what + " (query: " + FSQL + ")");
+}
+
+void TVQSqlDataSet::ResolveMasterParams() {
+    TDataSource* source = GetMasterSource();
+    const TDataSet* master = source ? source->GetDataSet() : nullptr;
+    std::vector<TImpl::TMasterParam> bound;
+    for (const std::string& n : F->Scan.Names)
+        if (const TField* field = master ? master->FindField(n) : nullptr)
+            bound.push_back({n, QLatin1Char(':') + QString::fromStdString(n), field});
+    F->MasterParams = std::move(bound);
+    // A master without a current record gives no records, so nothing is bound yet.
+    if (source && !MasterRecord()) return;
+    for (const std::string& n : GetParamNames())
+        if (!FParams.count(n) &&
+            std::none_of(F->MasterParams.begin(), F->MasterParams.end(),
+                         [&](const TImpl::TMasterParam& p) { return p.Name == n; }))
+            QueryError("No value for parameter '" + n + "'");
+}
+
+Variant TVQSqlDataSet::ParamValue(const std::string& name) const {
+    for (const TImpl::TMasterParam& p : F->MasterParams)
+        if (p.Name == name) return MasterRecord() ? p.Field->GetValue() : Variant::Null();
+    const auto it = FParams.find(name);
+    return it != FParams.end() ? it->second : Variant::Null();
+}
+
+void TVQSqlDataSet::BindParams(QSqlQuery& q) const {
+    for (const std::string& n : F->Scan.Names)
+        q.bindValue(QLatin1Char(':') + QString::fromStdString(n), data::ToQVariant(ParamValue(n)));
+    for (int i = 1; i <= F->Scan.Positional; ++i)
+        q.bindValue(i - 1, data::ToQVariant(ParamValue(std::to_string(i))));
+}
+
 void TVQSqlDataSet::InternalOpen() {
-    auto fail = [this](const std::string& what) { DatabaseError(what + " (query: " + FSQL + ")"); };
+    auto fail = [this](const std::string& what) { QueryError(what); };
     F->Scan = data::ScanSql(FSQL);
     data::CheckReadOnlySql(F->Scan, FSQL);
     std::vector<std::string> names = GetParamNames();
-    for (const std::string& n : names)
-        if (!FParams.count(n)) fail("No value for parameter '" + n + "'");
+    ResolveMasterParams();
     for (const auto& [n, v] : FParams)
         if (std::find(names.begin(), names.end(), n) == names.end())
             fail("Parameter '" + n + "' is not used by the query");
@@ -179,14 +221,13 @@ void TVQSqlDataSet::InternalOpen() {
         F->Db.driverName().startsWith(QLatin1String("QSQLITE")) ? SqliteStatement(q) : nullptr;
     const TSqliteApi* api = stmt ? SqliteApi() : nullptr;
     if (api && !api->StmtReadonly(stmt)) fail("Only queries that read are allowed");
-    for (const std::string& n : F->Scan.Names)
-        q.bindValue(QLatin1Char(':') + QString::fromStdString(n), data::ToQVariant(FParams[n]));
-    for (int i = 1; i <= F->Scan.Positional; ++i)
-        q.bindValue(i - 1, data::ToQVariant(FParams[std::to_string(i)]));
+    // Run even without a master record: the driver tells the columns only once it has run.
+    BindParams(q);
     if (!q.exec()) fail(ErrorText(q.lastError()));
     if (!q.isSelect()) fail("Only queries that read are allowed");
     F->Position = -1;
     F->Count = -1;
+    F->NoMasterRow = GetMasterSource() && !MasterRecord();
 
     const QSqlRecord rec = q.record();
     std::vector<TFieldDef> defs;
@@ -207,9 +248,37 @@ void TVQSqlDataSet::InternalOpen() {
         defs.push_back(def);
     }
     SetFields(defs);
+    if (F->NoMasterRow) q.finish(); // the columns are known: no row is read
+}
+
+void TVQSqlDataSet::MasterChanged(bool activeChanged) {
+    // Coming to a master record after none, every value is needed again.
+    const bool rebindAll = activeChanged || F->NoMasterRow;
+    F->NoMasterRow = false;
+    if (rebindAll) ResolveMasterParams();
+    F->Position = -1;
+    F->Count = -1;
+    F->NoMasterRow = GetMasterSource() && !MasterRecord();
+    QSqlQuery& q = *F->Query;
+    if (F->NoMasterRow) {
+        q.finish();
+        return;
+    }
+    // The statement stays prepared: only the values change.
+    if (rebindAll)
+        BindParams(q);
+    else
+        for (const TImpl::TMasterParam& p : F->MasterParams)
+            q.bindValue(p.Placeholder, data::ToQVariant(p.Field->GetValue()));
+    if (!q.exec()) {
+        F->NoMasterRow = true;
+        QueryError(ErrorText(q.lastError()));
+    }
 }
 
 void TVQSqlDataSet::InternalClose() {
+    F->MasterParams.clear();
+    F->NoMasterRow = false;
     F->Query.reset();
     F->Types.clear();
     if (!F->OwnConnection.isEmpty()) {
@@ -223,6 +292,7 @@ void TVQSqlDataSet::InternalClose() {
 }
 
 bool TVQSqlDataSet::InternalFirst() {
+    if (F->NoMasterRow) return false;
     QSqlQuery& q = *F->Query;
     if (F->Position > 0) {
         // Forward only: going back to the start runs the query again.
@@ -249,6 +319,7 @@ bool TVQSqlDataSet::InternalNext() {
 }
 
 int TVQSqlDataSet::InternalRecordCount() {
+    if (F->NoMasterRow) return 0;
     if (F->Count >= 0) return F->Count;
     QSqlQuery& q = *F->Query;
     if (F->Db.driver()->hasFeature(QSqlDriver::QuerySize) && q.size() >= 0)
@@ -260,10 +331,7 @@ int TVQSqlDataSet::InternalRecordCount() {
     const std::string text = "SELECT COUNT(*) FROM (\n" + inner + "\n) AS vq_count";
     if (!c.prepare(QString::fromStdString(text)))
         DatabaseError(ErrorText(c.lastError()) + " (query: " + text + ")");
-    for (const std::string& n : F->Scan.Names)
-        c.bindValue(QLatin1Char(':') + QString::fromStdString(n), data::ToQVariant(FParams[n]));
-    for (int i = 1; i <= F->Scan.Positional; ++i)
-        c.bindValue(i - 1, data::ToQVariant(FParams[std::to_string(i)]));
+    BindParams(c);
     if (!c.exec() || !c.next()) DatabaseError(ErrorText(c.lastError()) + " (query: " + text + ")");
     return F->Count = c.value(0).toInt();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace vq {
 
@@ -42,6 +43,13 @@ public:
     // Overrides the type a column gets from the driver (for drivers that report none).
     void SetFieldType(const std::string& fieldName, TFieldType type);
 
+    // With a master source, every ":name" parameter that shares its name with a field of the
+    // master takes that field's value on the master's current record (over a value set for it),
+    // and each move of the master runs the prepared query again with the new values. While the
+    // master has no current record (closed, empty, at the end) the data set has no records and
+    // runs nothing. May change while open.
+    using TDataSet::SetMasterSource;
+
 protected:
     void InternalOpen() override;
     void InternalClose() override;
@@ -53,7 +61,17 @@ protected:
 private:
     struct TImpl;
     void CheckInactive(const char* what) const;
+    [[noreturn]] void QueryError(const std::string& what) const;
+    // Finds the parameters that the master's fields give; EDatabaseError for a parameter
+    // without a value once records are to be read.
+    void ResolveMasterParams();
+    Variant ParamValue(const std::string& name) const;
+    void BindParams(QSqlQuery& query) const;
 
+protected:
+    void MasterChanged(bool activeChanged) override;
+
+private:
     std::unique_ptr<TImpl> F;
     std::string FConnectionName;
     std::string FDatabaseFile;
