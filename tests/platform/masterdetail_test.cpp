@@ -6,6 +6,7 @@
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/properties.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -399,16 +400,23 @@ TEST_F(MasterDetailTest, DatesFromTheMasterAreBoundThroughQtSql) {
     events.Open();
     EXPECT_TRUE(events.ReadsSqliteDirectly());
     EXPECT_EQ(Rows(events, "what"), " b");
-    // A master of dates while open: the data set goes over to Qt's driver and follows on.
-    source.SetDataSet(&dates);
-    EXPECT_FALSE(events.ReadsSqliteDirectly());
-    EXPECT_EQ(Rows(events, "what"), " a c");
+    // A master of dates while open: the data set goes over to Qt's driver. Should that fail
+    // (here the file is gone for a moment), it has no records and tries again at the next move.
+    const QString path = QString::fromStdString(FFile), moved = path + ".moved";
+    ASSERT_TRUE(QFile::rename(path, moved));
+    EXPECT_THROW(source.SetDataSet(&dates), EDatabaseError);
+    EXPECT_TRUE(events.IsEmpty());
+    EXPECT_EQ(events.GetRecordCount(), 0);
+    ASSERT_TRUE(QFile::rename(moved, path));
     dates.Next();
+    EXPECT_FALSE(events.ReadsSqliteDirectly());
     EXPECT_EQ(Rows(events, "what"), " b");
+    dates.First();
+    EXPECT_EQ(Rows(events, "what"), " a c");
     events.Close();
     events.Open();
     EXPECT_FALSE(events.ReadsSqliteDirectly());
-    EXPECT_EQ(Rows(events, "what"), " b");
+    EXPECT_EQ(Rows(events, "what"), " a c");
 }
 
 TEST_F(MasterDetailTest, CirclesAndMissingKeysAreRefused) {
