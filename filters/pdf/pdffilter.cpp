@@ -87,7 +87,9 @@ public:
         slot.Error = nullptr;
         ++FTaken;
         hold.unlock();
-        FWake.notify_all();
+        // One more page may be composed: one worker is enough (waking all of them costs most
+        // when the machine is busy).
+        FWake.notify_one();
         if (failed) std::rethrow_exception(error);
         return true;
     }
@@ -209,10 +211,10 @@ void TVQPDFFilter::InternalBeginDoc() {
     FDocument->BeginDoc(info, width, height);
 
     int threads = FThreads;
-    // The loop reads no page (the workers do), so the workers set the pace; beyond eight they
-    // only contend for the store and the writer.
+    // Four workers keep well ahead of the writer; more gain a little on an idle machine and
+    // lose more on a busy one.
     if (threads == 0)
-        threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     // The plan serves this run only: a document begun without the page loop has none.
     std::vector<int> plan = std::exchange(FPlan, {});
     if (store && threads > 1 && plan.size() > 1) {
