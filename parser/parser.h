@@ -6,6 +6,7 @@
 
 #include "kolvex/parser/tree.h"
 #include "kolvex/platform/component.h"
+#include "kolvex/platform/persistent.h"
 #include "kolvex/platform/stringlist.h"
 #include "kolvex/platform/types.h"
 #include "kolvex/platform/variant.h"
@@ -25,7 +26,7 @@ using TVQParserOptions = TSet<TVQParserOption>;
 
 // What a dotted path walks through: the owner's components and the objects their published
 // properties hold.
-using TVQParserObject = TComponent;
+using TVQParserObject = TPersistent;
 
 using TVQParserOnTokenEvent =
     std::function<void(TVQExpressionParser& Sender, std::string& Token, TVQParserTokenKind& Kind)>;

@@ -11,11 +11,11 @@ TVQParserObject* TVQExpressionParser::FindAgregate(TVQParserObject* object,
         FindAgregateProc(*this, object, name, found);
         if (found) return found;
     }
-    if (TComponent* component = object) {
+    if (auto* component = dynamic_cast<TComponent*>(object)) {
         if (SameText(component->GetName(), name)) return component;
         if (TComponent* owned = component->FindComponent(name)) return owned;
     }
-    return published::ObjectProperty(object, name);
+    return object ? published::ObjectProperty(*object, name) : nullptr;
 }
 
 bool TVQExpressionParser::FindPropertyPair(TVQParserObject* object, const std::string& path,
@@ -50,7 +50,7 @@ Variant TVQExpressionParser::GetPropValue(TVQParserObject* object, const std::st
     if (GetAttributeProc) GetAttributeProc(*this, object, name, result);
     if (!result.IsEmpty()) return result;
     if (!name.empty()) {
-        if (object) published::ReadProperty(object, name, result);
+        if (object) published::ReadProperty(*object, name, result);
     } else {
         std::string text = "nil";
         if (object) {
@@ -65,7 +65,7 @@ Variant TVQExpressionParser::GetPropValue(TVQParserObject* object, const std::st
 
 bool TVQExpressionParser::SetPropValue(TVQParserObject* object, const std::string& name,
                                        const Variant& value) {
-    if (object && !name.empty() && published::WriteProperty(object, name, value)) return true;
+    if (object && !name.empty() && published::WriteProperty(*object, name, value)) return true;
     bool handled = false;
     if (SetAttributeProc) SetAttributeProc(*this, object, name, value, handled);
     return handled;

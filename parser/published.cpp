@@ -1,29 +1,39 @@
-// The published-property step, answered by the installed resolver.
+// The published-property step over the property registry.
 #include "kolvex/parser/published_p.h"
+
+#include "kolvex/platform/component.h"
+#include "kolvex/platform/properties.h"
 
 namespace vq::published {
 
-namespace {
-TResolver& Current() {
-    static TResolver resolver;
-    return resolver;
-}
-} // namespace
-
-void SetResolver(TResolver resolver) {
-    Current() = std::move(resolver);
+TVQParserObject* ObjectProperty(TVQParserObject& object, const std::string& name) {
+    const TPropInfo* prop = FindPropInfo(object, name);
+    if (!prop) return nullptr;
+    if (prop->Kind == tkClass) return GetObjectProp(object, *prop);
+    if (prop->Kind == tkComponent) return GetComponentProp(object, *prop);
+    return nullptr;
 }
 
-TVQParserObject* ObjectProperty(TVQParserObject* object, const std::string& name) {
-    return Current().Object ? Current().Object(object, name) : nullptr;
+bool ReadProperty(TVQParserObject& object, const std::string& name, Variant& value) {
+    const TPropInfo* prop = FindPropInfo(object, name);
+    if (!prop) return false;
+    value = GetPropValue(object, *prop);
+    return true;
 }
 
-bool ReadProperty(TVQParserObject* object, const std::string& name, Variant& value) {
-    return Current().Read && Current().Read(object, name, value);
-}
-
-bool WriteProperty(TVQParserObject* object, const std::string& name, const Variant& value) {
-    return Current().Write && Current().Write(object, name, value);
+bool WriteProperty(TVQParserObject& object, const std::string& name, const Variant& value) {
+    const TPropInfo* prop = FindPropInfo(object, name);
+    if (!prop) return false;
+    switch (prop->Kind) {
+    case tkClass:
+    case tkComponent:
+    case tkPicture:
+    case tkMethod:
+        return false; // objects and events take no value; the report's callback may
+    default:
+        SetPropValue(object, *prop, value);
+        return true;
+    }
 }
 
 } // namespace vq::published

@@ -3,4 +3,5 @@ kolvex_add_test(parser_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/compile_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/evaluate_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/properties_test.cpp
   DEPS kolvex_parser)
