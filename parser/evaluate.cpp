@@ -82,7 +82,11 @@ Variant TVQExpressionParser::EvaluateTree(const TVQParserNode* root) {
 
 Variant TVQExpressionParser::EvalNode(const TVQParserNode& node) {
     TCounterGuard guard{++FEvalDepth};
-    if (FEvalDepth > MaxEvaluationDepth) throw EVQParserError("Evaluation nested too deeply");
+    const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (FEvalDepth == 1) FStackBase = frame;
+    if (FEvalDepth > MaxEvaluationDepth ||
+        (frame < FStackBase && FStackBase - frame > MaxEvaluationStack))
+        throw EVQParserError("Evaluation nested too deeply");
     const auto& c = node.Children();
     switch (node.GetOperation()) {
     case opNull:

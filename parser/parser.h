@@ -11,6 +11,7 @@
 #include "kolvex/platform/types.h"
 #include "kolvex/platform/variant.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -179,10 +180,12 @@ using TVQParserValueList = TVQParserOwnedList<TVQParserValue>;
 class TVQExpressionParser : public TComponent {
 public:
     // Compiling and evaluating stop with EVQParserError past this many nested brackets, blocks
-    // or tree levels, and past this many nested evaluation steps (recursive user functions),
-    // well before the stack runs out.
+    // or tree levels, and past this many nested evaluation steps (recursive user functions) or
+    // this much stack below the outermost evaluation (frames are several times larger in
+    // sanitizer builds), well before the stack runs out.
     static constexpr int MaxNesting = 1000;
     static constexpr int MaxEvaluationDepth = 4000;
+    static constexpr std::size_t MaxEvaluationStack = std::size_t(4) << 20;
 
     explicit TVQExpressionParser(TComponent* AOwner = nullptr);
     ~TVQExpressionParser() override;
@@ -289,6 +292,7 @@ private:
     TVQParserParamList* FActiveParams = nullptr;
     int FIdentifierId = 0;
     int FEvalDepth = 0;
+    std::uintptr_t FStackBase = 0;
     int FFunctionBase = -1;
     int FNesting = 0;
     TScanState FScan;
