@@ -87,7 +87,9 @@ Variant TVQExpressionParser::EvalNode(const TVQParserNode& node) {
     if (FEvalDepth > MaxEvaluationDepth ||
         (frame < FStackBase && FStackBase - frame > MaxEvaluationStack))
         throw EVQParserError("Evaluation nested too deeply");
-    const auto& c = node.Children();
+    // Operands through the checked accessor: a tree edited through the node interface may lack
+    // one, and that is the children list's error, not a read past its end.
+    auto operand = [&node](int index) -> const TVQParserNode& { return *node.GetChildren(index); };
     switch (node.GetOperation()) {
     case opNull:
         return {};
@@ -97,19 +99,19 @@ Variant TVQExpressionParser::EvalNode(const TVQParserNode& node) {
     case opLiteral:
         return node.GetValue();
     case opSum: {
-        const Variant a = EvalNode(*c[0]), b = EvalNode(*c[1]);
+        const Variant a = EvalNode(operand(0)), b = EvalNode(operand(1));
         return Checked(a + b, a, b);
     }
     case opSubtract: {
-        const Variant a = EvalNode(*c[0]), b = EvalNode(*c[1]);
+        const Variant a = EvalNode(operand(0)), b = EvalNode(operand(1));
         return Checked(a - b, a, b);
     }
     case opMultiply: {
-        const Variant a = EvalNode(*c[0]), b = EvalNode(*c[1]);
+        const Variant a = EvalNode(operand(0)), b = EvalNode(operand(1));
         return Checked(a * b, a, b);
     }
     case opDivide: {
-        const Variant a = EvalNode(*c[0]), b = EvalNode(*c[1]);
+        const Variant a = EvalNode(operand(0)), b = EvalNode(operand(1));
         Variant r;
         try {
             r = a / b;
@@ -121,14 +123,14 @@ Variant TVQExpressionParser::EvalNode(const TVQParserNode& node) {
         return Checked(std::move(r), a, b);
     }
     case opPower: {
-        const Variant a = EvalNode(*c[0]), b = EvalNode(*c[1]);
+        const Variant a = EvalNode(operand(0)), b = EvalNode(operand(1));
         const double x = a.AsDouble(), y = b.AsDouble();
         const double r = std::pow(x, y);
         CheckFinite(r, a, b, x == 0 && y < 0);
         return r;
     }
     case opRoot: {
-        const Variant a = EvalNode(*c[0]), b = EvalNode(*c[1]);
+        const Variant a = EvalNode(operand(0)), b = EvalNode(operand(1));
         const double x = a.AsDouble(), y = b.AsDouble();
         if (y == 0) throw EVQParserError("Division by zero");
         const double e = 1 / y;
@@ -137,18 +139,18 @@ Variant TVQExpressionParser::EvalNode(const TVQParserNode& node) {
         return r;
     }
     case opPlus:
-        return EvalNode(*c[0]);
+        return EvalNode(operand(0));
     case opMinus:
-        return -EvalNode(*c[0]);
+        return -EvalNode(operand(0));
     case opNot:
-        return VarNot(EvalNode(*c[0]));
+        return VarNot(EvalNode(operand(0)));
     case opGreater:
     case opLess:
     case opEqual:
     case opInequal:
     case opNotLess:
     case opNotGreater: {
-        const Variant a = EvalNode(*c[0]), b = EvalNode(*c[1]);
+        const Variant a = EvalNode(operand(0)), b = EvalNode(operand(1));
         const auto order = VarCompare(a, b);
         switch (node.GetOperation()) {
         case opGreater:
@@ -166,18 +168,18 @@ Variant TVQExpressionParser::EvalNode(const TVQParserNode& node) {
         }
     }
     case opOr: {
-        const Variant a = EvalNode(*c[0]), b = EvalNode(*c[1]);
+        const Variant a = EvalNode(operand(0)), b = EvalNode(operand(1));
         return VarOr(a, b);
     }
     case opAnd: {
-        const Variant a = EvalNode(*c[0]), b = EvalNode(*c[1]);
+        const Variant a = EvalNode(operand(0)), b = EvalNode(operand(1));
         return VarAnd(a, b);
     }
     case opSet:
         return EvalSet(node);
     case opInline: {
         Variant result;
-        for (const TVQParserNode* statement : c)
+        for (const TVQParserNode* statement : node.Children())
             result = EvalNode(*statement);
         return result;
     }

@@ -269,6 +269,8 @@ TEST(ParserCompile, NodesOwnTheirChildren) {
     EXPECT_EQ(product->GetParentNode(), root.get());
     delete product; // leaves its parent's list
     EXPECT_EQ(Shape(root.get()), "+(1)");
+    // Evaluating the edited tree fails on the children list instead of reading past it.
+    EXPECT_THROW(root->Eval(), EListError);
     auto* n = new TVQParserNode(&parser, opValue, 9.0);
     root->AddChild(n);
     EXPECT_EQ(Shape(root.get()), "+(1,9)");
