@@ -91,7 +91,8 @@ private:
     std::vector<TVQParserParam*> FItems;
 };
 
-// A function declared for expressions, as name(param, ...) with a body expression.
+// A function declared for expressions, as name(param, ...) with a body expression. A host hook
+// must not destroy a function (CreateFunction of its name, Clear) while that function runs.
 class TVQParserFunction {
 public:
     // Adds itself to the parser's function list, which owns it.
@@ -203,6 +204,8 @@ public:
     bool NextCh(char& ch);
     void RefuseCh(char ch);
     bool NextValidCh(char& ch);
+    // Hands a token back (a token hook may split one token in two): NextToken returns it next.
+    void RefuseToken(const std::string& token, TVQParserTokenKind kind);
 
     // ---- Evaluating ----
     Variant Evaluate();
@@ -250,10 +253,6 @@ public:
     TVQParserOnFindAgregateEvent FindAgregateProc;
     TVQParserOnGetAttributeEvent GetAttributeProc;
     TVQParserOnSetAttributeEvent SetAttributeProc;
-
-protected:
-    // Hands a token back: NextToken returns it first.
-    void RefuseToken(const std::string& token, TVQParserTokenKind kind);
 
 private:
     friend class TVQParserFunction;

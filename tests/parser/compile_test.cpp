@@ -245,6 +245,17 @@ TEST(ParserCompile, TokenHooksMayRewrite) {
     };
     EXPECT_EQ(Shape(parser.Compile("2 plus 3").get()), "*(2,3)");
     EXPECT_EQ(order, "proc event proc event proc event ");
+
+    // A hook may split a token: the one it hands back comes next.
+    TVQExpressionParser splitter;
+    splitter.OnToken = [](TVQExpressionParser& sender, std::string& token,
+                          TVQParserTokenKind& kind) {
+        if (token != "twice") return;
+        token = "*";
+        kind = tkOperator;
+        sender.RefuseToken("2", tkValue);
+    };
+    EXPECT_EQ(Shape(splitter.Compile("x twice + 1").get()), "+(*(x,2),1)");
 }
 
 // A hook that compiles through the same parser gets a fresh scanner and gives the outer compile
