@@ -7,7 +7,9 @@
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/ansi.h"
+#include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/exception.h"
+#include "kolvex/utils/rounding.h"
 
 #include <algorithm>
 #include <charconv>
@@ -393,7 +395,16 @@ int RunConvert(const Args& AArgs) {
         if (png) {
             int index = 0;
             if (!PageIndex(storage, options.Page.value_or(1), index, error)) return Fail(error);
-            vq::SavePagePng(*storage.GetPages(index), output, dpi);
+            vq::TVQGraphicSurface& page = *storage.GetPages(index);
+            // A PNG is bounded as any picture is: a few bytes may declare an enormous page.
+            const int64_t w = std::max(1, vq::RoundToInt32(page.GetWidth() * dpi / 96.0));
+            const int64_t h = std::max(1, vq::RoundToInt32(page.GetHeight() * dpi / 96.0));
+            if (static_cast<uint64_t>(w * h) > vq::kMaxPicturePixels)
+                return Fail(input + ": page " + std::to_string(index + 1) + " at " +
+                            std::to_string(dpi) + " dpi would be a PNG of " + std::to_string(w) +
+                            " x " + std::to_string(h) + " pixels, more than " +
+                            std::to_string(vq::kMaxPicturePixels) + "; choose a lower --dpi");
+            vq::SavePagePng(page, output, dpi);
         } else {
             storage.SetFileVersion(options.Version.value_or(3));
             storage.SaveToFile(output);
