@@ -245,27 +245,13 @@ TEST_F(FilterTest, ErrorsAbortTheOutputAndPropagate) {
 }
 
 // A page the store cannot read is an error of the run, raised before the page gets a sheet.
-// Empties the store's swap file once every page is in it. The file leaves the folder once it is
-// open: it is reached through the store's open handle.
-void TruncateSwapFile(const TVQGraphicStorage& AStore) {
-    AStore.GetSwapFileSize(); // waits until the background writer has written every page
-    const std::string name = AStore.GetSwapFileName();
-    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
-        if (!ec && target.rfind(name, 0) == 0) {
-            std::filesystem::resize_file(e.path(), 0);
-            return;
-        }
-    }
-    std::filesystem::resize_file(name, 0);
-}
-
 TEST_F(FilterTest, AnUnreadablePageEndsTheRunWithItsError) {
     TVQGraphicStorage* store = NumberedStore(2 + TVQGraphicStorage::MaxCachedPages);
     TStoreHold hold{store};
     const std::shared_ptr<TVQGraphicSurface> first = store->GetPages(0); // stays readable
-    TruncateSwapFile(*store);
+    const std::string swap = storetest::SwapFileThroughHandle(*store);
+    ASSERT_FALSE(swap.empty());
+    std::filesystem::resize_file(swap, 0);
     TRecordingFilter filter;
     filter.SetShowProgress(false);
     EXPECT_THROW(filter.FilterPages(store), EReadError);
