@@ -359,6 +359,23 @@ TEST(PagerScheduling, FootersMeasuredBeforeEachDetailReserveTheirHeight) {
     }
 }
 
+TEST(PagerGroups, HeadersAndFootersOnEveryPageOfARun) {
+    Doc doc(12, 200);
+    auto* group = doc.Group("cust");
+    doc.Band(btHeader, 20, "h", group);
+    doc.Band(btDetail, 20, "=n", group);
+    doc.Band(btFooter, 20, "f", group);
+    doc.Run();
+    // The group's footer keeps its room at the page bottom; it shrinks to what it printed.
+    TTexts expected{"page 1", "h@0"};
+    Details(expected, 1, 8, 20);
+    expected.insert(expected.end(), {"f@180", "page 2", "h@0"});
+    Details(expected, 9, 12, 20);
+    expected.push_back("f@100");
+    EXPECT_EQ(doc.AllTexts(), expected);
+    EXPECT_EQ(group->GetDetailCount(), 12);
+}
+
 TEST(PagerGroups, PageBreakingAndIntegralHeight) {
     {
         // Every run but the first starts a page.
