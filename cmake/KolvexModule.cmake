@@ -27,16 +27,22 @@ function(kolvex_add_module name)
   set(KOLVEX_MODULES ${KOLVEX_MODULES} ${target} CACHE INTERNAL "")
 endfunction()
 
-# kolvex_add_test(NAME SOURCES ... DEPS ...): one GoogleTest program, its cases registered with CTest.
+# kolvex_add_test(NAME SOURCES ... DEPS ... [MODULE m]): one GoogleTest program, its cases
+# registered with CTest as "<module>.<Suite>.<Case>" under the label <module>, which is the folder
+# of the calling tests/<module>/*.cmake unless MODULE names another.
 function(kolvex_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "MODULE" "SOURCES;DEPS" ${ARGN})
+  if(NOT T_MODULE)
+    get_filename_component(T_MODULE ${CMAKE_CURRENT_LIST_DIR} NAME)
+  endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} kolvex_test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
-    KOLVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    KOLVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures"
     KOLVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KOLVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # Suites named *Tool are developer tools that a program carries; they run only when asked for.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Tool.*"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    TEST_PREFIX "${T_MODULE}."
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_MODULE}")
 endfunction()

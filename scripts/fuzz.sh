@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz and runs each for a bounded time
-# (default 60 seconds) from the seed corpora in tests/data/fuzz/ whose folder name starts its
+# (default 60 seconds) from the seed corpora in tests/fixtures/fuzz/ whose folder name starts its
 # name (surface/ seeds surface_fuzz and surfacepaint_fuzz).
 # Usage: scripts/fuzz.sh [seconds]  (KOLVEX_FUZZ_JOBS sets parallel fuzzing jobs per target)
 set -euo pipefail
@@ -30,7 +30,7 @@ for target in "${targets[@]}"; do
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
   seeds=()
-  for dir in "$root"/tests/data/fuzz/*/; do
+  for dir in "$root"/tests/fixtures/fuzz/*/; do
     dir=${dir%/}
     case $name in "$(basename "$dir")"*) seeds+=("$dir") ;; esac
   done

@@ -1,15 +1,5 @@
-# The data layer: variants, number, date and mask formatting, locale settings, fields and the
-# data sets over memory, SQLite (a real file made by the test) and Qt item models; and the
-# kolvex query and format commands.
-kolvex_add_test(platform_format_test
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/variant_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/format_number_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/format_date_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/format_mask_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/formatsettings_test.cpp
-  DEPS kolvex_platform)
-
+# The data layer: fields and the data sets over memory, CSV, SQLite (a real file made by the
+# test) and Qt item models; and the kolvex query and format commands.
 kolvex_add_test(data_field_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/field_test.cpp
   DEPS kolvex_data)

@@ -1,10 +1,10 @@
 // The three data sets over a real SQLite file made here: the SQL data set (its own read-only
 // connection and a host connection), the item-model adapter and the in-memory data set.
-#include "data_test_util.h"
 #include "kolvex/data/itemmodeldataset.h"
 #include "kolvex/data/memorydataset.h"
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/platform/exception.h"
+#include "support/locale.h"
 
 #include <QFile>
 #include <QSqlDatabase>

@@ -1,13 +1,13 @@
-// Helpers of the printing tests: running programs (the kolvex command, the CUPS and poppler
-// tools) and finding what the private print system of scripts/start-cups.sh received.
+// Helpers of the printing tests: the CUPS and poppler tools and what the private print system of
+// scripts/start-cups.sh received.
 #pragma once
+
+#include "support/run.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -20,42 +20,6 @@
 #include <vector>
 
 namespace vq::test {
-
-struct TRun {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-};
-
-// Runs a program with its arguments as a list; extra holds NAME=VALUE pairs for its environment.
-inline TRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::vector<std::pair<std::string, std::string>>& extra = {}) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "C");
-    for (const auto& [name, value] : extra)
-        environment.insert(QString::fromStdString(name), QString::fromStdString(value));
-    process.setProcessEnvironment(environment);
-    QStringList list;
-    for (const auto& a : arguments)
-        list << QString::fromStdString(a);
-    process.start(QString::fromStdString(program), list);
-    TRun run;
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        run.Err = "did not run: " + program;
-        return run;
-    }
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = process.readAllStandardOutput().toStdString();
-    run.Err = process.readAllStandardError().toStdString();
-    return run;
-}
-
-inline std::string KolvexProgram() {
-    return std::string(KOLVEX_BINARY_DIR) + "/cli/kolvex";
-}
 
 inline bool HaveTool(const char* name) {
     return !QStandardPaths::findExecutable(name).isEmpty();

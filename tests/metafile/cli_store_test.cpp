@@ -1,5 +1,6 @@
 // The kolvex commands info, dump and convert, run as a program on files the tests write.
 #include "storage_test_util.h"
+#include "support/run.h"
 
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
@@ -11,8 +12,6 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 namespace vq {
 namespace {
@@ -52,15 +51,30 @@ protected:
         return FTemp.Path() + "/v" + std::to_string(version) + ".rpf";
     }
 
+    // Runs kolvex with the arguments of a command line written as text: words split at blanks,
+    // single quotes keep blanks in a word (no shell is involved).
     RunResult Run(const std::string& args) const {
-        const std::string out = FTemp.Path() + "/stdout.txt";
-        const std::string err = FTemp.Path() + "/stderr.txt";
+        std::vector<std::string> words;
+        std::string word;
+        bool inWord = false, quoted = false;
+        for (const char c : args) {
+            if (c == '\'') {
+                quoted = !quoted;
+                inWord = true;
+            } else if (c == ' ' && !quoted) {
+                if (inWord) words.push_back(word);
+                word.clear();
+                inWord = false;
+            } else {
+                word += c;
+                inWord = true;
+            }
+        }
+        if (inWord) words.push_back(word);
         // A runtime directory of its own keeps Qt from warning about a missing one.
-        const std::string command = "XDG_RUNTIME_DIR='" + FTemp.Path() + "' '" +
-                                    KOLVEX_BINARY_DIR "/cli/kolvex' " + args + " >'" + out +
-                                    "' 2>'" + err + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileBytes(out), FileBytes(err)};
+        const test::TRun run =
+            test::RunKolvex(words, test::TRunOptions().With("XDG_RUNTIME_DIR", FTemp.Path()));
+        return {run.ExitCode, run.Out, run.Err};
     }
 
     static QJsonObject ParseJson(const std::string& text) {

@@ -1,18 +1,17 @@
 // A process without DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM starts Qt offscreen.
-#include <gtest/gtest.h>
+#include "support/run.h"
 
-#include <cstdlib>
-#include <string>
-#include <sys/wait.h>
+#include <gtest/gtest.h>
 
 namespace {
 
 TEST(Headless, StartsOffscreenWithoutADisplay) {
-    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") +
-                            GFX_HEADLESS_HELPER + "' 2>/dev/null";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const vq::test::TRun run = vq::test::RunProgram(GFX_HEADLESS_HELPER, {},
+                                                    vq::test::TRunOptions()
+                                                        .Without("DISPLAY")
+                                                        .Without("WAYLAND_DISPLAY")
+                                                        .Without("QT_QPA_PLATFORM"));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Variant arithmetic, comparison and conversion rules.
-#include "data_test_util.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/variant.h"
+#include "support/locale.h"
 
 #include <gtest/gtest.h>
 

@@ -4,4 +4,5 @@ if(CLANG_FORMAT_EXECUTABLE)
   add_test(NAME style.clang_format
     COMMAND ${CMAKE_COMMAND} -DCLANG_FORMAT=${CLANG_FORMAT_EXECUTABLE}
       -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckFormat.cmake)
+  set_tests_properties(style.clang_format PROPERTIES LABELS style)
 endif()
