@@ -46,3 +46,29 @@ function(kolvex_add_test name)
     TEST_PREFIX "${T_MODULE}."
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_MODULE}")
 endfunction()
+
+# kolvex_fuzz_target(NAME SEED_FOLDER...): tests/fuzz/NAME_fuzz.cpp with seeds in
+# tests/fixtures/fuzz/SEED_FOLDER. As a libFuzzer program NAME_fuzz when KOLVEX_FUZZ_LIBFUZZER is
+# set (tests/fuzz/CMakeLists.txt), otherwise as the plain program fuzz_NAME_replay that runs the
+# target once on every seed, registered as the test fuzz.NAME.
+function(kolvex_fuzz_target name)
+  set(source ${PROJECT_SOURCE_DIR}/tests/fuzz/${name}_fuzz.cpp)
+  set(seeds "")
+  foreach(folder IN LISTS ARGN)
+    list(APPEND seeds ${PROJECT_SOURCE_DIR}/tests/fixtures/fuzz/${folder})
+  endforeach()
+  if(KOLVEX_FUZZ_LIBFUZZER)
+    add_executable(${name}_fuzz ${source})
+    target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name}_fuzz PRIVATE ${KOLVEX_MODULES})
+    string(REPLACE ";" " " seed_line "${seeds}")
+    file(APPEND ${KOLVEX_FUZZ_LIST} "${name}_fuzz ${seed_line}\n")
+  else()
+    add_executable(fuzz_${name}_replay ${source} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+    target_link_libraries(fuzz_${name}_replay PRIVATE ${KOLVEX_MODULES})
+    add_test(NAME fuzz.${name} COMMAND fuzz_${name}_replay ${seeds})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()
