@@ -1,9 +1,11 @@
-# kolvex_add_module(NAME SOURCES ... [DEPS ...] [QT ...]): one static library per module folder,
-# installed with its public headers (private ones end in _p.h and stay out of the install).
+# kolvex_add_module(NAME SOURCES ... [DEPS ...] [QT ...] [QT_PUBLIC ...]): one static library per
+# module folder, installed with its public headers (private ones end in _p.h and stay out of the
+# install). QT lists the Qt modules its sources use; QT_PUBLIC those its installed headers include,
+# which a host then compiles against too.
 set(KOLVEX_MODULES "" CACHE INTERNAL "")
 
 function(kolvex_add_module name)
-  cmake_parse_arguments(M "" "" "SOURCES;DEPS;QT" ${ARGN})
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS;QT;QT_PUBLIC" ${ARGN})
   set(target kolvex_${name})
   # A module folder that has only headers so far is an interface library.
   if(M_SOURCES)
@@ -17,9 +19,14 @@ function(kolvex_add_module name)
   target_include_directories(${target} ${scope}
     $<BUILD_INTERFACE:${KOLVEX_BUILD_INCLUDE_DIR}>
     $<INSTALL_INTERFACE:include>)
-  foreach(q IN LISTS M_QT)
+  foreach(q IN LISTS M_QT_PUBLIC)
     target_link_libraries(${target} ${scope} Qt6::${q})
   endforeach()
+  if(M_SOURCES)
+    foreach(q IN LISTS M_QT)
+      target_link_libraries(${target} PRIVATE Qt6::${q})
+    endforeach()
+  endif()
   target_link_libraries(${target} ${scope} ${M_DEPS})
   install(TARGETS ${target} EXPORT KolvexTargets ARCHIVE DESTINATION lib)
   install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION include/kolvex/${name}
@@ -61,12 +68,12 @@ function(kolvex_fuzz_target name)
     add_executable(${name}_fuzz ${source})
     target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_libraries(${name}_fuzz PRIVATE ${KOLVEX_MODULES})
+    target_link_libraries(${name}_fuzz PRIVATE ${KOLVEX_MODULES} Qt6::Core Qt6::Gui)
     string(REPLACE ";" " " seed_line "${seeds}")
     file(APPEND ${KOLVEX_FUZZ_LIST} "${name}_fuzz ${seed_line}\n")
   else()
     add_executable(fuzz_${name}_replay ${source} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
-    target_link_libraries(fuzz_${name}_replay PRIVATE ${KOLVEX_MODULES})
+    target_link_libraries(fuzz_${name}_replay PRIVATE ${KOLVEX_MODULES} Qt6::Core Qt6::Gui)
     add_test(NAME fuzz.${name} COMMAND fuzz_${name}_replay ${seeds})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -8,7 +8,7 @@
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/platform/stringlist.h"
-#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/rounding_p.h"
 
 #include <algorithm>
 #include <cstring>

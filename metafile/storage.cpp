@@ -7,7 +7,7 @@
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/stream.h"
-#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/rounding_p.h"
 #include "kolvex/utils/tempfiles.h"
 
 #include <algorithm>

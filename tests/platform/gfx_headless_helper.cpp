@@ -1,8 +1,8 @@
 // Started by the headless test with no display variables: the platform layer must come up on
 // the offscreen platform and measure text. Exit code 0 when it does.
 #include "kolvex/platform/application.h"
+#include "kolvex/platform/fontface_p.h"
 #include "kolvex/platform/graphics.h"
-#include "kolvex/platform/textmeasure.h"
 
 #include <QGuiApplication>
 
