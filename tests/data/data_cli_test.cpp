@@ -1,10 +1,10 @@
 // The kolvex query and format commands, run as a program.
 #include "support/run.h"
+#include "support/scratch_dir.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,7 @@ TEST(KolvexFormat, BadInput) {
 class KolvexQuery : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FDb = FDir.filePath("shop.sqlite").toStdString();
+        FDb = FDir.File("shop.sqlite");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "cli.writer");
             db.setDatabaseName(QString::fromStdString(FDb));
@@ -79,7 +78,7 @@ protected:
         }
         QSqlDatabase::removeDatabase("cli.writer");
     }
-    QTemporaryDir FDir;
+    vq::test::ScratchDir FDir;
     std::string FDb;
 };
 

@@ -5,7 +5,9 @@
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/platform/exception.h"
 #include "support/locale.h"
+#include "support/scratch_dir.h"
 
+#include <QDate>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -16,7 +18,6 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -70,8 +71,7 @@ const Table kPeople = {
 class DataSetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FFile = FDir.filePath("people.sqlite").toStdString();
+        FFile = FDir.File("people.sqlite");
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kWriter);
         db.setDatabaseName(QString::fromStdString(FFile));
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
@@ -121,7 +121,7 @@ protected:
 
     static constexpr const char* kWriter = "test.writer";
     test::ScopedFormatSettings FSettings{"en_US"};
-    QTemporaryDir FDir;
+    test::ScratchDir FDir;
     std::string FFile;
 };
 
@@ -402,7 +402,7 @@ TEST_F(DataSetTest, NothingIsEverWritten) {
     }
     EXPECT_EQ(Scalar("SELECT count(*) FROM people"), before);
     EXPECT_EQ(Scalar("PRAGMA user_version"), 0);
-    EXPECT_FALSE(QFile::exists(FDir.filePath("other.sqlite")));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FDir.File("other.sqlite"))));
     // Words inside strings, quoted names and comments do not count, nor function calls.
     TVQSqlDataSet ok;
     ok.SetDatabaseFile(FFile);
@@ -422,7 +422,7 @@ TEST_F(DataSetTest, SqlErrorsNameTheDriverMessageAndTheQuery) {
     EXPECT_EQ(OpenError(ds), "incomplete input (query: SELECT name FROM people WHERE)");
 
     TVQSqlDataSet missing;
-    const std::string path = FDir.filePath("none.sqlite").toStdString();
+    const std::string path = FDir.File("none.sqlite");
     missing.SetDatabaseFile(path);
     missing.SetSQL("SELECT 1");
     EXPECT_EQ(OpenError(missing), "Database file '" + path + "' does not exist");
