@@ -8,6 +8,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace vq::test {
@@ -24,6 +26,45 @@ public:
 
 private:
     TFormatSettings FSaved;
+};
+
+// Removes every locale variable of the environment while the scope lives, sets the given ones,
+// and puts the old values back afterwards.
+class ScopedLocaleEnvironment {
+public:
+    explicit ScopedLocaleEnvironment(const std::map<std::string, std::string>& values = {}) {
+        for (const char* name : kNames) {
+            const char* old = std::getenv(name);
+            FSaved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+            unsetenv(name);
+        }
+        for (const auto& [name, value] : values)
+            Set(name, value.c_str());
+    }
+    ~ScopedLocaleEnvironment() {
+        for (const auto& [name, value] : FSaved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    ScopedLocaleEnvironment(const ScopedLocaleEnvironment&) = delete;
+    ScopedLocaleEnvironment& operator=(const ScopedLocaleEnvironment&) = delete;
+
+    // nullptr unsets the variable.
+    void Set(const std::string& name, const char* value) {
+        if (value)
+            setenv(name.c_str(), value, 1);
+        else
+            unsetenv(name.c_str());
+    }
+
+private:
+    static constexpr const char* kNames[] = {"LANG",        "LANGUAGE",   "LC_ALL",
+                                             "LC_CTYPE",    "LC_NUMERIC", "LC_TIME",
+                                             "LC_MONETARY", "LC_COLLATE", "LC_MESSAGES"};
+    std::map<std::string, std::optional<std::string>> FSaved;
 };
 
 // Switches the C library's locale (LC_ALL) to NAME ("de_DE.UTF-8") while the scope lives; Active()
