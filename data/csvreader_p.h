@@ -1,7 +1,8 @@
 // RFC 4180 reader: records of comma-separated fields, quoted fields with doubled quotes and
-// line breaks inside, CRLF or LF line ends.
+// line breaks inside, CRLF, LF or lone CR line ends.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,15 @@ struct TCsvRecord {
     int Line = 0; // line where the record starts, from 1
 };
 
+// The longest field read, in bytes: far beyond any value a report prints, and what keeps a
+// damaged or hostile file from growing one text without end.
+constexpr size_t kMaxCsvField = size_t{16} << 20;
+
 // Blank lines are skipped; a UTF-8 byte-order mark at the start is dropped. Malformed input
-// (a quote inside an unquoted field, text after a closing quote, an unclosed quote) raises
-// EDatabaseError "<source>:<line>: <problem>".
-std::vector<TCsvRecord> ReadCsv(std::string_view text, const std::string& source);
+// (a quote inside an unquoted field, text after a closing quote, an unclosed quote, a field of
+// more than maxField bytes) raises EDatabaseError "<source>:<line>: <problem>", the line being
+// where the field or record starts.
+std::vector<TCsvRecord> ReadCsv(std::string_view text, const std::string& source,
+                                size_t maxField = kMaxCsvField);
 
 } // namespace vq::data

@@ -95,17 +95,12 @@ void CanvasTextRectEx(TCanvas& ACanvas, const TRect& ARect, int32_t AX, int32_t 
     default:
         y = AY;
     }
-    if (AAlignment == mtaJustify) {
-        int position = static_cast<int>(text.size());
-        double measured = ACanvas.TextWidthF(text + ' ');
+    if (AAlignment == mtaJustify)
         // Stops also when a widening gains nothing (a font whose blank has no width).
-        while (ACanvas.TextWidth(text + ' ') <= ARect.Right - x) {
-            if (!IterateJustification(text, position)) break;
-            const double widened = ACanvas.TextWidthF(text + ' ');
-            if (!(widened > measured)) break;
-            measured = widened;
-        }
-    }
+        JustifyText(
+            text, static_cast<double>(ARect.Right - x),
+            [&](const AnsiString& s) { return ACanvas.TextWidth(s); },
+            [&](const AnsiString& s) { return ACanvas.TextWidthF(s); });
     const int32_t px = ClampToInt32(x), py = ClampToInt32(y);
     if (ATextFlags & mtfUnclipped)
         ACanvas.TextOut(px, py, text);
@@ -140,6 +135,24 @@ std::span<const int32_t> DashSegments(TPenStyle style) {
     }
 }
 
+// The part [from, to] of the distances along a line from start in direction (ux, uy) that lies in
+// box; false when none does.
+bool VisiblePart(const TPoint& start, double ux, double uy, double length, const TRect& box,
+                 double margin, double& from, double& to) {
+    from = 0;
+    to = length;
+    auto clip = [&](double origin, double dir, double low, double high) {
+        if (dir == 0) return origin >= low && origin <= high;
+        double a = (low - origin) / dir, b = (high - origin) / dir;
+        if (a > b) std::swap(a, b);
+        from = std::max(from, a);
+        to = std::min(to, b);
+        return from <= to;
+    };
+    return clip(start.X, ux, box.Left - margin, box.Right + margin) &&
+           clip(start.Y, uy, box.Top - margin, box.Bottom + margin);
+}
+
 } // namespace
 
 void CanvasLineToEx(TCanvas& ACanvas, int32_t AX, int32_t AY) {
@@ -167,10 +180,23 @@ void CanvasLineToEx(TCanvas& ACanvas, int32_t AX, int32_t AY) {
     pen.SetColor(color);
     ACanvas.MoveTo(start.X, start.Y);
 
-    double d = 0;
+    // Dashes are laid only where they can show: the walk starts at the last whole pattern before
+    // the visible part (widened by the pen) and ends after it.
+    double visibleFrom = 0, visibleTo = total;
+    if (!VisiblePart(start, ux, uy, length, ACanvas.GetClipRect(), 2.0 * width + 2.0, visibleFrom,
+                     visibleTo))
+        visibleTo = -1;
+    double period = 0;
+    for (int32_t s : segments)
+        period += static_cast<double>(s) * 4.0 * width;
+    double d = std::floor(std::max(visibleFrom, 0.0) / period) * period;
+    const double end = std::min(total, visibleTo);
+    if (d > 0)
+        ACanvas.MoveTo(ClampToInt32(static_cast<int64_t>(start.X) + RoundToInt32(d * ux)),
+                       ClampToInt32(static_cast<int64_t>(start.Y) + RoundToInt32(d * uy)));
     size_t i = 0;
     bool drawing = true;
-    while (d < total) {
+    while (d < end) {
         d = std::min(d + static_cast<double>(segments[i]) * 4.0 * width, total);
         const int32_t px = ClampToInt32(static_cast<int64_t>(start.X) + RoundToInt32(d * ux));
         const int32_t py = ClampToInt32(static_cast<int64_t>(start.Y) + RoundToInt32(d * uy));

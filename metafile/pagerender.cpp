@@ -5,7 +5,11 @@
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/exception.h"
+#include "kolvex/utils/atomicfile.h"
 #include "kolvex/utils/rounding_p.h"
+
+#include <QBuffer>
+#include <QByteArray>
 
 #include <QImageWriter>
 #include <QString>
@@ -48,10 +52,15 @@ void RenderPage(TVQGraphicSurface& ASurface, double ADpi, TBitmap& ABitmap) {
 
 void SavePagePng(TVQGraphicSurface& ASurface, const std::string& AFileName, double ADpi) {
     const QImage image = RenderPage(ASurface, ADpi);
-    QImageWriter writer(QString::fromStdString(AFileName), "png");
+    // Encoded in memory first: the file appears only complete, and a failed encoding leaves none.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     if (!writer.write(image))
         throw EFCreateError("Cannot create file \"" + AFileName + "\". " +
                             writer.errorString().toStdString());
+    WriteFileAtomically(AFileName, std::string_view(bytes.constData(), bytes.size()));
 }
 
 } // namespace vq

@@ -8,6 +8,7 @@
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/platform/stringlist.h"
+#include "kolvex/utils/atomicfile.h"
 #include "kolvex/utils/rounding_p.h"
 
 #include <algorithm>
@@ -615,14 +616,9 @@ void TVQGraphicStorage::LoadFromFile(const std::string& AFileName) {
 void TVQGraphicStorage::SaveToFile(const std::string& AFileName) {
     Flush();
     if (FFileVersion == 3) Format3Size(0);
-    auto file = std::make_unique<TFileStream>(AFileName, fmCreate);
-    try {
-        SaveToStream(*file);
-    } catch (...) {
-        file.reset();
-        DeleteFile(AFileName);
-        throw;
-    }
+    TAtomicFileWriter file(AFileName);
+    SaveToStream(file.Stream());
+    file.Commit();
 }
 
 void TVQGraphicStorage::SaveToStream(TStream& AStream) {
@@ -694,6 +690,13 @@ void TVQGraphicStorage::CopyRecords(TStream& ATarget) {
     }
 }
 
+namespace {
+// A damaged page names itself, so that the caller can tell the user which one.
+std::string PageError(int AIndex, const Exception& AError) {
+    return "page " + std::to_string(AIndex + 1) + ": " + AError.what();
+}
+} // namespace
+
 void TVQGraphicStorage::SaveOldFormat(TStream& AStream, int32_t AVersion) {
     Flush();
     TMemoryStream header;
@@ -719,7 +722,13 @@ void TVQGraphicStorage::SaveOldFormat(TStream& AStream, int32_t AVersion) {
         const auto v = static_cast<uint32_t>(relative);
         for (int b = 0; b < 4; ++b)
             table[static_cast<size_t>(i) * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
-        LoadPageRecord(i, scratch);
+        try {
+            LoadPageRecord(i, scratch);
+        } catch (const EVQCorruptedFile& e) {
+            throw EVQCorruptedFile(PageError(i, e));
+        } catch (const EReadError& e) {
+            throw EReadError(PageError(i, e));
+        }
         WriteOldPage(scratch, AStream);
     }
     const int64_t end = AStream.GetPosition();

@@ -87,7 +87,8 @@ public:
     int32_t GetOrientedWidth() const;
     int32_t GetOrientedHeight() const;
 
-    // SaveToFile removes the file again when writing fails.
+    // SaveToFile replaces the file only once the whole report is written; on failure an
+    // existing file stays as it was.
     void SaveToFile(const std::string& AFileName);
     void LoadFromFile(const std::string& AFileName);
     // Writes the file in FileVersion. Format 3 raises before writing when a position would

@@ -9,6 +9,7 @@
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/stream.h"
+#include "kolvex/utils/atomicfile.h"
 #include "kolvex/utils/auxbitmap.h"
 #include "kolvex/utils/geometry.h"
 #include "kolvex/utils/rounding_p.h"
@@ -705,8 +706,9 @@ void TVQGraphicSurface::LoadObjects(TStream& AStream, int64_t APosition, int64_t
 }
 
 void TVQGraphicSurface::SaveToFile(const std::string& AFileName) const {
-    TFileStream f(AFileName, fmCreate);
-    SaveToStream(f);
+    TAtomicFileWriter f(AFileName);
+    SaveToStream(f.Stream());
+    f.Commit();
 }
 
 void TVQGraphicSurface::LoadFromFile(const std::string& AFileName) {

@@ -29,6 +29,7 @@ class TVQGraphicStorage;
 class EVQCorruptedFile : public Exception {
 public:
     EVQCorruptedFile() : Exception("File is corrupted!") {}
+    explicit EVQCorruptedFile(const std::string& AMessage) : Exception(AMessage) {}
 };
 [[noreturn]] void RaiseCorruptedFile();
 

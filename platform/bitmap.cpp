@@ -69,8 +69,10 @@ QImage ReadWithQt(const QByteArray& bytes, std::string& format, const char* what
     const QSize size = reader.size();
     if (size.isValid() &&
         static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height()) >
-            (uint64_t(1) << 28))
-        throw EInvalidGraphic(std::string(what) + " is too large");
+            kMaxPicturePixels)
+        throw EInvalidGraphic(std::string(what) + " of " + std::to_string(size.width()) + " x " +
+                              std::to_string(size.height()) + " pixels is too large (more than " +
+                              std::to_string(kMaxPicturePixels) + " pixels)");
     QImage img = reader.read();
     if (img.isNull())
         throw EInvalidGraphic(std::string(what) +

@@ -15,6 +15,11 @@ class TCanvas;
 class TStream;
 
 enum TPixelFormat { pf1bit, pf4bit, pf8bit, pf24bit, pf32bit };
+
+// Pictures read from data (BMP, ICO, PNG, JPEG and the rest) of more pixels than this, 8192 x
+// 8192 or 256 MiB of 32-bit pixels, are refused: no picture on a page needs more, and a few
+// bytes of compressed data may claim any size.
+constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 26;
 enum TTransparentMode { tmAuto, tmFixed };
 
 class TGraphic {

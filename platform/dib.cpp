@@ -2,6 +2,7 @@
 // its V4/V5 extensions; BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS), with checks against damaged data.
 #include "kolvex/platform/dib_p.h"
 
+#include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/exception.h"
 
 #include <algorithm>
@@ -19,8 +20,7 @@ constexpr uint32_t BI_RLE4 = 2;
 constexpr uint32_t BI_BITFIELDS = 3;
 constexpr uint32_t BI_ALPHABITFIELDS = 6;
 
-// No image beyond 2^28 pixels (1 GiB of 32-bit pixels) is accepted.
-constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+constexpr uint64_t kMaxPixels = kMaxPicturePixels;
 
 [[noreturn]] void Fail(const std::string& why) {
     throw EInvalidGraphic("Bitmap image is not valid: " + why);
@@ -108,7 +108,7 @@ Header ReadHeader(const uint8_t* d, size_t n, bool icon) {
     if (h.Width <= 0 || h.Height <= 0) Fail("width and height must be positive");
     if (static_cast<uint64_t>(h.Width) * static_cast<uint64_t>(h.Height) > kMaxPixels)
         Fail("image of " + std::to_string(h.Width) + " x " + std::to_string(h.Height) +
-             " pixels is too large");
+             " pixels is too large (more than " + std::to_string(kMaxPixels) + " pixels)");
     switch (h.Bpp) {
     case 1:
     case 4:

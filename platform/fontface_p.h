@@ -37,6 +37,9 @@ public:
     int32_t BaselineOffset() const { return FBaseline; }
     // The installed family actually used.
     const std::string& FamilyName() const { return FFamily; }
+    // The font file the face was loaded from (what an export embeds); empty when the face came
+    // from the font engine's own matching.
+    const std::string& FileName() const { return FFile; }
 
     ~TFontFace();
 
@@ -49,6 +52,7 @@ private:
     double FAscent = 0, FDescent = 0, FPixelSize = 0;
     int32_t FLineHeight = 0, FBaseline = 0;
     std::string FFamily;
+    std::string FFile;
 };
 
 // The face of font at deviceDpi (the font's Height is taken at its own PixelsPerInch and scaled).
@@ -71,6 +75,7 @@ struct TOutlineMetrics {
     int32_t Ascent = 0, Descent = 0, InternalLeading = 0;
     int32_t MaxWidth = 0, AvgWidth = 0;
     std::string FamilyName; // the face actually used
+    std::string FileName;   // the file it was loaded from
 };
 TOutlineMetrics GetOutlineMetrics(const TFont& font, double dpi);
 

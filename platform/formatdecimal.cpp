@@ -116,6 +116,25 @@ TDecimal TDecimal::FromDouble(double value, int significant) {
     return d;
 }
 
+TDecimal TDecimal::FromShortest(double value) {
+    TDecimal d;
+    d.Negative = std::signbit(value);
+    if (value == 0 || !std::isfinite(value)) return d;
+    char buf[64];
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
+    const size_t e = text.find('e');
+    for (char c : text.substr(0, e))
+        if (c != '.') d.Digits += c;
+    int exp = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                    exp);
+    d.Exponent = exp + 1;
+    Trim(d);
+    return d;
+}
+
 TDecimal TDecimal::FromInt64(std::int64_t value) {
     TDecimal d;
     d.Negative = value < 0;

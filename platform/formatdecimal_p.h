@@ -1,5 +1,6 @@
 // Decimal digit strings of numbers, the common ground of the number formatters: exact for
-// integers and currency, 15 significant digits for doubles, rounded with halves away from zero.
+// integers and currency, the shortest round-trip digits or 15 significant digits for doubles,
+// rounded with halves away from zero.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,9 @@ struct TDecimal {
     std::string FractionDigits() const;
 
     static TDecimal FromDouble(double value, int significant = 15);
+    // The fewest digits that read back as the same double (2.675 gives 2675, not the binary
+    // value's 2674999...).
+    static TDecimal FromShortest(double value);
     static TDecimal FromInt64(std::int64_t value);
     static TDecimal FromScaled(std::int64_t scaled, int decimals);
 };

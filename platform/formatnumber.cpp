@@ -277,7 +277,7 @@ std::string Render(std::string_view s, const TSectionInfo& info, const TDecimal&
     if (static_cast<int>(frac.size()) < info.FracForced)
         frac.append(static_cast<size_t>(info.FracForced) - frac.size(), '0');
 
-    const bool group = info.Thousands && !info.Scientific;
+    const bool group = info.Thousands;
     const int n = static_cast<int>(whole.size());
     std::string out = minus ? "-" : "";
     auto digit = [&](int p) {
@@ -343,7 +343,10 @@ std::string Render(std::string_view s, const TSectionInfo& info, const TDecimal&
     return out;
 }
 
-std::string FormatDecimal(std::string_view format, TDecimal d, const TFormatSettings& fs) {
+// general, when given, is the value for an empty section's general form (15 digits of a double
+// rather than its shortest digits).
+std::string FormatDecimal(std::string_view format, TDecimal d, const TFormatSettings& fs,
+                          const TDecimal* general = nullptr) {
     const std::vector<std::string_view> sections = SplitSections(format);
     const bool negative = d.Negative && !d.IsZero();
     const bool haveZero = sections.size() >= 3 && !sections[2].empty();
@@ -358,7 +361,7 @@ std::string FormatDecimal(std::string_view format, TDecimal d, const TFormatSett
         index = 2;
     }
     // An empty positive section (or pattern) means the general form.
-    if (sections[index].empty()) return GeneralText(d, 15, 0, fs);
+    if (sections[index].empty()) return GeneralText(general ? *general : d, 15, 0, fs);
     TSectionInfo info = Analyze(sections[index]);
     d.Negative = false;
     RoundFor(d, info);
@@ -441,7 +444,9 @@ bool ParseCanonicalDouble(const std::string& s, double& value) {
 
 std::string FormatFloat(std::string_view format, double value, const TFormatSettings& fs) {
     if (!std::isfinite(value)) return SpecialText(value);
-    return FormatDecimal(format, TDecimal::FromDouble(value), fs);
+    // The pattern rounds the shortest digits that stand for the double, as a decimal.
+    const TDecimal general = TDecimal::FromDouble(value);
+    return FormatDecimal(format, TDecimal::FromShortest(value), fs, &general);
 }
 
 std::string FormatFloat(std::string_view format, std::int64_t value, const TFormatSettings& fs) {

@@ -1,10 +1,11 @@
 // Number formatting with patterns ("#,##0.00;(#,##0.00);zero"), the general, fixed, number,
 // exponent and currency forms, and locale-aware parsing of numbers. Never uses the C locale.
 //
-// Rounding: a double is first taken to 15 significant digits (what survives a decimal round
-// trip), then rounded at the last digit the pattern shows with halves away from zero, as the
-// host platform's formatter does: "0.00" shows 2.675 as 2.68 and -0.125 as -0.13. Integers and
-// currency values are formatted from their exact digits.
+// Rounding: a pattern starts from the shortest decimal digits that read back as the same double
+// and rounds them at the last digit it shows with halves away from zero, as the host platform's
+// formatter does: "0.00" shows 2.675 as 2.68 and -0.125 as -0.13, "0" shows
+// 9007199254740992.0 with all its digits. The general forms take 15 significant digits.
+// Integers and currency values are formatted from their exact digits.
 #pragma once
 
 #include "kolvex/platform/formatsettings.h"
@@ -22,8 +23,9 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 // empty or missing negative section uses the positive one with a leading "-"; a value that
 // rounds to zero uses the zero section when there is one and never shows "-0". In a section:
 // "0" a digit, "#" a digit when significant, "." the decimal separator, "," anywhere asks for
-// thousand separators, "E+" "E-" "e+" "e-" followed by up to four "0" a scientific exponent,
-// text in '' or "" and any other character literally. An empty pattern gives the general form.
+// thousand separators (in a scientific mantissa too), "E+" "E-" "e+" "e-" followed by up to four
+// "0" a scientific exponent, text in '' or "" and any other character literally. An empty pattern
+// gives the general form.
 std::string FormatFloat(std::string_view format, double value,
                         const TFormatSettings& fs = FormatSettings());
 std::string FormatFloat(std::string_view format, std::int64_t value,

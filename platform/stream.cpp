@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -286,6 +287,18 @@ bool FileExists(const std::string& fileName) {
 
 bool DeleteFile(const std::string& fileName) {
     return ::unlink(fileName.c_str()) == 0;
+}
+
+std::string SystemTempPath() {
+    const char* env = std::getenv("TMPDIR");
+    struct stat st;
+    if (env && *env == '/' && ::stat(env, &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::string path = env;
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    }
+    return "/tmp";
 }
 
 } // namespace vq

@@ -107,5 +107,8 @@ private:
 
 bool FileExists(const std::string& fileName);
 bool DeleteFile(const std::string& fileName);
+// The system's folder for temporary files: TMPDIR when it names an existing folder, else /tmp
+// (a TMPDIR that names nothing must not scatter files into the current folder).
+std::string SystemTempPath();
 
 } // namespace vq

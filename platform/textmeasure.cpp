@@ -8,14 +8,19 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QPointF>
 #include <QRawFont>
 #include <QString>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 
 namespace vq {
@@ -28,6 +33,12 @@ std::string Lower(const std::string& s) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return r;
 }
+
+struct FaceSource {
+    QString Family;
+    std::string File;
+    QByteArray Data; // the file's bytes, shared by the faces of every size
+};
 
 struct FaceKey {
     std::string Name;
@@ -47,7 +58,7 @@ struct FaceKeyHash {
 // Everything measured so far. The faces hold font engines, which must go before the application
 // object does: the caches are emptied when it is destroyed.
 struct Caches {
-    std::unordered_map<std::string, QString> Families;
+    std::unordered_map<std::string, FaceSource> Sources;
     std::unordered_map<std::string, double> EmRatios;
     std::unordered_map<FaceKey, std::unique_ptr<TFontFace>, FaceKeyHash> Faces;
     // The few faces in use right now, replaced in turn: a band alternates between a handful of
@@ -59,15 +70,10 @@ struct Caches {
     std::array<RecentFace, 4> Recent;
     size_t Next = 0;
     bool CleanupRegistered = false;
-    ~Caches();
 };
 
 Caches* gCaches = nullptr; // while the caches exist
 uint32_t gGeneration = 1;  // counts the times the caches were emptied
-
-Caches::~Caches() {
-    gCaches = nullptr;
-}
 
 void ReleaseCaches() {
     if (gCaches == nullptr) return;
@@ -76,16 +82,17 @@ void ReleaseCaches() {
     c.Next = 0;
     c.Faces.clear();
     c.EmRatios.clear();
-    c.Families.clear();
+    c.Sources.clear();
     c.CleanupRegistered = false;
     ++gGeneration;
 }
 
-// Made after the application object, so that at exit the caches go first when the application
-// is ours; a host's application empties them through the post routine before it goes.
+// Made after the application object and, like ours, kept for the whole process: font engines
+// loaded from a file's bytes cannot be freed once Qt's own statics are gone at exit. A host's
+// application empties the caches through the post routine before it goes.
 Caches& TheCaches() {
     EnsureApplication();
-    static Caches caches;
+    static Caches& caches = *new Caches;
     gCaches = &caches;
     if (!caches.CleanupRegistered) {
         qAddPostRoutine(ReleaseCaches);
@@ -98,11 +105,7 @@ Caches& TheCaches() {
 // font database knows, so Qt never silently substitutes a machine-dependent face. Names that
 // are not installed fall back to Liberation Sans (Liberation Mono for fixed pitch), so a layout
 // comes out the same on every machine.
-const QString& InstalledFamily(const std::string& name, bool fixedPitch) {
-    auto& cache = TheCaches().Families;
-    const std::string key = Lower(name) + (fixedPitch ? "\x01" : "");
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+QString InstalledFamily(const std::string& name, bool fixedPitch) {
     const QStringList families = QFontDatabase::families();
     auto find = [&](const QString& wanted) -> QString {
         for (const QString& f : families)
@@ -114,23 +117,145 @@ const QString& InstalledFamily(const std::string& name, bool fixedPitch) {
         family = find(fixedPitch ? QStringLiteral("Liberation Mono")
                                  : QStringLiteral("Liberation Sans"));
     if (family.isEmpty()) family = QString::fromStdString(ResolveFontFamily(name));
-    return cache.emplace(key, family).first->second;
+    return family;
+}
+
+bool IsLiberation(const QString& family) {
+    return family.compare(QLatin1String("Liberation Sans"), Qt::CaseInsensitive) == 0 ||
+           family.compare(QLatin1String("Liberation Serif"), Qt::CaseInsensitive) == 0 ||
+           family.compare(QLatin1String("Liberation Mono"), Qt::CaseInsensitive) == 0;
+}
+
+bool IsMono(const std::string& family) {
+    return QString::fromStdString(family).compare(QLatin1String("Liberation Mono"),
+                                                  Qt::CaseInsensitive) == 0;
+}
+
+// Versions as fontconfig gives them: the font's revision in 16.16 fixed point.
+constexpr int kLiberation2 = 0x20000;
+
+struct FileChoice {
+    QString Path;
+    int Version = 0;
+};
+
+// The font file of family in the given style, chosen through fontconfig: the face nearest in
+// slant and weight, and of equally near faces the highest version, so that one family installed
+// twice (Liberation 1 beside Liberation 2) always gives the same file. Only single-face files
+// qualify, since faces are loaded from the file's bytes.
+FileChoice ListedFile(const QString& family, bool bold, bool italic) {
+    FileChoice best;
+    FcPattern* pattern = FcPatternCreate();
+    const QByteArray name = family.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+    FcObjectSet* objects =
+        FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_FONTVERSION, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    int bestScore = INT_MAX;
+    for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+        FcPattern* font = set->fonts[i];
+        FcChar8* file = nullptr;
+        int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, version = 0;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+        FcPatternGetInteger(font, FC_FONTVERSION, 0, &version);
+        if (index != 0) continue;
+        const int score = std::abs(weight - (bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR)) +
+                          ((slant != FC_SLANT_ROMAN) != italic ? 1000 : 0);
+        if (score < bestScore || (score == bestScore && version > best.Version)) {
+            bestScore = score;
+            best = FileChoice{QString::fromUtf8(reinterpret_cast<const char*>(file)), version};
+        }
+    }
+    if (set != nullptr) FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return best;
+}
+
+// The nearest face fontconfig offers for a name that has no family of its own here.
+QString MatchedFile(const std::string& name, bool bold, bool italic, bool fixedPitch) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    if (fixedPitch) FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    QString path;
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch || index == 0))
+        path = QString::fromUtf8(reinterpret_cast<const char*>(file));
+    if (match != nullptr) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return path;
+}
+
+bool gWarnedLiberation = false; // the warning about missing Liberation 2 faces is given once
+
+// Where the face of a name in a style comes from: the installed family and the file it is
+// loaded from (empty when Qt's own matching has to do). The common names are bound to the
+// Liberation 2 files, whatever else is installed; without those the nearest face is used.
+const FaceSource& SourceOf(const std::string& name, uint8_t style) {
+    auto& cache = TheCaches().Sources;
+    const std::string key = Lower(name) + static_cast<char>('0' + style);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    const bool bold = (style & 1) != 0, italic = (style & 2) != 0;
+    FaceSource source;
+    source.Family = InstalledFamily(name, (style & 4) != 0);
+    FileChoice file = ListedFile(source.Family, bold, italic);
+    if (IsLiberation(source.Family) ||
+        IsLiberation(QString::fromStdString(ResolveFontFamily(name)))) {
+        if (file.Path.isEmpty())
+            file.Path = MatchedFile(ResolveFontFamily(name), bold, italic,
+                                    (style & 4) != 0 || IsMono(ResolveFontFamily(name)));
+        if (file.Version < kLiberation2 && !gWarnedLiberation) {
+            gWarnedLiberation = true;
+            qWarning("kolvex: the Liberation 2 fonts are not installed; \"%s\" is drawn with %s, "
+                     "so text may measure differently",
+                     name.c_str(),
+                     file.Path.isEmpty() ? "a substitute face" : qPrintable(file.Path));
+        }
+    }
+    if (!file.Path.isEmpty()) {
+        QFile f(file.Path);
+        if (f.open(QIODevice::ReadOnly)) {
+            source.Data = f.readAll();
+            source.File = file.Path.toStdString();
+        }
+    }
+    return cache.emplace(key, std::move(source)).first->second;
 }
 
 // Qt's font engines fail on enormous pixel sizes; such faces are loaded (and drawn) at this size,
 // while their advances stay scaled to the size asked for.
 constexpr double kMaxRawPixelSize = 16384.0;
 
-QRawFont LoadRaw(const QString& family, double pixelSize, bool bold, bool italic) {
+QRawFont LoadRaw(const FaceSource& source, double pixelSize, bool bold, bool italic) {
     pixelSize = std::min(pixelSize, kMaxRawPixelSize);
-    QFont f(family);
+    QFont f(source.Family);
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
     f.setBold(bold);
     f.setItalic(italic);
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoFontMerging));
-    QRawFont raw = QRawFont::fromFont(f);
+    QRawFont matched = QRawFont::fromFont(f);
+    QRawFont raw;
+    if (!source.Data.isEmpty())
+        raw.loadFromData(source.Data, std::max(1.0, pixelSize), QFont::PreferNoHinting);
+    // Where Qt's own face of the family is the chosen file, that face is drawn: only a face Qt
+    // opened from its file is embedded as text in PDF print jobs (one loaded from bytes becomes
+    // outlines there, and the job's text can no longer be searched or read back).
+    if (!raw.isValid() || (matched.isValid() && matched.fontTable("head") == raw.fontTable("head")))
+        raw = matched;
     if (raw.isValid() && pixelSize > 0) raw.setPixelSize(pixelSize);
     return raw;
 }
@@ -192,8 +317,8 @@ double EmPerCellHeight(const TFont& font) {
     const std::string key = Lower(font.GetName()) + static_cast<char>('0' + style);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    const QString& family = InstalledFamily(font.GetName(), (style & 4) != 0);
-    const QRawFont raw = LoadRaw(family, 1000.0, (style & 1) != 0, (style & 2) != 0);
+    const QRawFont raw =
+        LoadRaw(SourceOf(font.GetName(), style), 1000.0, (style & 1) != 0, (style & 2) != 0);
     double ratio = 1.0;
     if (raw.isValid() && raw.ascent() + raw.descent() > 0)
         ratio = 1000.0 / (raw.ascent() + raw.descent());
@@ -219,13 +344,14 @@ const TFontFace& FontFace(const TFont& font, double deviceDpi) {
     auto it = cache.find(key);
     if (it == cache.end()) {
         std::unique_ptr<TFontFace> face(new TFontFace());
-        const QString& family = InstalledFamily(font.GetName(), (key.Style & 4) != 0);
+        const FaceSource& source = SourceOf(font.GetName(), key.Style);
         face->FRaw = std::make_unique<QRawFont>(
-            LoadRaw(family, key.PixelSize, (key.Style & 1) != 0, (key.Style & 2) != 0));
+            LoadRaw(source, key.PixelSize, (key.Style & 1) != 0, (key.Style & 2) != 0));
         face->FPixelSize = key.PixelSize;
         const QRawFont& raw = *face->FRaw;
         if (raw.isValid()) {
             face->FFamily = raw.familyName().toStdString();
+            face->FFile = source.File;
             QString chars(256, QChar(0));
             for (int c = 0; c < 256; ++c)
                 chars[c] = QChar(static_cast<char16_t>(AnsiCharToUnicode(static_cast<uint8_t>(c))));
@@ -291,6 +417,7 @@ TOutlineMetrics GetOutlineMetrics(const TFont& font, double dpi) {
     auto px = [&](int32_t units) { return static_cast<int32_t>(std::lround(units * scale)); };
 
     m.FamilyName = face.FamilyName();
+    m.FileName = face.FileName();
     m.TrueType = !raw.fontTable("glyf").isEmpty();
     m.BBox = TRect{px(head.S16(36)), px(head.S16(42)), px(head.S16(40)), px(head.S16(38))};
 

@@ -4,9 +4,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev libqt6sql6-sqlite libgl-dev
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql postgresql libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 fonts-dejavu-core
+  libfontconfig-dev fonts-liberation fonts-liberation2 fonts-dejavu-core
   poppler-utils qpdf python3 python3-xlrd python3-olefile sqlite3 libsqlite3-dev
   locales
   cups cups-client cups-bsd printer-driver-cups-pdf

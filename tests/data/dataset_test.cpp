@@ -1,5 +1,6 @@
 // The three data sets over a real SQLite file made here: the SQL data set (its own read-only
 // connection and a host connection), the item-model adapter and the in-memory data set.
+#include "kolvex/data/csvreader_p.h"
 #include "kolvex/data/itemmodeldataset.h"
 #include "kolvex/data/memorydataset.h"
 #include "kolvex/data/sqldataset.h"
@@ -634,6 +635,57 @@ TEST(MemoryDataSet, MalformedCsvNamesTheSourceAndLine) {
                   KOLVEX_TEST_DATA "/csv/unclosed.csv:3: unclosed quoted field");
     }
     EXPECT_THROW(file.LoadFromCSVFile(KOLVEX_TEST_DATA "/csv/none.csv"), EFOpenError);
+}
+
+// Old Mac files end their lines in a lone carriage return: each is a line, blank ones included,
+// in every mix with the other line ends; inside quotes it stays text.
+TEST(MemoryDataSet, CsvLinesMayEndInALoneCarriageReturn) {
+    test::ScopedFormatSettings c("C");
+    TVQMemoryDataSet ds;
+    ds.LoadFromCSV("n:integer,t\r1,a\r\r2,\"b\rc\"\r\n3,d\n4,e\r", "in.csv");
+    ds.Open();
+    EXPECT_EQ(Walk(ds), (Table{{"n", "t"}, {"1", "a"}, {"2", "b\rc"}, {"3", "d"}, {"4", "e"}}));
+    // Lines are counted at lone carriage returns too.
+    try {
+        TVQMemoryDataSet other;
+        other.LoadFromCSV("a,b\r1,2\r\r3\r", "cr.csv");
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "cr.csv:4: expected 2 fields, found 1");
+    }
+}
+
+// A field longer than the bound stops the load with the file, the line and the field, quoted or
+// not; one at the bound still loads.
+TEST(MemoryDataSet, CsvFieldsAreBounded) {
+    const std::string atBound(data::kMaxCsvField, 'x');
+    TVQMemoryDataSet ds;
+    ds.LoadFromCSV("a,b\n1,\"" + atBound + "\"\n", "big.csv");
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName("b").GetAsString().size(), data::kMaxCsvField);
+    const std::string limit = std::to_string(data::kMaxCsvField);
+    const struct {
+        const char* Name;
+        std::string Text;
+        std::string Error;
+    } rows[] = {
+        {"unquoted", "a,b\n1,2\n3," + atBound + "y\n",
+         "big.csv:3: field 2 is longer than " + limit + " bytes"},
+        {"quoted over lines", "a,b\n\"" + atBound + "\n\",2\n",
+         "big.csv:2: field 1 is longer than " + limit + " bytes"},
+        {"doubled quotes", "a\n\"" + atBound + "\"\"\"\n",
+         "big.csv:2: field 1 is longer than " + limit + " bytes"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TVQMemoryDataSet bounded;
+        try {
+            bounded.LoadFromCSV(r.Text, "big.csv");
+            ADD_FAILURE() << "loaded";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.what(), r.Error);
+        }
+    }
 }
 
 TEST(MemoryDataSet, DefinedFieldsAndRecordsFromCode) {

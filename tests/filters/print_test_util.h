@@ -36,6 +36,14 @@ inline bool HavePrintSystem() {
            !Env("KOLVEX_CUPS_PRINTER").empty();
 }
 
+// Why the printing tests cannot run here; empty when they can.
+inline std::string MissingForPrinting() {
+    if (!HavePrintSystem())
+        return "no private print system (scripts/start-cups.sh could not start one)";
+    if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) return "poppler-utils are not installed";
+    return {};
+}
+
 // The document CUPS keeps in its spool for job "Queue-12": d00012-001.
 inline std::string SpoolDocument(const std::string& jobId) {
     const size_t dash = jobId.rfind('-');

@@ -36,10 +36,8 @@ const char* const kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 class CupsPrinting : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HavePrintSystem())
-            GTEST_SKIP() << "no private print system (scripts/start-cups.sh could not start one)";
-        if (!HaveTool("pdfinfo") || !HaveTool("pdftotext"))
-            GTEST_SKIP() << "poppler-utils are not installed";
+        if (const std::string missing = MissingForPrinting(); !missing.empty())
+            GTEST_SKIP() << missing;
         Queue = Env("KOLVEX_CUPS_PRINTER");
         VQPrinter().SetPrinterName(Queue);
         ASSERT_EQ(VQPrinter().GetPrinterName(), Queue);

@@ -242,6 +242,16 @@ TEST_F(CliStoreTest, ErrorsGiveOneLineOnStandardErrorAndFail) {
     const std::string damaged = FTemp.Path() + "/damaged.rpf";
     std::ofstream(damaged, std::ios::binary) << garbage.b;
     const std::string v3 = "'" + File(3) + "'";
+    // A page file of a few bytes that declares a page of 16384 x 16384 pixels.
+    const std::string huge = FTemp.Path() + "/huge.rpf";
+    {
+        TVQGraphicStorage store;
+        auto page = std::make_shared<TVQGraphicSurface>();
+        page->SetWidth(16384);
+        page->SetHeight(16384);
+        store.Add(page);
+        store.SaveToFile(huge);
+    }
     struct Row {
         std::string Args;
         std::string Expected; // part of the message
@@ -263,6 +273,11 @@ TEST_F(CliStoreTest, ErrorsGiveOneLineOnStandardErrorAndFail) {
         {"convert " + v3 + " '" + FTemp.Path() + "/o.png' --dpi 0", "--dpi must lie"},
         {"convert " + v3 + " '" + FTemp.Path() + "/o.png' --page 9", "page 9 does not exist"},
         {"convert " + v3 + " '" + FTemp.Path() + "/no/such/dir.rpf'", "dir.rpf"},
+        {"convert '" + huge + "' '" + FTemp.Path() + "/o.png'",
+         "huge.rpf: page 1 at 96 dpi would be a PNG of 16384 x 16384 pixels, more than 67108864; "
+         "choose a lower --dpi"},
+        {"convert " + v3 + " '" + FTemp.Path() + "/o.png' --dpi 2400",
+         "page 1 at 2400 dpi would be a PNG of 19850 x 28075 pixels"},
     };
     for (const Row& row : rows) {
         const RunResult r = Run(row.Args);

@@ -494,6 +494,51 @@ TEST_F(CanvasBridge, WideDashesLeaveGapsOpenWithAClearBrush) {
                         {'#', 8 + cap}, {'.', 8 - cap}, {'#', 8 + cap}, {'.', 8 - cap}}));
 }
 
+// Only the visible part of a line is split into dashes: a line that starts two thousand million
+// pixels away paints the same pixels as one that starts a whole number of patterns nearer, in
+// either direction, across a clipped canvas too; a line that never crosses the canvas paints
+// nothing but still leaves the pen at its end.
+TEST_F(CanvasBridge, FarDashedLinesPaintTheirVisiblePart) {
+    const int32_t period = (3 + 1) * 4 * 2; // a dash pattern at pen width 2
+    const int32_t far = 62500000 * period;
+    struct Row {
+        const char* name;
+        int32_t fromX, toX;
+        int32_t nearFromX, nearToX;
+        bool clipped;
+    };
+    const Row rows[] = {
+        {"from far left", 10 - far, 50, 10 - period, 50, false},
+        {"to far right", 10, 10 + far, 10, 10 + 3 * period, false},
+        {"through a clip", 10 - far, 10 + far, 10 - 2 * period, 10 + far, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBitmap got(60, 20), want(60, 20);
+        for (TBitmap* b : {&got, &want}) {
+            b->Canvas().Pen().SetWidth(2);
+            b->Canvas().Pen().SetStyle(psDash);
+            b->Canvas().Brush().SetStyle(bsClear);
+            if (row.clipped) b->Canvas().IntersectClipRect({20, 0, 40, 20});
+        }
+        got.Canvas().MoveTo(row.fromX, 10);
+        CanvasLineToEx(got.Canvas(), row.toX, 10);
+        want.Canvas().MoveTo(row.nearFromX, 10);
+        CanvasLineToEx(want.Canvas(), row.nearToX, 10);
+        EXPECT_TRUE(SamePixels(got, want));
+        TBitmap blank(60, 20);
+        EXPECT_FALSE(SamePixels(want, blank));
+        EXPECT_EQ(got.Canvas().GetPenPos(), Point(row.toX, 10));
+    }
+    TBitmap b(60, 20), blank(60, 20);
+    b.Canvas().Pen().SetWidth(3);
+    b.Canvas().Pen().SetStyle(psDot);
+    b.Canvas().MoveTo(-far, -far);
+    CanvasLineToEx(b.Canvas(), far, -far + 10); // passes above the canvas
+    EXPECT_TRUE(SamePixels(b, blank));
+    EXPECT_EQ(b.Canvas().GetPenPos(), Point(far, -far + 10));
+}
+
 TEST_F(CanvasBridge, ThinOrSolidPensDrawOrdinaryLines) {
     struct Row {
         const char* name;

@@ -54,7 +54,8 @@ TEST(FormatFloat, Patterns) {
         {"scientific of zero", "0.00E+00", 0, "0.00E+00", "0,00E+00"},
         {"scientific rounding carries", "0.0E+0", 9.96, "1.0E+1", "1,0E+1"},
         {"E without sign is literal", "0E", 5, "5E", "5E"},
-        // Rounding: halves away from zero, from 15 significant digits.
+        {"grouped scientific mantissa", "#,##0.0E+00", 12345, "1,234.5E+01", "1.234,5E+01"},
+        // Rounding: halves away from zero, from the shortest digits that give the double back.
         {"half up", "0", 2.5, "3", "3"},
         {"half away from zero", "0", -2.5, "-3", "-3"},
         {"binary 2.675 rounds as written", "0.00", 2.675, "2.68", "2,68"},
@@ -62,6 +63,13 @@ TEST(FormatFloat, Patterns) {
         {"rounding carries into the whole part", "0.0", 9.96, "10.0", "10,0"},
         {"rounding carries a new group", "#,##0", 999999.5, "1,000,000", "1.000.000"},
         {"big value keeps its digits", "0", 1e20, "100000000000000000000", "100000000000000000000"},
+        {"sixteen digits and a half", "0", 4503599627370495.5, "4503599627370496",
+         "4503599627370496"},
+        {"two to the 53rd", "0", 9007199254740992.0, "9007199254740992", "9007199254740992"},
+        {"seventeen significant digits", "0.########", 123456789.12345679, "123456789.12345679",
+         "123456789,12345679"},
+        {"shortest digits round as a decimal", "0.0", 0.35, "0.4", "0,4"},
+        {"general form keeps 15 digits", "", 0.1 + 0.2, "0.3", "0,3"},
         // Sections.
         {"negative section", "0.00;(0.00)", -5, "(5.00)", "(5,00)"},
         {"positive with negative section", "0.00;(0.00)", 5, "5.00", "5,00"},
@@ -83,6 +91,25 @@ TEST(FormatFloat, Patterns) {
         SCOPED_TRACE(r.Name);
         EXPECT_EQ(FormatFloat(r.Pattern, r.Value, C()), r.InC) << r.Pattern;
         EXPECT_EQ(FormatFloat(r.Pattern, r.Value, De()), r.InDe) << r.Pattern;
+    }
+}
+
+// With room for every digit a pattern shows a double in digits that read back as that double,
+// and never more of them than that takes.
+TEST(FormatFloat, EnoughPlacesGiveTheDoubleBack) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(-10, 10);
+    std::uniform_int_distribution<int> exponent(-3, 12);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = mantissa(random) * std::pow(10.0, exponent(random));
+        const std::string text = FormatFloat("0.########################", v, C());
+        double back = 0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        ASSERT_EQ(back, v) << text;
+        char shortest[64];
+        const auto r =
+            std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::fixed);
+        ASSERT_LE(text.size(), static_cast<size_t>(r.ptr - shortest)) << text;
     }
 }
 

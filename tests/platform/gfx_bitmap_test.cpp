@@ -299,7 +299,7 @@ TEST_F(BitmapTest, DamagedFilesAreRejected) {
         {"zero width", BmpFile(InfoHeader(0, 2, 24), std::string(8, '\0')), "positive"},
         {"zero height", BmpFile(InfoHeader(2, 0, 24), std::string(8, '\0')), "positive"},
         {"absurd size", BmpFile(InfoHeader(100000, 100000, 1), std::string(8, '\0')), "too large"},
-        {"pixels beyond the data", BmpFile(InfoHeader(10000, 10000, 8, 0, 1) + Palette({0}), "x"),
+        {"pixels beyond the data", BmpFile(InfoHeader(8000, 8000, 8, 0, 1) + Palette({0}), "x"),
          "truncated"},
         {"last row cut", BmpFile(header24, std::string(12, '\0')), "truncated"},
         {"unsupported depth", BmpFile(InfoHeader(1, 1, 7), std::string(4, '\0')), "depth"},
@@ -314,8 +314,18 @@ TEST_F(BitmapTest, DamagedFilesAreRejected) {
         {"RLE absolute run cut",
          BmpFile(InfoHeader(8, 1, 8, 1, 1) + Palette({0}), Bytes().Raw({0, 8, 0}).S), "truncated"},
         {"RLE too short for its size",
-         BmpFile(InfoHeader(16000, 16000, 8, 1, 1) + Palette({0}), Bytes().Raw({0, 1}).S),
+         BmpFile(InfoHeader(8000, 8000, 8, 1, 1) + Palette({0}), Bytes().Raw({0, 1}).S),
          "too short"},
+        // Delta codes jump over rows for free: 257 KB would claim 16384 x 16384 pixels.
+        {"RLE bomb of delta codes",
+         BmpFile(InfoHeader(16384, 16384, 8, 1, 1) + Palette({0}),
+                 [] {
+                     Bytes b;
+                     for (int i = 0; i < 65536; ++i)
+                         b.Raw({0, 2, 255, 1});
+                     return b.Raw({0, 1}).S;
+                 }()),
+         "16384 x 16384 pixels is too large (more than 67108864 pixels)"},
         {"RLE top-down", BmpFile(InfoHeader(1, -1, 8, 1, 1) + Palette({0}), Bytes().Raw({0, 1}).S),
          "top-down"},
     };

@@ -115,6 +115,50 @@ TEST_F(FontTest, CommonNamesResolveToLiberationFaces) {
     EXPECT_EQ(ResolveFontFamily("Arial Black"), "Arial Black");
 }
 
+// The font's revision from its 'head' table, as the file says it.
+double FileRevision(const std::string& file) {
+    const QRawFont raw(QString::fromStdString(file), 12);
+    const QByteArray head = raw.fontTable("head");
+    if (head.size() < 8) return 0;
+    const auto u = [&](int o) { return static_cast<uint32_t>(static_cast<uint8_t>(head[o])); };
+    return ((u(4) << 24) | (u(5) << 16) | (u(6) << 8) | u(7)) / 65536.0;
+}
+
+// With Liberation 1 installed beside Liberation 2 (the set-up installs both), the common names
+// still get the Liberation 2 file of their style.
+TEST_F(FontTest, CommonNamesLoadTheLiberation2FileOfEachStyle) {
+    const FamilyRow rows[] = {
+        {"Arial", "LiberationSans"},
+        {"Helvetica", "LiberationSans"},
+        {"Times New Roman", "LiberationSerif"},
+        {"Times", "LiberationSerif"},
+        {"Courier New", "LiberationMono"},
+        {"Courier", "LiberationMono"},
+    };
+    const struct {
+        TFontStyles Style;
+        const char* Suffix;
+    } styles[] = {{{}, "-Regular.ttf"},
+                  {{fsBold}, "-Bold.ttf"},
+                  {{fsItalic}, "-Italic.ttf"},
+                  {{fsBold, fsItalic}, "-BoldItalic.ttf"}};
+    for (const FamilyRow& row : rows) {
+        for (const auto& style : styles) {
+            SCOPED_TRACE(std::string(row.Name) + style.Suffix);
+            TFont f;
+            f.SetName(row.Name);
+            f.SetStyle(style.Style);
+            for (double dpi : {96.0, 600.0}) {
+                const std::string file = FontFace(f, dpi).FileName();
+                const std::string base = file.substr(file.find_last_of('/') + 1);
+                EXPECT_EQ(base, std::string(row.Family) + style.Suffix);
+                EXPECT_GE(FileRevision(file), 2.0);
+            }
+            EXPECT_EQ(GetOutlineMetrics(f, 96).FileName, FontFace(f, 96).FileName());
+        }
+    }
+}
+
 TEST_F(FontTest, UnknownNamesFallBackToFixedFaces) {
     TFont f;
     f.SetName("No Such Font Anywhere");

@@ -140,6 +140,58 @@ TEST_F(PictureTest, UnreadableDataIsRejected) {
     }
 }
 
+uint32_t Crc32(const std::string& bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+std::string Be32(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+// A PNG that declares its size and holds almost no data: enough for a reader to learn the size.
+std::vector<uint8_t> DeclaredPng(uint32_t width, uint32_t height) {
+    const std::string ihdr = "IHDR" + Be32(width) + Be32(height) + std::string("\x08\x06\0\0\0", 5);
+    const std::string idat = "IDAT" + std::string("\x78\x9c\x03\0\0\0\0\x01", 8);
+    const std::string png = "\x89PNG\r\n\x1a\n" + Be32(13) + ihdr + Be32(Crc32(ihdr)) + Be32(8) +
+                            idat + Be32(Crc32(idat)) + Be32(0) + "IEND" + Be32(Crc32("IEND"));
+    return std::vector<uint8_t>(png.begin(), png.end());
+}
+
+// Pictures read by any reader are refused over the stated pixel count, whatever their data
+// would decode to; the error says the size and the bound.
+TEST_F(PictureTest, PicturesOverThePixelBoundAreRefused) {
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        const char* Message;
+    } rows[] = {
+        {"png of 16384 x 16384", DeclaredPng(16384, 16384),
+         "Picture image of 16384 x 16384 pixels is too large (more than 67108864 pixels)"},
+        {"png one row over", DeclaredPng(8192, 8193),
+         "Picture image of 8192 x 8193 pixels is too large (more than 67108864 pixels)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TMemoryStream m(row.Bytes);
+        TPicture pic;
+        try {
+            pic.LoadFromStream(m);
+            ADD_FAILURE() << "accepted";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_STREQ(e.what(), row.Message);
+        }
+        EXPECT_EQ(pic.GetGraphic(), nullptr);
+    }
+    EXPECT_EQ(kMaxPicturePixels, 8192u * 8192u);
+}
+
 TEST_F(PictureTest, JpegEncodesABitmap) {
     TBitmap b;
     b.Assign(Sample());

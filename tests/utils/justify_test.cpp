@@ -114,4 +114,56 @@ TEST(JustifyText, WidensToTheRoom) {
     }
 }
 
+// The one-step widening repeated, as the count of blanks is meant to reproduce.
+vq::AnsiString IteratedText(vq::AnsiString text, int64_t count) {
+    int position = static_cast<int>(text.size());
+    for (int64_t i = 0; i < count && vq::IterateJustification(text, position); ++i) {
+    }
+    return text;
+}
+
+TEST(JustifiedText, EqualsTheRepeatedWidening) {
+    for (const char* text :
+         {"a b c", "ab cd  ", "ab\tcd\r\nef", "  one  two three ", "word", "", "   ", " a\t\tb"}) {
+        for (int64_t count : {0, 1, 2, 3, 5, 7, 20}) {
+            SCOPED_TRACE(std::string(text) + " + " + std::to_string(count));
+            EXPECT_EQ(vq::JustifiedText(text, count), IteratedText(text, count));
+        }
+    }
+}
+
+// The width is reached in a few measurements, whatever its size: a room at or below the line's
+// width adds nothing, a wide one the same blanks as widening one at a time, and a room wider
+// than any page stops at the bound.
+TEST(JustifyText, CountsTheBlanksForAnyRoom) {
+    const vq::AnsiString line = "one two three four";
+    size_t measured = 0;
+    auto measure = [&](const vq::AnsiString& s) {
+        ++measured;
+        return FixedMeasure{1}(s);
+    };
+    for (double room : {-1000000.0, 0.0, 18.0}) {
+        SCOPED_TRACE(room);
+        vq::AnsiString text = line;
+        vq::JustifyText(text, room, measure);
+        EXPECT_EQ(text, line);
+    }
+    for (double room : {19.0, 20.0, 5000.0, 123456.0}) {
+        SCOPED_TRACE(room);
+        vq::AnsiString text = line;
+        measured = 0;
+        vq::JustifyText(text, room, measure);
+        EXPECT_LT(measured, 50u);
+        // Blanks go in until the line and one blank (19 wide) exceeds the room.
+        const auto count = static_cast<int64_t>(room) - 18;
+        EXPECT_EQ(text.size(), line.size() + static_cast<size_t>(count));
+        if (room < 6000) {
+            EXPECT_EQ(text, IteratedText(line, count));
+        }
+    }
+    vq::AnsiString wide = line;
+    vq::JustifyText(wide, 1e12, measure);
+    EXPECT_EQ(wide.size(), line.size() + static_cast<size_t>(vq::kMaxJustificationBlanks));
+}
+
 } // namespace

@@ -1,0 +1,23 @@
+// Files that must not outlive the process: temporary files, unfinished outputs and print jobs are
+// removed also when a signal ends the program, where no destructor runs.
+#pragma once
+
+#include <string>
+
+namespace vq {
+
+// Notes a file to remove at an abnormal end. A name longer than the system's path limit, or one
+// past the table's few hundred entries, is not noted (false); its owner still removes it on the
+// normal paths. Thread-safe.
+bool RegisterExitCleanupFile(const std::string& AFileName);
+// Forgets the first noted file of exactly that name; nothing when absent.
+void UnregisterExitCleanupFile(const std::string& AFileName);
+// Removes every noted file and forgets them. Safe to call from a signal handler.
+void RemoveExitCleanupFiles() noexcept;
+
+// For programs (the library never installs handlers itself): SIGINT, SIGTERM, SIGHUP and SIGPIPE
+// remove the noted files and then end the process as the signal would have. A signal that was
+// ignored when this is called stays ignored.
+void InstallExitCleanupHandlers();
+
+} // namespace vq
