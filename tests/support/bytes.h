@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ template <class Storage> struct BasicBytes {
     }
     BasicBytes& raw(const std::string& s) {
         b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    // Bytes given as numbers.
+    BasicBytes& u8s(std::initializer_list<int> values) {
+        for (const int v : values)
+            u8(static_cast<uint8_t>(v));
         return *this;
     }
     // A 32-bit length and the bytes.
