@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -72,10 +73,18 @@ inline std::map<std::string, std::string> PdfInfo(const std::string& path) {
     return info;
 }
 
+// The number with a decimal point at text[at], whatever the process's locale (the tools print a
+// point; sscanf would follow a decimal-comma locale).
+inline bool ReadNumber(const std::string& text, size_t at, double& value) {
+    if (at > text.size()) return false;
+    return std::from_chars(text.data() + at, text.data() + text.size(), value).ec == std::errc();
+}
+
 // The page size in points from pdfinfo's "595.276 x 841.89 pts (A4)".
 inline bool PageSizePoints(const std::string& path, double& width, double& height) {
     const std::string size = PdfInfo(path)["Page size"];
-    return std::sscanf(size.c_str(), "%lf x %lf", &width, &height) == 2;
+    const size_t x = size.find(" x ");
+    return x != std::string::npos && ReadNumber(size, 0, width) && ReadNumber(size, x + 3, height);
 }
 
 // The number of job "Queue-12".
