@@ -10,7 +10,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-
 #include <QImageWriter>
 #include <QString>
 

@@ -49,6 +49,7 @@ struct TRunOptions {
     TEnvironment Set;               // NAME=VALUE added to the environment
     std::vector<std::string> Unset; // names removed from it
     std::string WorkingDir;         // empty: the test's own
+    std::string StdoutFile;         // standard output goes into this file (Out stays empty)
     int TimeoutMs = 60000;
 };
 
@@ -67,6 +68,8 @@ inline TRun RunProgram(const std::string& program, const std::vector<std::string
     for (const auto& [name, value] : options.Set)
         environment.insert(QString::fromStdString(name), QString::fromStdString(value));
     process.setProcessEnvironment(environment);
+    if (!options.StdoutFile.empty())
+        process.setStandardOutputFile(QString::fromStdString(options.StdoutFile));
     if (!options.WorkingDir.empty())
         process.setWorkingDirectory(QString::fromStdString(options.WorkingDir));
     QStringList list;
