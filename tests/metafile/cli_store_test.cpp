@@ -458,7 +458,12 @@ TEST_F(CliStoreTest, SignalDuringConvertLeavesNoFiles) {
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
         EXPECT_EQ(FileBytes(output), "old output");
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work), {}), 2);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work), {}), 2) << [&] {
+            std::string names;
+            for (const auto& e : std::filesystem::directory_iterator(work))
+                names += e.path().filename().string() + " ";
+            return names;
+        }();
         EXPECT_TRUE(std::filesystem::is_empty(swap));
     }
 }
