@@ -1,18 +1,22 @@
 // kolvex demo OUTDIR: draws an A4 page at 96 dpi through the canvas bridge (placed text, dashed
 // wide lines, shapes from meta attributes, a picture from image data, clipping) into demo.png.
 #include "kolvex/cli/command.h"
+#include "kolvex/cli/output.h"
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/metavcl.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
+#include "kolvex/utils/atomicfile.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 
 #include <cmath>
 #include <filesystem>
-#include <iostream>
+#include <string_view>
 
 namespace vq::cli {
 namespace {
@@ -250,9 +254,12 @@ int RunDemo(const Args& args) {
     CanvasStop(c);
 
     const std::filesystem::path file = dir / "demo.png";
-    if (!page.Image().save(QString::fromStdString(file.string()), "PNG"))
-        return Fail("cannot write " + file.string());
-    std::cout << file.string() << "\n";
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!page.Image().save(&buffer, "PNG")) return Fail("cannot encode " + file.string());
+    WriteFileAtomically(file.string(), std::string_view(png.constData(), png.size()));
+    Out(file.string() + "\n");
     return 0;
 }
 

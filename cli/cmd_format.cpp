@@ -1,6 +1,7 @@
 // kolvex format: each value formatted with a number pattern, as a field's display text shows
 // it in the user's locale.
 #include "kolvex/cli/command.h"
+#include "kolvex/cli/output.h"
 #include "kolvex/data/memorydataset.h"
 #include "kolvex/platform/formatnumber.h"
 
@@ -36,8 +37,8 @@ int RunFormat(const Args& args) {
         out += (integer ? whole : real).GetDisplayText();
         out += '\n';
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the output");
+    vq::cli::Out(out);
+    return 0;
 }
 
 vq::cli::CommandRegistration reg{{"format", "format PATTERN VALUE...", &RunFormat}};

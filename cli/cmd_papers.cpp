@@ -1,12 +1,13 @@
 // kolvex papers: the table of paper formats, as text or JSON, and the format of a given size.
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/json.h"
+#include "kolvex/cli/output.h"
 #include "kolvex/filters/types.h"
 
 #include <charconv>
 #include <cmath>
-#include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -24,28 +25,29 @@ std::optional<double> ParseMillimetres(std::string_view text) {
 }
 
 int PrintTable(bool json) {
-    if (json) std::cout << "[";
+    std::ostringstream out;
+    if (json) out << "[";
     for (int i = 0; i < vq::PaperSizeCount; ++i) {
         const auto size = static_cast<vq::TVQPaperSize>(i);
         const vq::TVQPaperInfo& info = vq::GetPaperInfo(size);
         const bool hasCode = info.SystemCode != 0;
         if (json) {
-            std::cout << (i == 0 ? "\n" : ",\n") << "  {\"index\":" << i
-                      << ",\"name\":" << vq::cli::JsonString(vq::PaperSizeName(size))
-                      << ",\"width\":" << vq::cli::JsonNumber(info.Width)
-                      << ",\"height\":" << vq::cli::JsonNumber(info.Height)
-                      << ",\"code\":" << (hasCode ? std::to_string(info.SystemCode) : "null")
-                      << ",\"emulated\":" << (info.Emulated ? "true" : "false")
-                      << ",\"description\":" << vq::cli::JsonString(info.Description) << "}";
+            out << (i == 0 ? "\n" : ",\n") << "  {\"index\":" << i
+                << ",\"name\":" << vq::cli::JsonString(vq::PaperSizeName(size))
+                << ",\"width\":" << vq::cli::JsonNumber(info.Width)
+                << ",\"height\":" << vq::cli::JsonNumber(info.Height)
+                << ",\"code\":" << (hasCode ? std::to_string(info.SystemCode) : "null")
+                << ",\"emulated\":" << (info.Emulated ? "true" : "false")
+                << ",\"description\":" << vq::cli::JsonString(info.Description) << "}";
         } else {
-            std::cout << i << '\t' << vq::PaperSizeName(size) << '\t'
-                      << vq::cli::JsonNumber(info.Width) << '\t' << vq::cli::JsonNumber(info.Height)
-                      << '\t' << (hasCode ? std::to_string(info.SystemCode) : "") << '\t'
-                      << (info.Emulated ? "emulated" : "system") << '\t' << info.Description
-                      << '\n';
+            out << i << '\t' << vq::PaperSizeName(size) << '\t' << vq::cli::JsonNumber(info.Width)
+                << '\t' << vq::cli::JsonNumber(info.Height) << '\t'
+                << (hasCode ? std::to_string(info.SystemCode) : "") << '\t'
+                << (info.Emulated ? "emulated" : "system") << '\t' << info.Description << '\n';
         }
     }
-    if (json) std::cout << "\n]\n";
+    if (json) out << "\n]\n";
+    vq::cli::Out(out.str());
     return 0;
 }
 
@@ -79,12 +81,14 @@ int RunPapers(const Args& args) {
                     "\": expected WIDTHxHEIGHT in millimetres, such "
                     "as 210x297");
     const vq::TVQPaperSize found = vq::PaperSizeBySize(*width, *height);
+    std::ostringstream out;
     if (json)
-        std::cout << "{\"width\":" << vq::cli::JsonNumber(*width)
-                  << ",\"height\":" << vq::cli::JsonNumber(*height)
-                  << ",\"name\":" << vq::cli::JsonString(vq::PaperSizeName(found)) << "}\n";
+        out << "{\"width\":" << vq::cli::JsonNumber(*width)
+            << ",\"height\":" << vq::cli::JsonNumber(*height)
+            << ",\"name\":" << vq::cli::JsonString(vq::PaperSizeName(found)) << "}\n";
     else
-        std::cout << vq::PaperSizeName(found) << '\n';
+        out << vq::PaperSizeName(found) << '\n';
+    vq::cli::Out(out.str());
     return 0;
 }
 

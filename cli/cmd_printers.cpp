@@ -2,6 +2,7 @@
 // name, resolution and paper formats; with no printer, the defaults the layout then uses.
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/json.h"
+#include "kolvex/cli/output.h"
 #include "kolvex/filters/printers.h"
 #include "kolvex/filters/types.h"
 #include "kolvex/platform/exception.h"
@@ -12,7 +13,7 @@
 
 #include <charconv>
 #include <cstdio>
-#include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,45 +95,48 @@ int RunPrinters(const Args& args) {
     }
     const std::vector<TPrinterReport> reports = Collect();
     const vq::TVQPrinterMetrics defaults = vq::TVQPrinterWrapper::DefaultMetrics();
+    std::ostringstream out;
 
     if (json) {
-        std::cout << "{\"printers\":[";
+        out << "{\"printers\":[";
         for (size_t i = 0; i < reports.size(); ++i) {
             const TPrinterReport& r = reports[i];
-            std::cout << (i == 0 ? "\n" : ",\n") << "  {\"index\":" << r.Index
-                      << ",\"name\":" << vq::cli::JsonString(r.Name)
-                      << ",\"display\":" << vq::cli::JsonString(r.Display)
-                      << ",\"current\":" << (r.Current ? "true" : "false")
-                      << ",\"metrics\":" << MetricsJson(r.Metrics) << ",\"papers\":[";
+            out << (i == 0 ? "\n" : ",\n") << "  {\"index\":" << r.Index
+                << ",\"name\":" << vq::cli::JsonString(r.Name)
+                << ",\"display\":" << vq::cli::JsonString(r.Display)
+                << ",\"current\":" << (r.Current ? "true" : "false")
+                << ",\"metrics\":" << MetricsJson(r.Metrics) << ",\"papers\":[";
             for (size_t p = 0; p < r.Papers.size(); ++p) {
                 const vq::TDevicePaper& paper = r.Papers[p];
-                std::cout << (p == 0 ? "" : ",") << "{\"key\":" << vq::cli::JsonString(paper.Key)
-                          << ",\"name\":" << vq::cli::JsonString(paper.Name)
-                          << ",\"width\":" << vq::cli::JsonNumber(paper.Width)
-                          << ",\"height\":" << vq::cli::JsonNumber(paper.Height)
-                          << ",\"format\":" << vq::cli::JsonString(TableName(paper)) << "}";
+                out << (p == 0 ? "" : ",") << "{\"key\":" << vq::cli::JsonString(paper.Key)
+                    << ",\"name\":" << vq::cli::JsonString(paper.Name)
+                    << ",\"width\":" << vq::cli::JsonNumber(paper.Width)
+                    << ",\"height\":" << vq::cli::JsonNumber(paper.Height)
+                    << ",\"format\":" << vq::cli::JsonString(TableName(paper)) << "}";
             }
-            std::cout << "]}";
+            out << "]}";
         }
-        std::cout << (reports.empty() ? "]" : "\n]");
-        if (reports.empty()) std::cout << ",\"defaults\":" << MetricsJson(defaults);
-        std::cout << "}\n";
+        out << (reports.empty() ? "]" : "\n]");
+        if (reports.empty()) out << ",\"defaults\":" << MetricsJson(defaults);
+        out << "}\n";
+        vq::cli::Out(out.str());
         return 0;
     }
 
     if (reports.empty()) {
-        std::cout << "No printer installed. Pages are laid out on the defaults: "
-                  << MetricsText(defaults) << " (Letter at 300 dpi).\n";
+        out << "No printer installed. Pages are laid out on the defaults: " << MetricsText(defaults)
+            << " (Letter at 300 dpi).\n";
+        vq::cli::Out(out.str());
         return 0;
     }
     for (const TPrinterReport& r : reports) {
-        std::cout << (r.Current ? "* " : "  ") << r.Index << '\t' << r.Display << '\n'
-                  << "    " << MetricsText(r.Metrics) << '\n';
+        out << (r.Current ? "* " : "  ") << r.Index << '\t' << r.Display << '\n'
+            << "    " << MetricsText(r.Metrics) << '\n';
         for (const vq::TDevicePaper& paper : r.Papers)
-            std::cout << "    paper " << paper.Name << "\t" << vq::cli::JsonNumber(paper.Width)
-                      << " x " << vq::cli::JsonNumber(paper.Height) << " mm\t" << TableName(paper)
-                      << '\n';
+            out << "    paper " << paper.Name << "\t" << vq::cli::JsonNumber(paper.Width) << " x "
+                << vq::cli::JsonNumber(paper.Height) << " mm\t" << TableName(paper) << '\n';
     }
+    vq::cli::Out(out.str());
     return 0;
 }
 

@@ -2,11 +2,12 @@
 // of every record, so that report authors can check their data and display formats.
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/json.h"
+#include "kolvex/cli/output.h"
 #include "kolvex/data/memorydataset.h"
 #include "kolvex/data/sqldataset.h"
 
-#include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,18 +30,10 @@ bool SplitAssignment(const std::string& text, std::pair<std::string, std::string
     return true;
 }
 
-// Tabs and line breaks inside a text would break the table; they are shown escaped.
+// Tabs and line breaks inside a text would break the table and control characters would reach
+// the terminal: they are shown escaped, the way dump's JSON shows them.
 void AppendCell(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        if (c == '\t')
-            out += "\\t";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
+    vq::cli::AppendTerminalText(out, text);
 }
 
 // A display format for the field's kind: number or date-time pattern, the edit mask of a
@@ -104,7 +97,11 @@ int Query(const Args& args) {
             std::pair<std::string, std::string> kv;
             if (!text || !SplitAssignment(*text, kv))
                 return Fail(a + " needs " + (a == "--param" ? "NAME=VALUE" : "FIELD=FORMAT"));
-            (a == "--param" ? params : masks).push_back(kv);
+            auto& list = a == "--param" ? params : masks;
+            // A second value would silently replace the first.
+            for (const auto& [name, v] : list)
+                if (name == kv.first) return Fail(a + " " + name + " is given twice");
+            list.push_back(kv);
         } else if (a == "--json") {
             json = true;
         } else {
@@ -124,6 +121,8 @@ int Query(const Args& args) {
             q->SetParam(name, vq::Variant(v));
         ds = std::move(q);
     } else {
+        // A pipe is read once from start to end, which is all a CSV needs; a folder is no file.
+        if (std::filesystem::is_directory(csv)) return Fail(csv + ": not a regular file");
         auto m = std::make_unique<vq::TVQMemoryDataSet>();
         m->LoadFromCSVFile(csv);
         ds = std::move(m);
@@ -132,12 +131,15 @@ int Query(const Args& args) {
     for (const auto& [name, format] : masks)
         ApplyMask(ds->FieldByName(name), format);
 
+    // Row by row: a long or endless query prints as it goes, in memory of one row.
     std::string out;
     const int n = ds->GetFieldCount();
     if (json) {
         out += '[';
         bool first = true;
         for (; !ds->Eof(); ds->Next()) {
+            vq::cli::Out(out);
+            out.clear();
             out += first ? "\n  {" : ",\n  {";
             first = false;
             for (int i = 0; i < n; ++i) {
@@ -157,6 +159,8 @@ int Query(const Args& args) {
         }
         out += '\n';
         for (; !ds->Eof(); ds->Next()) {
+            vq::cli::Out(out);
+            out.clear();
             for (int i = 0; i < n; ++i) {
                 if (i) out += '\t';
                 AppendCell(out, ds->GetField(i).GetDisplayText());
@@ -164,13 +168,15 @@ int Query(const Args& args) {
             out += '\n';
         }
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the output");
+    vq::cli::Out(out);
+    return 0;
 }
 
 int RunQuery(const Args& args) {
     try {
         return Query(args);
+    } catch (const vq::cli::EOutputError&) {
+        throw;
     } catch (const std::exception& e) {
         return Fail(OneLine(e.what()));
     }

@@ -1,7 +1,11 @@
 // The kolvex commands that look into prepared reports: info (a summary), dump (every page and
-// object as JSON) and convert (to another file version, or one page to a PNG image).
+// object as JSON) and convert (to another file version, one page to a PNG image, or the pages
+// to any format a save filter writes).
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/json.h"
+#include "kolvex/cli/output.h"
+#include "kolvex/filters/filter.h"
+#include "kolvex/filters/pdf/pdffilter.h"
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/pagerender.h"
 #include "kolvex/metafile/storage.h"
@@ -9,7 +13,7 @@
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/exception.h"
-#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/rounding_p.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,6 +50,7 @@ struct TOptions {
     std::optional<int> Page;
     std::optional<int> Version;
     std::optional<int> Dpi;
+    std::optional<std::string> Pages;
 };
 
 // Positional file names and the options each command accepts ("--page N" or "--page=N").
@@ -69,6 +76,10 @@ bool ParseArgs(const Args& AArgs, std::initializer_list<std::string_view> AAllow
         if (std::find(AAllowed.begin(), AAllowed.end(), name) == AAllowed.end()) {
             AError = "unknown option --" + name;
             return false;
+        }
+        if (name == "pages") {
+            AOptions.Pages = value;
+            continue;
         }
         const auto number = ParseInt(value);
         if (!number) {
@@ -257,10 +268,9 @@ void WriteLines(vq::cli::TJsonWriter& w, const vq::TStringList& lines) {
     w.EndArray();
 }
 
-bool Flush(std::string& ABuffer) {
-    const bool ok = std::fwrite(ABuffer.data(), 1, ABuffer.size(), stdout) == ABuffer.size();
+void Flush(std::string& ABuffer) {
+    vq::cli::Out(ABuffer);
     ABuffer.clear();
-    return ok;
 }
 
 // A page number given by the user (1-based) as a page index, or an error.
@@ -275,7 +285,30 @@ bool PageIndex(const vq::TVQGraphicStorage& AStorage, int ANumber, int& AIndex,
     return true;
 }
 
+// A page of the file, or its error as "FILE: page N: ...".
+std::shared_ptr<vq::TVQGraphicSurface> Page(vq::TVQGraphicStorage& AStorage, int AIndex,
+                                            const std::string& AFileName) {
+    try {
+        return AStorage.GetPages(AIndex);
+    } catch (const vq::Exception& e) {
+        throw vq::Exception(AFileName + ": page " + std::to_string(AIndex + 1) + ": " +
+                            Printable(e.what()));
+    }
+}
+
+// Reads pages first to last before any output, so that a damaged page fails the command
+// before a byte of it reaches standard output.
+void CheckPages(vq::TVQGraphicStorage& AStorage, int AFirst, int ALast,
+                const std::string& AFileName) {
+    for (int i = AFirst; i <= ALast; ++i)
+        Page(AStorage, i, AFileName);
+}
+
 int LoadStore(const std::string& AFileName, vq::TVQGraphicStorage& AStorage) {
+    // A folder opens and reads as nothing, a pipe cannot be read twice: neither is a report.
+    struct stat st;
+    if (::stat(AFileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return Fail(AFileName + ": not a regular file");
     try {
         AStorage.LoadFromFile(AFileName);
     } catch (const vq::Exception& e) {
@@ -292,7 +325,9 @@ int RunInfo(const Args& AArgs) {
     if (!ParseArgs(AArgs, {}, options, error)) return Fail(error);
     if (options.Files.size() != 1) return Fail("usage: kolvex info FILE.rpf");
     vq::TVQGraphicStorage storage;
-    if (int rc = LoadStore(options.Files[0], storage)) return rc;
+    const std::string& file = options.Files[0];
+    if (int rc = LoadStore(file, storage)) return rc;
+    CheckPages(storage, 0, storage.GetPageCount() - 1, file);
     std::string out;
     out += "file: " + options.Files[0] + "\n";
     out += "version: " + std::to_string(storage.GetFileVersion()) + "\n";
@@ -301,16 +336,16 @@ int RunInfo(const Args& AArgs) {
     for (const std::string& line : storage.GetMacros())
         out += "  " + Printable(line) + "\n";
     for (int i = 0; i < storage.GetPageCount(); ++i) {
-        const auto page = storage.GetPages(i);
+        const auto page = Page(storage, i, file);
         out += "page " + std::to_string(i + 1) + ": " + std::to_string(page->GetWidth()) + " x " +
                std::to_string(page->GetHeight()) + " px, " +
                OrientationName(page->GetOrientation()) + ", paper " +
                vq::FloatToPtStr(page->GetPaperWidth()) + " x " +
                vq::FloatToPtStr(page->GetPaperHeight()) + " mm, " +
                std::to_string(page->GetObjectCount()) + " objects\n";
-        if (out.size() > (1 << 16) && !Flush(out)) return Fail("cannot write to standard output");
+        if (out.size() > (1 << 16)) Flush(out);
     }
-    if (!Flush(out) || std::fflush(stdout) != 0) return Fail("cannot write to standard output");
+    Flush(out);
     return 0;
 }
 
@@ -320,13 +355,15 @@ int RunDump(const Args& AArgs) {
     if (!ParseArgs(AArgs, {"page"}, options, error)) return Fail(error);
     if (options.Files.size() != 1) return Fail("usage: kolvex dump FILE.rpf [--page N]");
     vq::TVQGraphicStorage storage;
-    if (int rc = LoadStore(options.Files[0], storage)) return rc;
+    const std::string& file = options.Files[0];
+    if (int rc = LoadStore(file, storage)) return rc;
     int first = 0;
     int last = storage.GetPageCount() - 1;
     if (options.Page) {
         if (!PageIndex(storage, *options.Page, first, error)) return Fail(error);
         last = first;
     }
+    CheckPages(storage, first, last, file);
     vq::cli::TJsonWriter w;
     w.BeginObject();
     w.Key("version");
@@ -336,7 +373,7 @@ int RunDump(const Args& AArgs) {
     w.Key("pages");
     w.BeginArray();
     for (int i = first; i <= last; ++i) {
-        const auto page = storage.GetPages(i);
+        const auto page = Page(storage, i, file);
         w.BeginObject();
         w.Key("index");
         w.Int(i);
@@ -355,13 +392,12 @@ int RunDump(const Args& AArgs) {
         w.EndArray();
         w.EndObject();
         // Pages go out one by one, so a long report is never held as text in memory.
-        if (!Flush(w.Buffer())) return Fail("cannot write to standard output");
+        Flush(w.Buffer());
     }
     w.EndArray();
     w.EndObject();
     w.Buffer() += '\n';
-    if (!Flush(w.Buffer()) || std::fflush(stdout) != 0)
-        return Fail("cannot write to standard output");
+    Flush(w.Buffer());
     return 0;
 }
 
@@ -370,47 +406,89 @@ bool EndsWithNoCase(std::string_view AText, std::string_view ASuffix) {
            vq::SameText(AText.substr(AText.size() - ASuffix.size()), ASuffix);
 }
 
+// Every save filter the program offers, alive while a conversion looks one up.
+struct TSaveFilters {
+    vq::TVQPDFFilter Pdf;
+    TSaveFilters() { Pdf.SetShowProgress(false); }
+};
+
 int RunConvert(const Args& AArgs) {
     TOptions options;
     std::string error;
-    if (!ParseArgs(AArgs, {"page", "version", "dpi"}, options, error)) return Fail(error);
+    if (!ParseArgs(AArgs, {"page", "version", "dpi", "pages"}, options, error)) return Fail(error);
     if (options.Files.size() != 2)
         return Fail("usage: kolvex convert IN.rpf OUT.rpf [--version 1|2|3] | "
-                    "kolvex convert IN.rpf OUT.png [--page N] [--dpi D]");
+                    "kolvex convert IN.rpf OUT.png [--page N] [--dpi D] | "
+                    "kolvex convert IN.rpf OUT.pdf [--pages TEXT]");
     const std::string& input = options.Files[0];
     const std::string& output = options.Files[1];
     const bool png = EndsWithNoCase(output, ".png");
-    if (png && options.Version)
-        return Fail("--version applies to a prepared-report output, not to a PNG");
+    const bool rpf = EndsWithNoCase(output, ".rpf");
+    TSaveFilters filters;
+    vq::TVQCustomSaveFilter* filter = png || rpf ? nullptr : vq::SaveFilterByFileName(output);
+    if (!png && !rpf && filter == nullptr)
+        return Fail(output + ": no output format for this file extension (.rpf, .png, .pdf)");
+    if (!rpf && options.Version) return Fail("--version applies to a prepared-report output");
     if (!png && (options.Page || options.Dpi))
         return Fail("--page and --dpi apply to a PNG output");
+    if (filter == nullptr && options.Pages)
+        return Fail("--pages applies to an output written by a save filter, such as a PDF");
     if (options.Version && (*options.Version < 1 || *options.Version > 3))
         return Fail("--version must be 1, 2 or 3");
     const int dpi = options.Dpi.value_or(96);
     if (dpi < 1 || dpi > 2400) return Fail("--dpi must lie between 1 and 2400");
 
-    vq::TVQGraphicStorage storage;
-    if (int rc = LoadStore(input, storage)) return rc;
+    auto* storage = new vq::TVQGraphicStorage();
+    // The filter links itself to the store while it runs; the creator's hold goes last.
+    struct THold {
+        vq::TVQGraphicStorage* Store;
+        ~THold() { Store->Unlink(nullptr); }
+    } hold{storage};
+    if (int rc = LoadStore(input, *storage)) return rc;
+    // Errors of writing name the output file themselves; the rest concern the input.
     try {
         if (png) {
             int index = 0;
-            if (!PageIndex(storage, options.Page.value_or(1), index, error)) return Fail(error);
-            vq::TVQGraphicSurface& page = *storage.GetPages(index);
+            if (!PageIndex(*storage, options.Page.value_or(1), index, error)) return Fail(error);
+            const auto page = Page(*storage, index, input);
             // A PNG is bounded as any picture is: a few bytes may declare an enormous page.
-            const int64_t w = std::max(1, vq::RoundToInt32(page.GetWidth() * dpi / 96.0));
-            const int64_t h = std::max(1, vq::RoundToInt32(page.GetHeight() * dpi / 96.0));
+            const int64_t w = std::max(1, vq::RoundToInt32(page->GetWidth() * dpi / 96.0));
+            const int64_t h = std::max(1, vq::RoundToInt32(page->GetHeight() * dpi / 96.0));
             if (static_cast<uint64_t>(w * h) > vq::kMaxPicturePixels)
                 return Fail(input + ": page " + std::to_string(index + 1) + " at " +
                             std::to_string(dpi) + " dpi would be a PNG of " + std::to_string(w) +
                             " x " + std::to_string(h) + " pixels, more than " +
                             std::to_string(vq::kMaxPicturePixels) + "; choose a lower --dpi");
-            vq::SavePagePng(page, output, dpi);
+            try {
+                vq::SavePagePng(*page, output, dpi);
+            } catch (const vq::EStreamError&) {
+                throw;
+            } catch (const vq::Exception& e) {
+                return Fail(input + ": page " + std::to_string(index + 1) + ": " +
+                            Printable(e.what()));
+            }
+        } else if (rpf) {
+            storage->SetFileVersion(options.Version.value_or(3));
+            storage->SaveToFile(output);
         } else {
-            storage.SetFileVersion(options.Version.value_or(3));
-            storage.SaveToFile(output);
+            filter->SetFileName(output);
+            try {
+                filter->FilterPages(storage, 1, -1, options.Pages.value_or(""), vq::FilterAllPages);
+            } catch (const vq::EVQCorruptedFile&) {
+                throw;
+            } catch (const vq::EStreamError&) {
+                throw;
+            } catch (const vq::Exception& e) {
+                // What the filter cannot write (a damaged picture, a file too large).
+                return Fail(output + ": " + Printable(e.what()));
+            }
         }
-    } catch (const vq::Exception& e) {
-        return Fail(output + ": " + Printable(e.what()));
+    } catch (const vq::EVQCorruptedFile& e) {
+        return Fail(input + ": " + Printable(e.what()));
+    } catch (const vq::EReadError& e) {
+        return Fail(input + ": " + Printable(e.what()));
+    } catch (const vq::EStreamError& e) {
+        return Fail(Printable(e.what()));
     }
     return 0;
 }
@@ -422,7 +500,7 @@ vq::cli::CommandRegistration regDump{
     {"dump", "dump FILE.rpf [--page N]           pages and objects as JSON", &RunDump}};
 vq::cli::CommandRegistration regConvert{
     {"convert",
-     "convert IN.rpf OUT.rpf [--version V] | convert IN.rpf OUT.png [--page N] [--dpi D]",
+     "convert IN.rpf OUT.rpf [--version V] | OUT.png [--page N] [--dpi D] | OUT.pdf [--pages T]",
      &RunConvert}};
 
 } // namespace

@@ -2,18 +2,16 @@
 // frame along the printable area and the printer, paper, orientation and resolution as text.
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/json.h"
+#include "kolvex/cli/output.h"
+#include "kolvex/cli/printerchoice.h"
 #include "kolvex/filters/printers.h"
 #include "kolvex/filters/types.h"
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/printer.h"
 
-#include <QString>
-#include <QtGlobal>
-
 #include <algorithm>
 #include <charconv>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,19 +52,9 @@ int RunTestPage(const Args& args) {
         }
     }
 
+    if (const std::string error = vq::cli::ChoosePrinter(printerName); !error.empty())
+        return Fail(error);
     vq::TVQPrinterWrapper& wrapper = vq::VQPrinter();
-    if (wrapper.Printers().empty())
-        return Fail("no printer installed (is the print system running?)");
-    if (printerName) {
-        wrapper.SetPrinterName(*printerName);
-        // The wrapper also takes "Name|port" and "Name on port"; only the name must match.
-        std::string wanted = printerName->substr(0, printerName->find('|'));
-        if (const size_t on = wanted.find(" on "); on != std::string::npos) wanted.erase(on);
-        if (QString::fromStdString(wrapper.GetPrinterName())
-                .compare(QString::fromStdString(wanted), Qt::CaseInsensitive) != 0)
-            return Fail("unknown printer \"" + *printerName + "\" (see kolvex printers)");
-    }
-    if (!wrapper.AnyPrinter()) return Fail("no printer installed (is the print system running?)");
 
     std::string paperLine;
     double width = 0;
@@ -124,9 +112,9 @@ int RunTestPage(const Args& args) {
         throw;
     }
     wrapper.EndDoc();
-    std::cout << "Printed a test page on " << name << " (" << paperLine << ", "
-              << (landscape ? "landscape" : "portrait") << "), job " << vq::Printer().LastJobId()
-              << ".\n";
+    vq::cli::Out("Printed a test page on " + name + " (" + paperLine + ", " +
+                 (landscape ? "landscape" : "portrait") + "), job " + vq::Printer().LastJobId() +
+                 ".\n");
     return 0;
 }
 

@@ -83,6 +83,41 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
+void AppendTerminalText(std::string& out, std::string_view utf8) {
+    static const char kHex[] = "0123456789abcdef";
+    auto escape = [&out](unsigned code) {
+        out += "\\u00";
+        out += kHex[(code >> 4) & 0xF];
+        out += kHex[code & 0xF];
+    };
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t n = Utf8Length(utf8, i);
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else if (n == 2 && b == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+            escape(static_cast<unsigned char>(utf8[i + 1])); // C1: U+0080 to U+009F
+            i += 2;
+        } else if (n > 1) {
+            out.append(utf8.substr(i, n));
+            i += n;
+        } else {
+            ++i;
+            if (b == '\t')
+                out += "\\t";
+            else if (b == '\n')
+                out += "\\n";
+            else if (b == '\r')
+                out += "\\r";
+            else if (b < 0x20 || b == 0x7F)
+                escape(b);
+            else
+                out += static_cast<char>(b);
+        }
+    }
+}
+
 std::string JsonString(std::string_view utf8) {
     std::string out;
     AppendJsonString(out, utf8);

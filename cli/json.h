@@ -12,6 +12,9 @@ namespace vq::cli {
 // A quoted JSON string; bytes that are no valid UTF-8 become U+FFFD, so the output stays JSON.
 void AppendJsonString(std::string& out, std::string_view utf8);
 std::string JsonString(std::string_view utf8);
+// Text for a terminal, unquoted: tab and line breaks as \t, \n, \r, every other control
+// character (C0, DEL, C1) as \u00XX like a JSON string, bytes that are no valid UTF-8 as U+FFFD.
+void AppendTerminalText(std::string& out, std::string_view utf8);
 // Shortest round-trip form (std::to_chars).
 std::string JsonNumber(double value);
 std::string JsonInt(int64_t value);

@@ -1,7 +1,11 @@
 // Entry point of the kolvex program: --version, --help, and the registered sub-commands.
 #include "kolvex/cli/command.h"
+#include "kolvex/cli/output.h"
+#include "kolvex/cli/progressbar.h"
 #include "kolvex/platform/exception.h"
+#include "kolvex/platform/exitcleanup.h"
 #include "kolvex/utils/consts.h"
+#include "kolvex/utils/log.h"
 
 #include <QMessageLogContext>
 #include <QString>
@@ -9,8 +13,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 namespace vq::cli {
 
@@ -39,17 +45,16 @@ void QuietQtMessages() {
 namespace {
 
 void PrintHelp() {
-    std::cout << "usage: kolvex --version | --help | COMMAND [ARGS...]\n";
+    std::string text = "usage: kolvex --version | --help | COMMAND [ARGS...]\n";
     auto commands = vq::cli::Commands();
     std::sort(commands.begin(), commands.end(),
               [](const auto& a, const auto& b) { return std::strcmp(a.Name, b.Name) < 0; });
     for (const auto& c : commands)
-        std::cout << "  " << c.Usage << "\n";
+        text += std::string("  ") + c.Usage + "\n";
+    vq::cli::Out(text);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     using namespace vq::cli;
     if (argc < 2) {
         PrintHelp();
@@ -57,7 +62,7 @@ int main(int argc, char** argv) {
     }
     std::string first = argv[1];
     if (first == "--version") {
-        std::cout << vq::VQVersionText() << "\n";
+        Out(vq::VQVersionText() + "\n");
         return 0;
     }
     if (first == "--help" || first == "-h") {
@@ -65,16 +70,37 @@ int main(int argc, char** argv) {
         return 0;
     }
     Args args(argv + 2, argv + argc);
-    for (const auto& c : Commands()) {
-        if (first == c.Name) {
-            try {
-                return c.Run(args);
-            } catch (const vq::Exception& e) {
-                return Fail(e.what());
-            } catch (const std::exception& e) {
-                return Fail(e.what());
-            }
-        }
-    }
+    for (const auto& c : Commands())
+        if (first == c.Name) return c.Run(args);
     return Fail("unknown command \"" + first + "\" (see kolvex --help)");
+}
+
+} // namespace
+
+// The program's log is its own, so no run deletes a "vqib.log" in the user's folder: under the
+// user's state folder, written only where that folder exists.
+std::string vq::ProgramLogFileName() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+        return std::string(state) + "/kolvex/kolvex.log";
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return std::string(home) + "/.local/state/kolvex/kolvex.log";
+    return {};
+}
+
+int main(int argc, char** argv) {
+    using namespace vq::cli;
+    // An interrupted command leaves no swap file, no half-written output and no print job.
+    vq::InstallExitCleanupHandlers();
+    // Library runs show their progress on the terminal, never in a window.
+    InstallProgressBar();
+    int rc;
+    try {
+        rc = Run(argc, argv);
+        EndProgressBar();
+        FinishOutput();
+    } catch (const std::exception& e) {
+        EndProgressBar();
+        return Fail(e.what());
+    }
+    return rc;
 }

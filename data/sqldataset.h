@@ -10,6 +10,7 @@
 #include <vector>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace vq {
 
@@ -42,6 +43,22 @@ public:
     // Overrides the type a column gets from the driver (for drivers that report none).
     void SetFieldType(const std::string& fieldName, TFieldType type);
 
+    // On a SQLite connection, rows are read through the SQLite library of Qt's driver (same
+    // values, field classes and texts, at a fraction of the cost) wherever nothing could differ:
+    // columns of declared types, parameters that are null, Boolean, numbers or text. Off: always
+    // through Qt Sql. Changed only while the data set is closed.
+    void SetSqliteDirect(bool on);
+    bool GetSqliteDirect() const { return FSqliteDirect; }
+    // Whether the open data set reads SQLite directly.
+    bool ReadsSqliteDirectly() const;
+
+    // With a master source, every ":name" parameter that shares its name with a field of the
+    // master takes that field's value on the master's current record (over a value set for it),
+    // and each move of the master runs the prepared statement again with the new values, on
+    // either reading path. While the master has no current record (closed, empty, at the end)
+    // the data set has no records and runs nothing. May change while open.
+    using TDataSet::SetMasterSource;
+
 protected:
     void InternalOpen() override;
     void InternalClose() override;
@@ -49,10 +66,24 @@ protected:
     bool InternalNext() override;
     int InternalRecordCount() override;
     void InternalGetFieldValue(int index, Variant& value) override;
+    void MasterChanged(bool activeChanged) override;
 
 private:
     struct TImpl;
+    class TDirect;
     void CheckInactive(const char* what) const;
+    [[noreturn]] void QueryError(const std::string& what) const;
+    bool OpenDirect();
+    bool StepDirect();
+    // Finds the parameters that the master's fields give; EDatabaseError for a parameter
+    // without a value once records are to be read.
+    void ResolveMasterParams();
+    Variant ParamValue(const std::string& name) const;
+    void BindParams(QSqlQuery& query) const;
+    // Binds every parameter (all) or those the master gives to the direct statement; false
+    // when a value cannot be bound there.
+    bool BindDirectParams(TDirect& direct, bool all);
+    void Rebind(bool activeChanged);
 
     std::unique_ptr<TImpl> F;
     std::string FConnectionName;
@@ -60,6 +91,7 @@ private:
     std::string FSQL;
     std::map<std::string, Variant> FParams;
     std::vector<std::pair<std::string, TFieldType>> FFieldTypes;
+    bool FSqliteDirect = true;
 };
 
 } // namespace vq

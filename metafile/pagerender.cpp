@@ -1,11 +1,15 @@
 // Page rendering into images and PNG files.
-#include "kolvex/metafile/pagerender.h"
+#include "kolvex/metafile/pagerender_p.h"
 
 #include "kolvex/metafile/surface.h"
+#include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/exception.h"
-#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/atomicfile.h"
+#include "kolvex/utils/rounding_p.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImageWriter>
 #include <QString>
 
@@ -40,12 +44,22 @@ QImage RenderPage(TVQGraphicSurface& ASurface, double ADpi) {
     return image;
 }
 
+void RenderPage(TVQGraphicSurface& ASurface, double ADpi, TBitmap& ABitmap) {
+    ABitmap.Assign(RenderPage(ASurface, ADpi));
+    ABitmap.SetPixelFormat(pf32bit);
+}
+
 void SavePagePng(TVQGraphicSurface& ASurface, const std::string& AFileName, double ADpi) {
     const QImage image = RenderPage(ASurface, ADpi);
-    QImageWriter writer(QString::fromStdString(AFileName), "png");
+    // Encoded in memory first: the file appears only complete, and a failed encoding leaves none.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     if (!writer.write(image))
         throw EFCreateError("Cannot create file \"" + AFileName + "\". " +
                             writer.errorString().toStdString());
+    WriteFileAtomically(AFileName, std::string_view(bytes.constData(), bytes.size()));
 }
 
 } // namespace vq

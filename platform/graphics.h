@@ -5,6 +5,7 @@
 #include "kolvex/platform/types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vq {
@@ -46,19 +47,36 @@ constexpr TFontCharset ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2
 
 // Horizontal alignment of text in a box; the fourth value widens blanks to fill the line.
 enum TAlignment { taLeftJustify, taRightJustify, taCenter, taJustify };
-enum TTextLayout { tlTop, tlCenter, tlBottom };
+// The fourth value spreads lines over the height (report elements use it).
+enum TTextLayout { tlTop, tlCenter, tlBottom, tlJustify };
 
 // Every attribute object counts its changes, so a canvas can tell cheaply whether the backend
-// objects it derived from it are still current.
+// objects it derived from it are still current. Setting an equal value is no change.
 class TGraphicsObject : public TPersistent {
 public:
+    TGraphicsObject() = default;
+    // A copy has no change handler of its own: it must not notify the original's owner.
+    TGraphicsObject(const TGraphicsObject& other)
+        : TPersistent(), FChangeCount(other.FChangeCount) {}
+    // The own count moves on, so caches keyed on it see the new values. Use Assign where the
+    // owner must hear of the change.
+    TGraphicsObject& operator=(const TGraphicsObject& other) {
+        if (this != &other) ++FChangeCount;
+        return *this;
+    }
     uint32_t ChangeCount() const { return FChangeCount; }
+    // Called after every change (controls follow their font this way).
+    void SetOnChange(std::function<void()> handler) { FOnChange = std::move(handler); }
 
 protected:
-    void Changed() { ++FChangeCount; }
+    void Changed() {
+        ++FChangeCount;
+        if (FOnChange) FOnChange();
+    }
 
 private:
     uint32_t FChangeCount = 0;
+    std::function<void()> FOnChange;
 };
 
 class TPen : public TGraphicsObject {
@@ -66,21 +84,25 @@ public:
     std::string ClassName() const override { return "TPen"; }
     TColor GetColor() const { return FColor; }
     void SetColor(TColor v) {
+        if (FColor == v) return;
         FColor = v;
         Changed();
     }
     TPenMode GetMode() const { return FMode; }
     void SetMode(TPenMode v) {
+        if (FMode == v) return;
         FMode = v;
         Changed();
     }
     TPenStyle GetStyle() const { return FStyle; }
     void SetStyle(TPenStyle v) {
+        if (FStyle == v) return;
         FStyle = v;
         Changed();
     }
     int32_t GetWidth() const { return FWidth; }
     void SetWidth(int32_t v) {
+        if (FWidth == v) return;
         FWidth = v;
         Changed();
     }
@@ -98,11 +120,13 @@ public:
     std::string ClassName() const override { return "TBrush"; }
     TColor GetColor() const { return FColor; }
     void SetColor(TColor v) {
+        if (FColor == v) return;
         FColor = v;
         Changed();
     }
     TBrushStyle GetStyle() const { return FStyle; }
     void SetStyle(TBrushStyle v) {
+        if (FStyle == v) return;
         FStyle = v;
         Changed();
     }
@@ -123,6 +147,7 @@ public:
     std::string ClassName() const override { return "TFont"; }
     const std::string& GetName() const { return FName; }
     void SetName(const std::string& v) {
+        if (FName == v) return;
         FName = v;
         Changed();
     }
@@ -130,6 +155,7 @@ public:
     void SetSize(int32_t points);
     int32_t GetHeight() const { return FHeight; }
     void SetHeight(int32_t v) {
+        if (FHeight == v && !FSizeExact) return;
         FHeight = v;
         FSizeExact = false;
         Changed();
@@ -139,21 +165,25 @@ public:
     void SetPixelsPerInch(int32_t v);
     TColor GetColor() const { return FColor; }
     void SetColor(TColor v) {
+        if (FColor == v) return;
         FColor = v;
         Changed();
     }
     TFontStyles GetStyle() const { return FStyle; }
     void SetStyle(TFontStyles v) {
+        if (FStyle == v) return;
         FStyle = v;
         Changed();
     }
     TFontPitch GetPitch() const { return FPitch; }
     void SetPitch(TFontPitch v) {
+        if (FPitch == v) return;
         FPitch = v;
         Changed();
     }
     TFontCharset GetCharset() const { return FCharset; }
     void SetCharset(TFontCharset v) {
+        if (FCharset == v) return;
         FCharset = v;
         Changed();
     }

@@ -8,13 +8,13 @@
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/dialogs.h"
 #include "kolvex/platform/exception.h"
+#include "kolvex/platform/exitcleanup.h"
+#include "kolvex/platform/stream.h"
 
-#include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -127,9 +127,6 @@ int32_t BinNumberOf(const std::string& key, int32_t other) {
         if (key == bin.Key) return bin.Number;
     return other;
 }
-
-// The property key of Qt's CUPS print engine that carries extra job options (name, value, ...).
-constexpr auto kCupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 } // namespace
 
@@ -406,7 +403,11 @@ bool TPrinter::SelectBin(int32_t number) {
 struct TPrintJob {
     std::string Printer; // where it goes, whatever becomes current meanwhile
     QTemporaryFile File;
+    std::string Noted; // the file's name while it is in the exit-cleanup table
     QPrinter Target{QPrinter::HighResolution};
+    ~TPrintJob() {
+        if (!Noted.empty()) UnregisterExitCleanupFile(Noted);
+    }
 };
 
 void TPrinter::BeginDoc() {
@@ -419,9 +420,15 @@ void TPrinter::BeginDoc() {
                        "\" cannot be read");
     auto job = std::make_unique<TPrintJob>();
     job->Printer = FPrinters[FIndex];
-    job->File.setFileTemplate(QDir::tempPath() + QStringLiteral("/kolvex-job-XXXXXX.pdf"));
-    if (!job->File.open()) throw EPrinter("The print job cannot be started: no temporary file");
-    job->File.close();
+    job->File.setFileTemplate(QString::fromStdString(SystemTempPath()) +
+                              QStringLiteral("/kolvex-job-XXXXXX.pdf"));
+    {
+        const TExitCleanupSignalsHeld held; // until the job's file is noted for removal
+        if (!job->File.open()) throw EPrinter("The print job cannot be started: no temporary file");
+        job->File.close();
+        if (RegisterExitCleanupFile(job->File.fileName().toStdString()))
+            job->Noted = job->File.fileName().toStdString();
+    }
     QPrinter& target = job->Target;
     target.setOutputFormat(QPrinter::PdfFormat);
     target.setOutputFileName(job->File.fileName());

@@ -1,6 +1,6 @@
 // Per-font tables of design advances for the Windows-1252 range, cached by the font's attributes,
 // and outline metrics read from the font tables.
-#include "kolvex/platform/textmeasure.h"
+#include "kolvex/platform/fontface_p.h"
 
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/application.h"
@@ -240,19 +240,22 @@ constexpr double kMaxRawPixelSize = 16384.0;
 
 QRawFont LoadRaw(const FaceSource& source, double pixelSize, bool bold, bool italic) {
     pixelSize = std::min(pixelSize, kMaxRawPixelSize);
+    QFont f(source.Family);
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoFontMerging));
+    QRawFont matched = QRawFont::fromFont(f);
     QRawFont raw;
     if (!source.Data.isEmpty())
         raw.loadFromData(source.Data, std::max(1.0, pixelSize), QFont::PreferNoHinting);
-    if (!raw.isValid()) {
-        QFont f(source.Family);
-        f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
-        f.setBold(bold);
-        f.setItalic(italic);
-        f.setKerning(false);
-        f.setHintingPreference(QFont::PreferNoHinting);
-        f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoFontMerging));
-        raw = QRawFont::fromFont(f);
-    }
+    // Where Qt's own face of the family is the chosen file, that face is drawn: only a face Qt
+    // opened from its file is embedded as text in PDF print jobs (one loaded from bytes becomes
+    // outlines there, and the job's text can no longer be searched or read back).
+    if (!raw.isValid() || (matched.isValid() && matched.fontTable("head") == raw.fontTable("head")))
+        raw = matched;
     if (raw.isValid() && pixelSize > 0) raw.setPixelSize(pixelSize);
     return raw;
 }

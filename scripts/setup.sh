@@ -4,8 +4,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev libqt6sql6-sqlite libgl-dev
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql postgresql libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libhpdf-dev # the hand-coded PDF peer that the customer-list benchmark is timed against
   libfontconfig-dev fonts-liberation fonts-liberation2 fonts-dejavu-core
   poppler-utils qpdf python3 python3-xlrd python3-olefile sqlite3 libsqlite3-dev
   locales
@@ -23,4 +24,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The suite runs a second time under a locale with a decimal comma (scripts/test.sh).
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "Generating the de_DE.UTF-8 locale"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

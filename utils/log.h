@@ -15,4 +15,9 @@ void Log(const std::string& text) noexcept;
 // Deletes LogFileName when it exists (at module start, so every run starts a fresh log).
 void LogClear() noexcept;
 
+// A program may define this function to name its own log (an empty name for none). Module start
+// takes its answer before it clears the log: a program's own static initialisers may run too
+// late, and the default name would delete a "vqib.log" in whatever folder the user is in.
+[[gnu::weak]] std::string ProgramLogFileName();
+
 } // namespace vq

@@ -2,6 +2,7 @@
 // module end deletes (page swap files and export work files of unfinished runs).
 #include "kolvex/utils/tempfiles.h"
 #include "kolvex/platform/exception.h"
+#include "kolvex/platform/exitcleanup.h"
 #include "kolvex/platform/stringlist.h"
 #include "kolvex/utils/tempfiles_p.h"
 
@@ -72,12 +73,15 @@ void RegisterTempFile(const std::string& fileName) {
     if (GModuleEnded) return;
     if (!GRegistry) GRegistry = new std::vector<std::string>;
     GRegistry->push_back(fileName);
+    // Also removed when a signal ends the program.
+    RegisterExitCleanupFile(fileName);
 }
 
 void UnregisterTempFile(const std::string& fileName) {
     if (!GRegistry) return;
     for (auto it = GRegistry->begin(); it != GRegistry->end(); ++it) {
         if (SameText(*it, fileName)) {
+            UnregisterExitCleanupFile(*it);
             GRegistry->erase(it);
             return;
         }
@@ -86,8 +90,10 @@ void UnregisterTempFile(const std::string& fileName) {
 
 void ClearTempFiles() {
     if (!GRegistry) return;
-    for (const std::string& name : *GRegistry)
+    for (const std::string& name : *GRegistry) {
         ::unlink(name.c_str());
+        UnregisterExitCleanupFile(name);
+    }
     GRegistry->clear();
 }
 

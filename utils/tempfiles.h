@@ -12,7 +12,8 @@ extern std::string TempDir;
 // Creates a new empty file TempDir/~qz<number>.tmp (exclusive create, so an existing file is
 // never reused) and returns its name. Raises EFCreateError when the directory is not writable.
 std::string GetTempFileName();
-// The registry of temporary files that module end (and program exit) deletes.
+// The registry of temporary files that module end (and program exit) deletes; a program that
+// installs InstallExitCleanupHandlers (platform/exitcleanup.h) also loses them on a signal.
 void RegisterTempFile(const std::string& fileName);
 // Removes the first entry equal to fileName, letter case ignored.
 void UnregisterTempFile(const std::string& fileName);

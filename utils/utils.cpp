@@ -10,7 +10,6 @@
 #include "kolvex/platform/stream.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 #include <cstdio>
 #include <unistd.h>
@@ -37,7 +36,8 @@ std::string ShortTimeText() {
 // bitmap (the temporary-file registry clears itself, see tempfiles.cpp).
 struct TUtilsModule {
     TUtilsModule() {
-        TempDir = QDir::tempPath().toStdString();
+        TempDir = SystemTempPath();
+        if (ProgramLogFileName) LogFileName = ProgramLogFileName();
         LogClear();
     }
     ~TUtilsModule() { FreeAuxBitmap(); }

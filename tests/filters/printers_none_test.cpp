@@ -1,6 +1,11 @@
 // The printer wrapper where no print system answers: the 300-dpi Letter defaults for layout,
 // an empty printer name, and clear errors (never the silent abort) for anything that prints.
+#include "../metafile/storage_test_util.h"
+#include "kolvex/filters/filter.h"
 #include "kolvex/filters/printers.h"
+#include "kolvex/filters/spoolfilter.h"
+#include "kolvex/metafile/storage.h"
+#include "kolvex/metafile/surface.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/printer.h"
 #include "kolvex/utils/consts.h"
@@ -129,6 +134,69 @@ TEST(NoPrinter, Commands) {
         EXPECT_EQ(testpage.Out, "");
         EXPECT_EQ(testpage.Err, "kolvex: no printer installed (is the print system running?)\n");
     }
+
+    storetest::TempDirScope temp;
+    const std::string file = temp.Path() + "/one.rpf";
+    {
+        auto* store = new TVQGraphicStorage();
+        store->Add(std::make_shared<TVQGraphicSurface>());
+        store->SaveToFile(file);
+        store->Unlink(nullptr);
+    }
+    const TRun print = RunProgram(KolvexProgram(), {"print", file}, env);
+    EXPECT_EQ(print.ExitCode, 1);
+    EXPECT_EQ(print.Err, "kolvex: no printer installed (is the print system running?)\n");
+    for (const auto& [args, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"print"},
+              "usage: kolvex print FILE.rpf [--printer NAME] [--pages TEXT] [--copies N]"},
+             {{"print", file, "--copies", "2x"},
+              "--copies needs a whole number of at least 1, not \"2x\""},
+             {{"print", file, "--pages"},
+              "unknown or incomplete option \"--pages\" (usage: kolvex print FILE.rpf [--printer "
+              "NAME] [--pages TEXT] [--copies N])"},
+             {{"print", temp.Path() + "/missing.rpf"}, ""}}) {
+        const TRun bad = RunProgram(KolvexProgram(), args, env);
+        EXPECT_EQ(bad.ExitCode, 1);
+        if (!error.empty())
+            EXPECT_EQ(bad.Err, "kolvex: " + error + "\n");
+        else
+            EXPECT_NE(bad.Err.find("missing.rpf: Cannot open file"), std::string::npos) << bad.Err;
+    }
+}
+
+// The printer filter names a missing printer before it sends anything.
+TEST(NoPrinter, PrinterFilterFailsWithPrinterNotFound) {
+    storetest::TempDirScope temp;
+    ReportServiceMode = true;
+    auto* store = new TVQGraphicStorage();
+    store->Add(std::make_shared<TVQGraphicSurface>());
+    SpoolFilter().SetShowProgress(false);
+    try {
+        FilterPages(store);
+        ADD_FAILURE() << "printed without a printer";
+    } catch (const EPrinter& e) {
+        EXPECT_EQ(std::string(e.what()), LocaleStrings.LS_PrinterNotFoundStr);
+    }
+    EXPECT_EQ(SpoolFilter().GetPages(), nullptr);
+    EXPECT_FALSE(SpoolFilter().GetDocStarted());
+    store->Unlink(nullptr);
+    ReportServiceMode = false;
+}
+
+TEST(NoPrinter, PagePaperFallsBackToThePixelSize) {
+    TVQGraphicSurface page;
+    page.SetWidth(1123);
+    page.SetHeight(794);
+    page.SetOrientation(2);
+    double w = 0, h = 0;
+    PagePaper(page, w, h);
+    EXPECT_NEAR(w, 794 * 25.4 / 96, 1e-9) << "portrait width from the short side";
+    EXPECT_NEAR(h, 1123 * 25.4 / 96, 1e-9);
+    page.SetPaperWidth(210);
+    page.SetPaperHeight(297);
+    PagePaper(page, w, h);
+    EXPECT_EQ(w, 210);
+    EXPECT_EQ(h, 297);
 }
 
 } // namespace

@@ -3,17 +3,24 @@
 #include "kolvex/platform/exception.h"
 #include "kolvex/utils/tempfiles.h"
 #include "kolvex/utils/tempfiles_p.h"
-#include "scratch_dir.h"
+#include "support/run.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using vq::test::ScratchDir;
 
 class TempFiles : public ::testing::Test {
 protected:
@@ -98,10 +105,71 @@ TEST_F(TempFiles, ProgramExitDeletesRegisteredFiles) {
     const std::string a = FDir.File("a.tmp"), b = FDir.File("b.tmp");
     ScratchDir::Write(a, "x");
     ScratchDir::Write(b, "x");
-    const std::string command = std::string("'") + UTILS_EXIT_HELPER + "' '" + a + "' '" + b + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(vq::test::RunProgram(UTILS_EXIT_HELPER, {a, b}).ExitCode, 0);
     EXPECT_FALSE(fs::exists(a));
     EXPECT_FALSE(fs::exists(b));
+}
+
+// The helper run with its arguments as a list (no shell) and an environment of its own.
+struct HelperRun {
+    int Signal = 0; // the signal that ended it, 0 for a normal exit
+    int Code = -1;
+    std::string Out;
+};
+
+HelperRun RunHelper(const std::vector<std::string>& AArgs, const char* ATmpDir = nullptr) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        if (ATmpDir) ::setenv("TMPDIR", ATmpDir, 1);
+        std::vector<char*> argv{const_cast<char*>(UTILS_EXIT_HELPER)};
+        for (const std::string& a : AArgs)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(UTILS_EXIT_HELPER, argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    HelperRun run;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        run.Out.append(buffer, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) run.Signal = WTERMSIG(status);
+    if (WIFEXITED(status)) run.Code = WEXITSTATUS(status);
+    return run;
+}
+
+// No destructor and no exit handler runs when a signal ends a program: the handlers remove the
+// registered files and an unfinished output, keep the old target, and end by the same signal.
+TEST_F(TempFiles, SignalsLeaveNoTemporaryOrPartialFile) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        SCOPED_TRACE(sig);
+        const std::string swap = FDir.File("swap.tmp");
+        const std::string target = FDir.File("out.rpf");
+        ScratchDir::Write(swap, "x");
+        ScratchDir::Write(target, "old");
+        const HelperRun run = RunHelper({swap, "--atomic", target, "--raise", std::to_string(sig)});
+        EXPECT_EQ(run.Signal, sig);
+        EXPECT_FALSE(fs::exists(swap));
+        EXPECT_EQ(ScratchDir::Read(target), "old");
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(FDir.Path()))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"out.rpf"});
+    }
+}
+
+TEST_F(TempFiles, MissingTmpdirFallsBackToTheSystemFolder) {
+    EXPECT_EQ(RunHelper({"--tempdir"}, FDir.Path().c_str()).Out, FDir.Path() + "\n");
+    EXPECT_EQ(RunHelper({"--tempdir"}, (FDir.Path() + "/missing").c_str()).Out, "/tmp\n");
+    EXPECT_EQ(RunHelper({"--tempdir"}, "relative").Out, "/tmp\n");
 }
 
 } // namespace

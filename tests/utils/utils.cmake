@@ -15,6 +15,7 @@ kolvex_add_test(utils_test
     ${CMAKE_CURRENT_LIST_DIR}/componentname_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/misc_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fieldtext_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/atomicfile_test.cpp
   DEPS kolvex_utils)
 add_dependencies(utils_test utils_exit_helper)
 target_compile_definitions(utils_test PRIVATE

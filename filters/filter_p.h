@@ -1,0 +1,29 @@
+// Internals of the filter framework shared by its files and reached by its tests.
+#pragma once
+
+#include <cstdint>
+
+namespace vq {
+
+class TVQCustomFilter;
+
+void RegisterFilter(TVQCustomFilter* AFilter);
+void UnregisterFilter(TVQCustomFilter* AFilter);
+
+// The progress maximum of a run: the pages of the range times the copies, never negative and
+// clamped to int.
+int ProgressMaximum(int AFirstPage, int ALastPage, int ACopies);
+
+// Sets a flag for the life of the guard, cleared also on error.
+class TRunGuard {
+public:
+    explicit TRunGuard(bool& AFlag) : FFlag(AFlag) { FFlag = true; }
+    ~TRunGuard() { FFlag = false; }
+    TRunGuard(const TRunGuard&) = delete;
+    TRunGuard& operator=(const TRunGuard&) = delete;
+
+private:
+    bool& FFlag;
+};
+
+} // namespace vq
