@@ -24,9 +24,16 @@ void SetParamLines(TVQSqlDataSet& dataSet, const TStringList& lines) {
 }
 
 void Register() {
-    RegisterClass<TVQMemoryDataSet>("TVQMemoryDataSet", "TDataSet").Creatable();
+    RegisterClass<TVQMemoryDataSet>("TVQMemoryDataSet", "TDataSet")
+        .Creatable()
+        .Component("MasterSource", "TDataSource", &TDataSet::GetMasterSource,
+                   &TVQMemoryDataSet::SetMasterSource)
+        .String("MasterFields", &TVQMemoryDataSet::GetMasterFields,
+                &TVQMemoryDataSet::SetMasterFields);
     RegisterClass<TVQSqlDataSet>("TVQSqlDataSet", "TDataSet")
         .Creatable()
+        .Component("MasterSource", "TDataSource", &TDataSet::GetMasterSource,
+                   &TVQSqlDataSet::SetMasterSource)
         .String("ConnectionName", &TVQSqlDataSet::GetConnectionName,
                 &TVQSqlDataSet::SetConnectionName)
         .String("DatabaseFile", &TVQSqlDataSet::GetDatabaseFile, &TVQSqlDataSet::SetDatabaseFile)

@@ -46,8 +46,9 @@ public:
             FSkip = "no PostgreSQL server program is installed";
             return;
         }
+        // The set-up installs the driver with the server, so its absence is a failure.
         if (!QSqlDatabase::isDriverAvailable("QPSQL")) {
-            FSkip = "Qt's PostgreSQL driver (libqt6sql6-psql) is not installed";
+            FError = "Qt's PostgreSQL driver (libqt6sql6-psql) is not installed";
             return;
         }
         std::string pattern = (fs::temp_directory_path() / "kolvex-pg-XXXXXX").string();
