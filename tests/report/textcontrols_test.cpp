@@ -12,9 +12,12 @@
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/field.h"
 #include "kolvex/platform/formatsettings.h"
+#include "kolvex/platform/properties.h"
 #include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/auxbitmap.h"
 #include "kolvex/utils/geometry.h"
+
+#include "../support/property_roundtrip.h"
 
 #include <gtest/gtest.h>
 
@@ -648,6 +651,59 @@ TEST_F(TextControls, DataMemoPrintsFieldsAndFormulasAndNamesAMissingField) {
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Not found: DBMemo1.DataField \"Nope\"");
     }
+}
+
+TEST(TextControlsRegistry, PublishedClassesAndTheirDefaults) {
+    RegisterReportClasses();
+    struct Row {
+        const char* name;
+        int32_t width, height;
+        bool caption; // publishes Caption (the others make theirs)
+        std::vector<const char*> own;
+    };
+    const Row rows[] = {
+        {"TVQLabel", 65, 17, true, {}},
+        {"TVQAngleLabel", 65, 17, true, {"Angle"}},
+        {"TVQDBText",
+         65,
+         17,
+         false,
+         {"Text", "DataField", "DataFormula", "DataSource", "DisplayMask"}},
+        {"TVQSystemInfo", 65, 17, false, {"Info", "Text"}},
+        {"TVQMemo", 185, 89, false, {"WordWrap", "Lines"}},
+        {"TVQDBMemo", 185, 89, false, {"WordWrap", "DataField", "DataFormula", "DataSource"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TComponent form;
+        auto* e = dynamic_cast<TVQCustomControl*>(CreateComponent(row.name, &form));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->ClassName(), row.name);
+        EXPECT_EQ(e->GetWidth(), row.width);
+        EXPECT_EQ(e->GetHeight(), row.height);
+        EXPECT_TRUE(e->GetAutoSize());
+        const TClassInfo& info = *GetClassInfo(*e);
+        for (const char* prop : row.own)
+            EXPECT_NE(info.FindProperty(prop), nullptr) << prop;
+        EXPECT_EQ(info.FindProperty("Caption") != nullptr, row.caption);
+        EXPECT_EQ(info.FindProperty("BeforePrint")->TypeName, "TVQBeforeTextEvent");
+        e->BeforeText = [](TVQCustomControl*, std::string&, bool&) {};
+        EXPECT_EQ(GetPropValue(*e, "BeforePrint").AsString(), "TVQBeforeTextEvent");
+        EXPECT_TRUE(IsEventAssigned(*e, *info.FindProperty("BeforePrint")));
+        // A fresh control stores only what is always stored: its defaults are the class's own.
+        TStoredTexts stored = Stored(*e);
+        stored.erase("Name");
+        ExpectOnlyAlwaysStored(*e, stored);
+    }
+    TComponent form;
+    auto* info = dynamic_cast<TVQSystemInfo*>(CreateComponent("TVQSystemInfo", &form));
+    SetPropText(*info, "Info", "itPagePreview");
+    SetPropText(*info, "Text", "Page # of #");
+    EXPECT_EQ(info->GetCaption(), "Page (PageNumber) of (LastPageNumber)");
+    auto* memo = dynamic_cast<TVQMemo*>(CreateComponent("TVQMemo", &form));
+    EXPECT_TRUE(memo->GetBehavior().Contains(beSiteExpander));
+    SetPropText(*memo, "Lines", "one\r\ntwo");
+    EXPECT_EQ(memo->GetCaption(), "one\r\ntwo\r\n");
 }
 
 // Pixels in r that are not the background.
