@@ -143,6 +143,13 @@ std::string LastPageMacroName(int32_t compositeIndex) {
                                : "LastPageNumber_" + std::to_string(compositeIndex);
 }
 
+std::string TVQCaptionSource::Start(const TVQCustomControl& element) {
+    std::string caption = element.GetCaption();
+    if (Valid && caption == Filtered && element.IsPreparing()) caption = Source;
+    Source = caption;
+    return caption;
+}
+
 // Labels.
 
 TVQCustomLabel::TVQCustomLabel(TComponent* owner) : TVQCustomControl(owner) {
@@ -154,6 +161,16 @@ TVQCustomLabel::TVQCustomLabel(TComponent* owner) : TVQCustomControl(owner) {
 void TVQCustomLabel::InitCaption() {
     FPreparingCaption = GetMadeCaption();
     if (!IsPreparing()) FCaption = FPreparingCaption;
+}
+
+bool TVQCustomLabel::CanPrint() {
+    const bool printIt = TVQCustomControl::CanPrint();
+    if (printIt) FSource.Note(FPreparingCaption);
+    return printIt;
+}
+
+std::string TVQCustomLabel::InternalMakeCaption() {
+    return FSource.Start(*this);
 }
 
 std::string TVQCustomLabel::SizedCaption() const {
@@ -228,6 +245,16 @@ TVQCustomAngleLabel::TVQCustomAngleLabel(TComponent* owner) : TVQCustomControl(o
 }
 
 TVQCustomAngleLabel::~TVQCustomAngleLabel() = default;
+
+bool TVQCustomAngleLabel::CanPrint() {
+    const bool printIt = TVQCustomControl::CanPrint();
+    if (printIt) FSource.Note(FPreparingCaption);
+    return printIt;
+}
+
+std::string TVQCustomAngleLabel::InternalMakeCaption() {
+    return FSource.Start(*this);
+}
 
 void TVQCustomAngleLabel::SetAngle(double value) {
     if (value == FAngle) return;

@@ -50,11 +50,30 @@ struct TVQMeasuredText {
     int32_t Space = 0;  // of " "
 };
 
+// A caption as the element's text event and the report's filter left it at the last print,
+// and the caption it was made from, so that the next print starts from the caption again: an
+// event that appends to the text, or a blank filler print, would otherwise carry over.
+struct TVQCaptionSource {
+    std::string Source;
+    std::string Filtered;
+    bool Valid = false;
+    // The caption to start a print from (the element's GetCaption, or the last source when
+    // the caption is still what the last print left).
+    std::string Start(const TVQCustomControl& element);
+    // After CanPrint: the caption it left.
+    void Note(const std::string& caption) {
+        Filtered = caption;
+        Valid = true;
+    }
+};
+
 class TVQCustomLabel : public TVQCustomControl {
 public:
     explicit TVQCustomLabel(TComponent* owner = nullptr);
     std::string ClassName() const override { return "TVQCustomLabel"; }
 
+    bool CanPrint() override;
+    std::string InternalMakeCaption() override;
     void CalcSize(int32_t& width, int32_t& height) override;
     void InternalPrint() override;
     void Paint(TCanvas& canvas) override;
@@ -69,6 +88,7 @@ protected:
 
 private:
     TVQMeasuredText FMeasured;
+    TVQCaptionSource FSource;
 };
 
 class TVQLabel : public TVQCustomLabel {
@@ -86,6 +106,8 @@ public:
     double GetAngle() const { return FAngle; }
     void SetAngle(double value);
 
+    bool CanPrint() override;
+    std::string InternalMakeCaption() override;
     void CalcSize(int32_t& width, int32_t& height) override;
     void InternalPrint() override;
     void Paint(TCanvas& canvas) override;
@@ -98,6 +120,7 @@ protected:
     double FAngle = 0;
 
 private:
+    TVQCaptionSource FSource;
     std::unique_ptr<TBitmap> FRotated;
     std::string FRotatedCaption;
     uint32_t FRotatedFontCount = 0;
@@ -140,6 +163,8 @@ public:
     // one, a numeric DataField's formats, else the value as text.
     std::string FormatDisplayValue(const Variant& value);
 
+    // A caption made from data never carries over, so nothing of the last print is kept.
+    bool CanPrint() override { return TVQCustomControl::CanPrint(); }
     std::string InternalMakeCaption() override;
     void Notification(TComponent* component, TOperation operation) override;
 
@@ -177,6 +202,7 @@ public:
     const std::string& GetText() const { return FText; }
     void SetText(const std::string& value);
 
+    bool CanPrint() override { return TVQCustomControl::CanPrint(); }
     std::string InternalMakeCaption() override;
 
 protected:

@@ -207,13 +207,23 @@ TEST_F(TextControls, LabelFollowsACaptionOrFontChangeBetweenPrints) {
     ASSERT_EQ(Texts().size(), 1u);
     EXPECT_EQ(Texts()[0]->GetFont().GetSize(), 20);
 
-    // The text event sees the caption and may change it; the report's filter follows.
-    label->BeforeText = [](TVQCustomControl*, std::string& text, bool&) {
-        if (text == "abc") text = "abcdef";
-    };
-    EXPECT_EQ(PrintedText(), "abcdef");
-    EXPECT_EQ(label->GetWidth(), Measure(label->GetFont(), "abcdef "));
-    report->FilterOut = "abcdef";
+    // The text event sees the caption and may change it; the report's filter follows. Each
+    // print starts from the caption again, not from what the event made of it last time.
+    label->BeforeText = [](TVQCustomControl*, std::string& text, bool&) { text += "!"; };
+    EXPECT_EQ(PrintedText(), "abc!");
+    EXPECT_EQ(PrintedText(), "abc!");
+    EXPECT_EQ(label->GetWidth(), Measure(label->GetFont(), "abc! "));
+    // A filler print is blank, and the next one has its caption back.
+    report->Completing = true;
+    EXPECT_EQ(PrintedText(), "!");
+    report->Completing = false;
+    EXPECT_EQ(PrintedText(), "abc!");
+    // A caption the host sets while the report writes is the one printed.
+    report->State = rsWriting;
+    label->SetCaption("xyz");
+    EXPECT_EQ(PrintedText(), "xyz!");
+    EXPECT_EQ(PrintedText(), "xyz!");
+    report->FilterOut = "xyz!";
     EXPECT_EQ(PrintedText(), "<0>");
     report->State = rsReady;
     EXPECT_EQ(label->GetCaption(), "abc"); // the design caption stays
