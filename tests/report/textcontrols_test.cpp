@@ -427,6 +427,20 @@ TEST_F(TextControls, SystemInformationPrintsTheReportsFacts) {
     band->PrintStatics();
     ASSERT_EQ(Texts().size(), 1u);
     EXPECT_EQ(Texts()[0]->GetText(), "Page The end");
+    // In a composite chain the junction asks the last report, and dates come from the master.
+    TFactsReport last(&form), master(&form);
+    last.State = rsClosing;
+    master.Stamp = EncodeDate(2023, 1, 2);
+    report->Next = &last;
+    EXPECT_EQ(PrintedText(), "Page The end");
+    last.State = rsWriting;
+    EXPECT_EQ(PrintedText(), "Page See next page");
+    report->Next = nullptr;
+    report->Prior = &master;
+    info->SetInfo(itDate);
+    info->SetText("");
+    EXPECT_EQ(PrintedText(), "2023-01-02");
+    report->Prior = nullptr;
     // A part that holds "#" is not taken for a place.
     info->SetInfo(itTitle);
     info->SetText("# / #");
