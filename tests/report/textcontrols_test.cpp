@@ -2,6 +2,7 @@
 // position, clip, alignment and flags, word-wrapped and justified lines, rotated captions,
 // captions made from data fields, expressions and report facts, and the page-count macros.
 #include "elements_test_util.h"
+#include "pager_fixture.h"
 
 #include "kolvex/data/memorydataset.h"
 #include "kolvex/metafile/graphicobjects.h"
@@ -13,6 +14,7 @@
 #include "kolvex/platform/field.h"
 #include "kolvex/platform/formatsettings.h"
 #include "kolvex/platform/properties.h"
+#include "kolvex/report/band.h"
 #include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/auxbitmap.h"
 #include "kolvex/utils/geometry.h"
@@ -675,6 +677,83 @@ TEST_F(TextControls, DataMemoPrintsFieldsAndFormulasAndNamesAMissingField) {
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Not found: DBMemo1.DataField \"Nope\"");
     }
+}
+
+// Text controls in the bands of a real pager, printed page by page through a stand-in report.
+class InBands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = new TVQMemoryDataSet(&form);
+        data->DefineField("n", ftInteger);
+        source = new TDataSource(&form);
+        source->SetDataSet(data);
+        report = new TFixtureReport(&form);
+        report->Source = source;
+    }
+    TVQBand* Band(TVQBandType type, int top) {
+        auto* band = new TVQBand(&form);
+        band->SetBandType(type);
+        band->SetParent(report);
+        band->SetHeight(20);
+        band->SetTop(top);
+        return band;
+    }
+    template <class T> T* In(TVQBand* band, int32_t left) {
+        auto* e = new T(&form);
+        e->SetParent(band);
+        e->SetBounds(left, 0, 60, 17);
+        return e;
+    }
+    std::vector<std::string> PageTexts(int page) {
+        std::vector<std::string> texts;
+        auto surface = report->Store.GetPages(page);
+        for (int i = 0; i < surface->GetObjectCount(); ++i)
+            if (auto* t = dynamic_cast<TVQTextObject*>(surface->ObjectAt(i)))
+                texts.push_back(t->GetText());
+        return texts;
+    }
+    TComponent form;
+    TVQMemoryDataSet* data = nullptr;
+    TDataSource* source = nullptr;
+    TFixtureReport* report = nullptr;
+};
+
+TEST_F(InBands, CarbonCopiesAndFieldsPrintPerRecord) {
+    for (int i = 1; i <= 2; ++i)
+        data->AppendRecord({i * 10});
+    data->Open();
+    TVQBand* detail = Band(btDetail, 0);
+    detail->SetCarbonCopies(3);
+    auto* value = In<TVQDBText>(detail, 0);
+    value->SetDataSource(source);
+    value->SetDataField("n");
+    value->SetText("#.");
+    In<TVQSystemInfo>(detail, 100)->SetInfo(itCarbonCopy);
+    auto* count = In<TVQSystemInfo>(Band(btSummary, 1000), 0);
+    count->SetInfo(itDetailCount);
+    count->SetText("# details");
+    report->Run();
+    ASSERT_EQ(report->Store.GetPageCount(), 1);
+    EXPECT_EQ(PageTexts(0), (std::vector<std::string>{"10.", "1", "10.", "2", "10.", "3", "20.",
+                                                      "1", "20.", "2", "20.", "3", "2 details"}));
+}
+
+TEST_F(InBands, ContinuationNotesOnEveryPageButTheFirst) {
+    for (int i = 1; i <= 20; ++i)
+        data->AppendRecord({i});
+    data->Open();
+    auto* mend = In<TVQSystemInfo>(Band(btHeader, 0), 0);
+    mend->SetInfo(itMend);
+    auto* value = In<TVQDBText>(Band(btDetail, 100), 0);
+    value->SetDataSource(source);
+    value->SetDataField("n");
+    report->Run();
+    ASSERT_EQ(report->Store.GetPageCount(), 2);
+    const auto first = PageTexts(0), second = PageTexts(1);
+    EXPECT_EQ(first.front(), ""); // nothing before the first detail
+    EXPECT_EQ(first[1], "1");
+    EXPECT_EQ(second.front(), "Continuation");
+    EXPECT_EQ(second.back(), "20");
 }
 
 TEST(TextControlsRegistry, PublishedClassesAndTheirDefaults) {
