@@ -259,7 +259,12 @@ class TStreamIn {
 public:
     explicit TStreamIn(TStream& AStream) : FStream(AStream) {}
 
-    int64_t Remaining() { return FStream.Remaining(); }
+    // Asked of the stream once and then counted here: every object's size is checked against
+    // it, and a file stream answers with system calls.
+    int64_t Remaining() {
+        if (FLeft < 0) FLeft = FStream.Remaining();
+        return FLeft;
+    }
     // Unlike the page reader's, the bytes are only valid until the next read.
     const uint8_t* Take(size_t ACount) {
         uint8_t* p = FSmall;
@@ -268,19 +273,33 @@ public:
             p = FLarge.data();
         }
         FStream.ReadBuffer(p, static_cast<int64_t>(ACount));
+        Advanced(ACount);
         return p;
     }
     uint8_t Byte() { return *Take(1); }
     int32_t Int32() { return TPageReader::Get32(Take(4)); }
-    bool NextByte(uint8_t& AByte) { return FStream.Read(&AByte, 1) == 1; }
+    bool NextByte(uint8_t& AByte) {
+        if (FStream.Read(&AByte, 1) != 1) return false;
+        Advanced(1);
+        return true;
+    }
     void String(AnsiString& AText, size_t ACount) {
         AText.resize(ACount);
         FStream.ReadBuffer(AText.data(), static_cast<int64_t>(ACount));
+        Advanced(ACount);
     }
-    void Skip(size_t ACount) { FStream.Seek(static_cast<int64_t>(ACount), soCurrent); }
+    void Skip(size_t ACount) {
+        FStream.Seek(static_cast<int64_t>(ACount), soCurrent);
+        Advanced(ACount);
+    }
 
 private:
+    void Advanced(size_t ACount) {
+        if (FLeft >= 0) FLeft -= static_cast<int64_t>(ACount);
+    }
+
     TStream& FStream;
+    int64_t FLeft = -1;
     uint8_t FSmall[32];
     std::vector<uint8_t> FLarge;
 };
