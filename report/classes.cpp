@@ -5,6 +5,7 @@
 #include "kolvex/report/band.h"
 #include "kolvex/report/control.h"
 #include "kolvex/report/pager.h"
+#include "kolvex/report/report.h"
 #include "kolvex/report/site.h"
 #include "kolvex/utils/consts.h"
 
@@ -301,6 +302,7 @@ void Register() {
     RegisterElements();
     RegisterSites();
     RegisterBands();
+    RegisterDriverClasses();
 }
 
 } // namespace
