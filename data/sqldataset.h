@@ -37,6 +37,7 @@ public:
     // "2"... in order. Every parameter needs a value and every value a parameter.
     void SetParam(const std::string& name, const Variant& value);
     void ClearParams();
+    const std::map<std::string, Variant>& GetParams() const { return FParams; }
     std::vector<std::string> GetParamNames() const;
     // Overrides the type a column gets from the driver (for drivers that report none).
     void SetFieldType(const std::string& fieldName, TFieldType type);

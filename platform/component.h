@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kolvex/platform/exception.h"
+#include "kolvex/platform/persistent.h"
 #include "kolvex/platform/types.h"
 
 #include <memory>
@@ -30,14 +31,14 @@ class EComponentError : public Exception {
 // pointer. A handler may receive the same removal twice (through both routes); it must be
 // idempotent. A descendant whose owned components reach back into it in their destructors
 // calls DestroyComponents() first in its own destructor.
-class TComponent {
+class TComponent : public TPersistent {
 public:
     explicit TComponent(TComponent* owner = nullptr);
-    virtual ~TComponent();
+    ~TComponent() override;
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
-    virtual std::string ClassName() const { return "TComponent"; }
+    std::string ClassName() const override { return "TComponent"; }
 
     const std::string& GetName() const { return FName; }
     // Names are empty or identifiers (letters, digits, "_", not starting with a digit), unique

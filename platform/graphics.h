@@ -1,6 +1,7 @@
 // Pens, brushes and fonts of the platform layer with their enumerations.
 #pragma once
 
+#include "kolvex/platform/persistent.h"
 #include "kolvex/platform/types.h"
 
 #include <cstdint>
@@ -49,7 +50,7 @@ enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 // Every attribute object counts its changes, so a canvas can tell cheaply whether the backend
 // objects it derived from it are still current.
-class TGraphicsObject {
+class TGraphicsObject : public TPersistent {
 public:
     uint32_t ChangeCount() const { return FChangeCount; }
 
@@ -62,6 +63,7 @@ private:
 
 class TPen : public TGraphicsObject {
 public:
+    std::string ClassName() const override { return "TPen"; }
     TColor GetColor() const { return FColor; }
     void SetColor(TColor v) {
         FColor = v;
@@ -93,6 +95,7 @@ private:
 
 class TBrush : public TGraphicsObject {
 public:
+    std::string ClassName() const override { return "TBrush"; }
     TColor GetColor() const { return FColor; }
     void SetColor(TColor v) {
         FColor = v;
@@ -117,6 +120,7 @@ private:
 class TFont : public TGraphicsObject {
 public:
     TFont();
+    std::string ClassName() const override { return "TFont"; }
     const std::string& GetName() const { return FName; }
     void SetName(const std::string& v) {
         FName = v;
