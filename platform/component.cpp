@@ -9,7 +9,14 @@ namespace vq {
 
 namespace {
 
-bool IsIdentifier(const std::string& name) {
+void Unlink(std::vector<TComponent*>& list, const TComponent* component) {
+    const auto it = std::find(list.begin(), list.end(), component);
+    if (it != list.end()) list.erase(it);
+}
+
+} // namespace
+
+bool IsValidIdentifier(std::string_view name) {
     auto letter = [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
     };
@@ -17,13 +24,6 @@ bool IsIdentifier(const std::string& name) {
     return std::all_of(name.begin(), name.end(),
                        [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
 }
-
-void Unlink(std::vector<TComponent*>& list, const TComponent* component) {
-    const auto it = std::find(list.begin(), list.end(), component);
-    if (it != list.end()) list.erase(it);
-}
-
-} // namespace
 
 TComponent::TComponent(TComponent* owner) {
     if (owner) owner->InsertComponent(this);
@@ -43,7 +43,7 @@ TComponent::~TComponent() {
 
 void TComponent::SetName(const std::string& name) {
     if (name == FName) return;
-    if (!name.empty() && !IsIdentifier(name))
+    if (!name.empty() && !IsValidIdentifier(name))
         throw EComponentError("'" + name + "' is not a valid component name");
     if (FOwner) FOwner->ValidateName(name, this);
     FName = name;

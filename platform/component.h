@@ -17,6 +17,9 @@ enum TOperation { opInsert, opRemove };
 enum TComponentStateItem { csLoading, csReading, csWriting, csDestroying, csDesigning };
 using TComponentState = TSet<TComponentStateItem>;
 
+// Letters, digits and "_", not starting with a digit (ASCII letters only).
+bool IsValidIdentifier(std::string_view name);
+
 class EComponentError : public Exception {
     using Exception::Exception;
 };

@@ -5,6 +5,7 @@
 #include "kolvex/platform/types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vq {
@@ -46,19 +47,36 @@ constexpr TFontCharset ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2
 
 // Horizontal alignment of text in a box; the fourth value widens blanks to fill the line.
 enum TAlignment { taLeftJustify, taRightJustify, taCenter, taJustify };
-enum TTextLayout { tlTop, tlCenter, tlBottom };
+// The fourth value spreads lines over the height (report elements use it).
+enum TTextLayout { tlTop, tlCenter, tlBottom, tlJustify };
 
 // Every attribute object counts its changes, so a canvas can tell cheaply whether the backend
 // objects it derived from it are still current.
 class TGraphicsObject : public TPersistent {
 public:
+    TGraphicsObject() = default;
+    // A copy has no change handler of its own: it must not notify the original's owner.
+    TGraphicsObject(const TGraphicsObject& other)
+        : TPersistent(), FChangeCount(other.FChangeCount) {}
+    // The own count moves on, so caches keyed on it see the new values. Use Assign where the
+    // owner must hear of the change.
+    TGraphicsObject& operator=(const TGraphicsObject& other) {
+        if (this != &other) ++FChangeCount;
+        return *this;
+    }
     uint32_t ChangeCount() const { return FChangeCount; }
+    // Called after every change (controls follow their font this way).
+    void SetOnChange(std::function<void()> handler) { FOnChange = std::move(handler); }
 
 protected:
-    void Changed() { ++FChangeCount; }
+    void Changed() {
+        ++FChangeCount;
+        if (FOnChange) FOnChange();
+    }
 
 private:
     uint32_t FChangeCount = 0;
+    std::function<void()> FOnChange;
 };
 
 class TPen : public TGraphicsObject {

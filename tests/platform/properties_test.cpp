@@ -10,6 +10,8 @@
 #include "kolvex/platform/graphics.h"
 #include "kolvex/platform/properties.h"
 
+#include "../support/property_roundtrip.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -292,68 +294,6 @@ TEST_F(PropertiesTest, CreatesComponentsByClassName) {
     EXPECT_EQ(sql->Properties().front()->Name, "Name"); // inherited first
 }
 
-// Texts of every stored property, nested objects entered, as a definition file keeps them.
-void Collect(TPersistent& object, const std::string& prefix,
-             std::map<std::string, std::string>& out) {
-    const TClassInfo* info = GetClassInfo(object);
-    ASSERT_NE(info, nullptr) << object.ClassName();
-    for (const TPropInfo* prop : info->Properties()) {
-        if (!IsStoredProp(object, *prop)) continue;
-        if (prop->Kind == tkClass) {
-            if (TPersistent* nested = GetObjectProp(object, *prop))
-                Collect(*nested, prefix + prop->Name + ".", out);
-        } else if (prop->Kind != tkPicture) {
-            out[prefix + prop->Name] = GetPropText(object, *prop);
-        }
-    }
-}
-
-// A value other than the current one, or nothing for kinds without a text form.
-std::optional<std::string> OtherValue(const TPersistent& object, const TPropInfo& prop) {
-    switch (prop.Kind) {
-    case tkInteger:
-    case tkInt64:
-        return std::to_string(GetOrdProp(object, prop) + 1);
-    case tkBoolean:
-        return GetOrdProp(object, prop) ? "False" : "True";
-    case tkEnumeration:
-        return prop.Enum
-            ->Values[static_cast<size_t>(GetOrdProp(object, prop) + 1) % prop.Enum->Values.size()];
-    case tkSet:
-        return prop.Enum->Values.back();
-    case tkColor:
-        return GetOrdProp(object, prop) == clTeal ? "clNavy" : "clTeal";
-    case tkFloat:
-        return std::to_string(GetFloatProp(object, prop) + 2.25);
-    case tkString:
-        return prop.Name == "Name" ? "Changed1" : "changed text";
-    case tkStrings:
-        return "line one\r\nline two";
-    case tkStringMap:
-        return "k=v\r\nother=2";
-    default:
-        return std::nullopt;
-    }
-}
-
-void Mutate(TPersistent& object) {
-    for (const TPropInfo* prop : GetClassInfo(object)->Properties()) {
-        if (prop->Kind == tkClass) {
-            if (TPersistent* nested = GetObjectProp(object, *prop)) Mutate(*nested);
-            continue;
-        }
-        if (prop->IsReadOnly()) continue;
-        const auto value = OtherValue(object, *prop);
-        if (!value) continue;
-        try {
-            SetPropText(object, *prop, *value);
-        } catch (const Exception&) {
-            // Setters may refuse a state (opening a data set without a query); that property
-            // then keeps its value and still has to round-trip.
-        }
-    }
-}
-
 TEST_F(PropertiesTest, EveryRegisteredClassRoundTrips) {
     int tested = 0;
     for (const TClassInfo* info : RegisteredClasses()) {
@@ -361,24 +301,17 @@ TEST_F(PropertiesTest, EveryRegisteredClassRoundTrips) {
         SCOPED_TRACE(info->Name());
         TComponent owner, copyOwner;
         TComponent* fresh = CreateComponent(info->Name(), &owner);
-        std::map<std::string, std::string> defaults;
-        Collect(*fresh, "", defaults);
-        // Only what differs from the default is kept: a fresh component stores at most the
-        // nested objects' entries, which are empty too.
-        EXPECT_TRUE(defaults.empty()) << defaults.begin()->first;
+        // Only what differs from the default is kept.
+        test::ExpectOnlyAlwaysStored(*fresh, test::Stored(*fresh));
 
         TComponent* original = CreateComponent(info->Name(), &owner);
-        Mutate(*original);
-        std::map<std::string, std::string> written;
-        Collect(*original, "", written);
+        test::ChangeEveryProperty(*original);
+        const test::TStoredTexts written = test::Stored(*original);
         EXPECT_FALSE(written.empty());
 
         TComponent* copy = CreateComponent(info->Name(), &copyOwner);
-        for (const auto& [path, text] : written)
-            SetPropText(*copy, path, text);
-        std::map<std::string, std::string> reread;
-        Collect(*copy, "", reread);
-        EXPECT_EQ(reread, written);
+        test::Apply(*copy, written);
+        EXPECT_EQ(test::Stored(*copy), written);
         ++tested;
     }
     EXPECT_GE(tested, 4); // TDataSource, TVQMemoryDataSet, TVQSqlDataSet, the sample

@@ -1,0 +1,824 @@
+// The control model of report elements.
+#include "kolvex/report/control.h"
+
+#include "kolvex/metafile/metarecords.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/platform/stringlist.h"
+#include "kolvex/utils/consts.h"
+#include "kolvex/utils/fieldtext.h"
+
+#include <algorithm>
+
+namespace vq {
+
+namespace {
+
+TVQCustomControl* AsElement(TControl* control) {
+    return dynamic_cast<TVQCustomControl*>(control);
+}
+
+// Children in the order their components were created, not in z-order.
+std::vector<TControl*> CreationOrder(const std::vector<TControl*>& controls) {
+    std::vector<std::pair<int, TControl*>> keyed;
+    keyed.reserve(controls.size());
+    for (TControl* c : controls)
+        keyed.emplace_back(c->GetComponentIndex(), c);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TControl*> ordered;
+    ordered.reserve(keyed.size());
+    for (const auto& entry : keyed)
+        ordered.push_back(entry.second);
+    return ordered;
+}
+
+[[noreturn]] void NotFound(const TVQCustomControl& element, const char* suffix) {
+    throw Exception(LocaleStrings.LS_NotFoundStr + ": " + element.GetName() + suffix);
+}
+
+} // namespace
+
+bool IsWidthDictated(TVQControlAlign align) {
+    switch (align) {
+    case faTop:
+    case faBottom:
+    case faClient:
+    case faClientTop:
+    case faClientBottom:
+    case faWidth:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsHeightDictated(TVQControlAlign align) {
+    switch (align) {
+    case faLeft:
+    case faRight:
+    case faLeftMost:
+    case faRightMost:
+    case faClient:
+    case faClientLeft:
+    case faClientRight:
+    case faHeight:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class TVQCustomControl::TStateGuard {
+public:
+    TStateGuard(TVQCustomControl& control, TVQControlStateItem item)
+        : FControl(control), FItem(item) {
+        FControl.FControlState.Include(item);
+    }
+    ~TStateGuard() { FControl.FControlState.Exclude(FItem); }
+    TStateGuard(const TStateGuard&) = delete;
+    TStateGuard& operator=(const TStateGuard&) = delete;
+
+private:
+    TVQCustomControl& FControl;
+    TVQControlStateItem FItem;
+};
+
+TVQCustomControl::TVQCustomControl(TComponent* owner)
+    : TControl(owner), FBorders(std::make_unique<TVQBorders>(this)),
+      FRealBounds(std::make_unique<TVQRealBounds>(this)) {
+    // So that expressions and definition files find the element's properties by name.
+    RegisterReportClasses();
+    SetColor(clWindow);
+    SetParentColor(true);
+    FTransparent = true;
+    MakeCaption();
+}
+
+TVQCustomControl::~TVQCustomControl() {
+    SetHolder(nullptr);
+    SetSecondHolder(nullptr);
+    for (TVQCustomControl* held : std::vector<TVQCustomControl*>(FHoldeds)) {
+        if (held->FHolder == this) held->FHolder = nullptr;
+        if (held->FSecondHolder == this) held->FSecondHolder = nullptr;
+    }
+    FHoldeds.clear();
+}
+
+// Bounds pipeline.
+
+void TVQCustomControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+    FOldBoundsRect = GetBoundsRect();
+    const TRect old = FOldBoundsRect;
+    AdjustToFixedSize(width, height);
+    if (FHolder) AdjustToHolder(FHolder, FHoldStyle, left, top, width, height);
+    if (FSecondHolder) AdjustToHolder(FSecondHolder, FSecondHoldStyle, left, top, width, height);
+    if (Rect(left, top, left + width, top + height) == old) {
+        RealignControls();
+        RealignHoldeds();
+        return;
+    }
+    ApplyBounds(left, top, width, height);
+    FOldBoundsRect = old;
+    if (!FControlState.Contains(stRestoringBounds)) ExpandParentSite();
+    Realign();
+    RealignControls();
+    RealignHoldeds();
+}
+
+void TVQCustomControl::ApplyBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+    TControl::SetBounds(left, top, width, height);
+}
+
+void TVQCustomControl::AdjustToFixedSize(int32_t& width, int32_t& height) const {
+    if (!FSizeFixed) return;
+    width = FFixedSize.X;
+    height = FFixedSize.Y;
+}
+
+void TVQCustomControl::SetFixedSize(int32_t width, int32_t height) {
+    FFixedSize = Point(width, height);
+    FSizeFixed = true;
+    SetBounds(GetLeft(), GetTop(), width, height);
+}
+
+void TVQCustomControl::AdjustBounds() {
+    if (IsLoading() || FControlState.Contains(stAdjustingBounds)) return;
+    TStateGuard guard(*this, stAdjustingBounds);
+    int32_t width = GetWidth();
+    int32_t height = GetHeight();
+    CalcSize(width, height);
+    if (IsDesigning()) {
+        if (width == 0) width = 1;
+        if (height == 0) height = 1;
+    }
+    TRect r = Rect(GetLeft(), GetTop(), GetLeft() + width, GetTop() + height);
+    AdjustAlignment(r);
+    SetBounds(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void TVQCustomControl::AdjustAlignment(TRect& rect) const {
+    const int32_t oldLeft = GetLeft(), oldTop = GetTop();
+    const int32_t oldWidth = GetWidth(), oldHeight = GetHeight();
+    const int32_t width = rect.Width(), height = rect.Height();
+    switch (FAlignment) {
+    case taRightJustify:
+        rect.Right = oldLeft + oldWidth;
+        rect.Left = rect.Right - width;
+        break;
+    case taCenter: {
+        const int32_t even = width + (width & 1);
+        rect.Left = oldLeft + (oldWidth - even) / 2;
+        rect.Right = rect.Left + even;
+        break;
+    }
+    default:
+        rect.Left = oldLeft;
+        rect.Right = oldLeft + width;
+        break;
+    }
+    switch (FLayout) {
+    case tlCenter: {
+        const int32_t even = height + (height & 1);
+        rect.Top = oldTop + (oldHeight - even) / 2;
+        rect.Bottom = rect.Top + even;
+        break;
+    }
+    case tlBottom:
+        rect.Bottom = oldTop + oldHeight;
+        rect.Top = rect.Bottom - height;
+        break;
+    default:
+        rect.Top = oldTop;
+        rect.Bottom = oldTop + height;
+        break;
+    }
+}
+
+void TVQCustomControl::Realign() {
+    if (IsLoading()) return;
+    if (TVQCustomControl* site = FindParentSite()) site->RealignControls();
+}
+
+void TVQCustomControl::PopBoundsRect() {
+    TStateGuard guard(*this, stRestoringBounds);
+    SetBoundsRect(FPeekBoundsRect);
+}
+
+bool TVQCustomControl::IsMeasurable() const {
+    return FAutoSize || FAutoExpand || static_cast<bool>(OnMeasureHeight);
+}
+
+void TVQCustomControl::MeasureHeight() {
+    if (!GetVisible() || !IsMeasurable() || IsLoading() ||
+        FControlState.Contains(stMeasuringHeights))
+        return;
+    {
+        TStateGuard guard(*this, stMeasuringHeights);
+        InternalMeasureHeight();
+        DoOnMeasureHeight();
+    }
+    AdjustBounds();
+}
+
+void TVQCustomControl::Print() {
+    TStateGuard guard(*this, stPrinting);
+    InternalPrint();
+}
+
+// Relations.
+
+TVQCustomControl* TVQCustomControl::FindParentSite() const {
+    for (TControl* p = GetParent(); p; p = p->GetParent())
+        if (TVQCustomControl* e = AsElement(p); e && e->IsSite()) return e;
+    return nullptr;
+}
+
+TVQCustomControl* TVQCustomControl::FindParentBand() const {
+    for (TControl* p = GetParent(); p; p = p->GetParent())
+        if (TVQCustomControl* e = AsElement(p); e && e->IsBand()) return e;
+    return nullptr;
+}
+
+TVQCustomControl* TVQCustomControl::FindParentGroup() const {
+    for (TControl* p = GetParent(); p; p = p->GetParent())
+        if (TVQCustomControl* e = AsElement(p); e && e->IsPager())
+            return e->IsGroup() ? e : nullptr;
+    return nullptr;
+}
+
+TVQCustomControl* TVQCustomControl::FindParentPager() const {
+    for (TControl* p = GetParent(); p; p = p->GetParent())
+        if (TVQCustomControl* e = AsElement(p); e && e->IsPager()) return e;
+    return nullptr;
+}
+
+TVQCustomControl* TVQCustomControl::FindParentSkipper() const {
+    if (IsSkipper()) return const_cast<TVQCustomControl*>(this);
+    for (TControl* p = GetParent(); p; p = p->GetParent())
+        if (TVQCustomControl* e = AsElement(p); e && e->IsSkipper()) return e;
+    return nullptr;
+}
+
+TVQCustomControl* TVQCustomControl::FindParentReport() const {
+    if (IsReport()) return const_cast<TVQCustomControl*>(this);
+    for (TControl* p = GetParent(); p; p = p->GetParent())
+        if (TVQCustomControl* e = AsElement(p); e && e->IsReport()) return e;
+    return nullptr;
+}
+
+TVQGraphicSurface* TVQCustomControl::FindParentSurface() const {
+    const TVQCustomControl* site = FindParentSite();
+    return site ? site->GetSiteSurface() : nullptr;
+}
+
+TVQCustomControl* TVQCustomControl::RequestParentPager() const {
+    TVQCustomControl* pager = FindParentPager();
+    if (!pager) NotFound(*this, ".ParentPager");
+    return pager;
+}
+
+TVQCustomControl* TVQCustomControl::RequestParentSkipper() const {
+    TVQCustomControl* skipper = FindParentSkipper();
+    if (!skipper) NotFound(*this, ".ParentSkipper");
+    return skipper;
+}
+
+TVQCustomControl* TVQCustomControl::RequestParentReport() const {
+    TVQCustomControl* report = FindParentReport();
+    if (!report) NotFound(*this, ".ParentReport");
+    return report;
+}
+
+TVQGraphicSurface* TVQCustomControl::RequestParentSurface() const {
+    TVQGraphicSurface* surface = FindParentSurface();
+    if (!surface) NotFound(*this, ".ParentSurface");
+    return surface;
+}
+
+TVQCustomControl* TVQCustomControl::GetMasterReport() const {
+    TVQCustomControl* report = FindParentReport();
+    // A chain that loops back stops where it started.
+    for (TVQCustomControl* prior = report ? report->GetPriorReport() : nullptr;
+         prior && prior != FindParentReport(); prior = prior->GetPriorReport())
+        report = prior;
+    return report;
+}
+
+TVQCustomControl* TVQCustomControl::GetLastReport() const {
+    TVQCustomControl* report = FindParentReport();
+    for (TVQCustomControl* next = report ? report->GetNextReport() : nullptr;
+         next && next != FindParentReport(); next = next->GetNextReport())
+        report = next;
+    return report;
+}
+
+Variant TVQCustomControl::GetAttribute(const std::string&) {
+    return Variant(GetCaption());
+}
+
+bool TVQCustomControl::SetAttribute(const std::string&, const Variant&) {
+    return false;
+}
+
+void TVQCustomControl::DoFilterText(TVQCustomControl*, std::string&, bool&) {}
+
+// Print cycle.
+
+bool TVQCustomControl::CanPrint() {
+    FCouldPrint = GetVisible();
+    if (FCouldPrint) DoBeforePrint(FCouldPrint);
+    if (FCouldPrint) {
+        std::string text = GetMadeCaption();
+        DoBeforeText(text, FCouldPrint);
+        if (FCouldPrint)
+            if (TVQCustomControl* report = FindParentReport())
+                report->DoFilterText(this, text, FCouldPrint);
+        if (FCouldPrint) SetCaption(text);
+    }
+    return FCouldPrint;
+}
+
+void TVQCustomControl::CalcSize(int32_t& width, int32_t& height) {
+    width = GetWidth();
+    height = GetHeight();
+}
+
+void TVQCustomControl::DrawBounds(TCanvas& canvas) const {
+    TRect r;
+    CalcSizeRect(r);
+    constexpr int32_t mark = 5;
+    const int32_t right = r.Right - 1, bottom = r.Bottom - 1;
+    canvas.Pen().SetColor(clBlack);
+    canvas.Pen().SetStyle(psSolid);
+    canvas.Pen().SetWidth(1);
+    const TPoint corners[4][3] = {
+        {{r.Left, r.Top + mark}, {r.Left, r.Top}, {r.Left + mark, r.Top}},
+        {{right - mark, r.Top}, {right, r.Top}, {right, r.Top + mark}},
+        {{r.Left, bottom - mark}, {r.Left, bottom}, {r.Left + mark, bottom}},
+        {{right - mark, bottom}, {right, bottom}, {right, bottom - mark}},
+    };
+    for (const auto& corner : corners) {
+        canvas.MoveTo(corner[0].X, corner[0].Y);
+        canvas.LineTo(corner[1].X, corner[1].Y);
+        canvas.LineTo(corner[2].X, corner[2].Y);
+    }
+}
+
+void TVQCustomControl::CalcWastedPixels(TRect& pixels) const {
+    const int32_t w = std::max(FBorders->GetWidth(), 0);
+    pixels.Left = FBorders->CanDrawLeft() ? w : 0;
+    pixels.Top = FBorders->CanDrawTop() ? w : 0;
+    pixels.Right = FBorders->CanDrawRight() ? w : 0;
+    pixels.Bottom = FBorders->CanDrawBottom() ? w : 0;
+}
+
+void TVQCustomControl::CalcPrintClientRect(TRect& rect) const {
+    CalcPrintBoundsRect(rect);
+    const int32_t w = FBorders->GetWidth();
+    if (w <= 0) return;
+    if (FBorders->CanDrawLeft()) rect.Left += w;
+    if (FBorders->CanDrawTop()) rect.Top += w;
+    if (FBorders->CanDrawRight()) rect.Right -= w;
+    if (FBorders->CanDrawBottom()) rect.Bottom -= w;
+}
+
+void TVQCustomControl::CalcPrintBoundsRect(TRect& rect) const {
+    rect = GetBoundsRect();
+    for (TControl* p = GetParent(); p; p = p->GetParent()) {
+        if (const TVQCustomControl* e = AsElement(p); e && e->IsSite()) break;
+        rect.Left += p->GetLeft();
+        rect.Right += p->GetLeft();
+        rect.Top += p->GetTop();
+        rect.Bottom += p->GetTop();
+    }
+}
+
+void TVQCustomControl::CalcPrintSizeRect(TRect& rect) const {
+    rect = Rect(0, 0, GetWidth(), GetHeight());
+}
+
+void TVQCustomControl::CalcSizeRect(TRect& rect) const {
+    rect = Rect(0, 0, GetWidth(), GetHeight());
+}
+
+std::string TVQCustomControl::InternalMakeCaption() {
+    return GetCaption();
+}
+
+void TVQCustomControl::InternalPrint() {
+    CustomControlPrint();
+}
+
+void TVQCustomControl::InternalMeasureHeight() {
+    SetCaption(GetMadeCaption());
+}
+
+void TVQCustomControl::CustomControlPrint() {
+    TVQGraphicSurface& surface = *RequestParentSurface();
+    surface.SetGeneratorId(reinterpret_cast<intptr_t>(this));
+    NewGroupId();
+    TRect r;
+    CalcPrintBoundsRect(r);
+    if (!FTransparent) {
+        TBrush brush;
+        brush.SetColor(GetColor());
+        brush.SetStyle(bsSolid);
+        surface.SetBrush(brush);
+        surface.FillRect(r);
+    }
+    FBorders->PaintTo(surface, r);
+}
+
+void TVQCustomControl::DoBeforePrint(bool& printIt) {
+    if (BeforePrint) BeforePrint(this, printIt);
+}
+
+void TVQCustomControl::DoBeforeText(std::string& text, bool& printIt) {
+    if (BeforeText) BeforeText(this, text, printIt);
+}
+
+void TVQCustomControl::DoAfterPrint() {
+    if (AfterPrint) AfterPrint(this);
+}
+
+void TVQCustomControl::DoOnMeasureHeight() {
+    if (OnMeasureHeight) OnMeasureHeight(this);
+}
+
+// Statics.
+
+void TVQCustomControl::PrepareStatics() {
+    if (!GetEnabled()) return;
+    for (TControl* child : CreationOrder(Controls())) {
+        TVQCustomControl* e = AsElement(child);
+        if (!e || (e->IsSite() && !e->IsPanel())) continue;
+        if (e->CanPrint()) {
+            e->AdjustBounds();
+            if (e->IsPanel()) e->PrepareStatics();
+        }
+    }
+}
+
+void TVQCustomControl::PrintStatics() {
+    if (!GetEnabled()) return;
+    for (TControl* child : CreationOrder(Controls())) {
+        if (TVQCustomControl* e = AsElement(child)) {
+            if ((!e->IsSite() || e->IsPanel()) && e->FCouldPrint) {
+                e->Print();
+                e->DoAfterPrint();
+            }
+            continue;
+        }
+        if (!child->GetVisible() || child->GetWidth() <= 0 || child->GetHeight() <= 0) continue;
+        // A host control inside the site: its painted face as a picture.
+        TVQGraphicSurface* surface = IsSite() ? GetSiteSurface() : FindParentSurface();
+        if (!surface) continue;
+        TRect origin = Rect(0, 0, 0, 0);
+        if (!IsSite()) CalcPrintBoundsRect(origin);
+        TBitmap face(child->GetWidth(), child->GetHeight());
+        if (!child->PaintTo(face.Canvas())) continue;
+        surface->Draw(origin.Left + child->GetLeft(), origin.Top + child->GetTop(), &face);
+    }
+}
+
+// Captions.
+
+bool TVQCustomControl::IsPreparing() const {
+    const TVQCustomControl* report = FindParentReport();
+    if (!report) return false;
+    const TVQReportState state = report->GetReportState();
+    return state == rsWriting || state == rsClosing;
+}
+
+std::string TVQCustomControl::GetDefaultCaption() const {
+    return FFriendlyName.empty() ? GetName() : FFriendlyName;
+}
+
+std::string TVQCustomControl::GetCaption() const {
+    if (IsPreparing()) return FPreparingCaption;
+    if (FCaption.empty() && IsDesigning()) return GetDefaultCaption();
+    return FCaption;
+}
+
+void TVQCustomControl::SetCaption(const std::string& value) {
+    FPreparingCaption = value;
+    if (!IsPreparing()) FCaption = IsDesigning() && value == GetDefaultCaption() ? "" : value;
+    AdjustBounds();
+    Invalidate();
+}
+
+bool TVQCustomControl::IsBallast() const {
+    if (const TVQCustomControl* pager = FindParentPager(); pager && pager->IsCompleting())
+        return true;
+    const TVQCustomControl* skipper = FindParentSkipper();
+    return skipper && skipper->IsBlankingRecord();
+}
+
+std::string TVQCustomControl::GetMadeCaption() {
+    return IsBallast() ? std::string() : InternalMakeCaption();
+}
+
+// Rectangles.
+
+TRect TVQCustomControl::GetClientRect() const {
+    TRect r;
+    CalcSizeRect(r);
+    const int32_t w = FBorders->GetWidth();
+    if (w <= 0) return r;
+    if (FBorders->CanDrawLeft()) r.Left += w + 1;
+    if (FBorders->CanDrawTop()) r.Top += w + 1;
+    if (FBorders->CanDrawRight()) r.Right -= w + 1;
+    if (FBorders->CanDrawBottom()) r.Bottom -= w + 1;
+    return r;
+}
+
+void TVQCustomControl::SetClientRect(const TRect& rect) {
+    TRect wasted;
+    CalcWastedPixels(wasted);
+    SetBoundsRect(Rect(rect.Left - wasted.Left, rect.Top - wasted.Top, rect.Right + wasted.Right,
+                       rect.Bottom + wasted.Bottom));
+}
+
+void TVQCustomControl::SetClientWidth(int32_t width) {
+    SetBounds(GetLeft(), GetTop(), GetWidth() + width - ClientWidth(), GetHeight());
+}
+
+void TVQCustomControl::SetClientHeight(int32_t height) {
+    SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight() + height - ClientHeight());
+}
+
+void TVQCustomControl::Paint(TCanvas& canvas) {
+    TRect r;
+    CalcSizeRect(r);
+    canvas.Brush().SetColor(GetColor());
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.FillRect(r);
+    FBorders->PaintTo(canvas, r);
+}
+
+// Properties.
+
+void TVQCustomControl::SetAlign(TVQControlAlign value) {
+    if (value == FAlign) return;
+    if (value != faNone) FAnchors = {};
+    const TVQControlAlign old = FAlign;
+    FAlign = value;
+    if ((!IsHeightDictated(old) && !IsWidthDictated(value)) ||
+        (!IsWidthDictated(old) && !IsHeightDictated(value))) {
+        // The element takes its own size first. The field is switched directly: the setter
+        // would come back here.
+        FAlign = faNone;
+        try {
+            AdjustBounds();
+        } catch (...) {
+            FAlign = value;
+            throw;
+        }
+        FAlign = value;
+    }
+    Realign();
+}
+
+void TVQCustomControl::SetAlignment(TVQTextAlignment value) {
+    if (value == FAlignment) return;
+    FAlignment = value;
+    Invalidate();
+}
+
+void TVQCustomControl::SetAnchors(TVQControlAnchors value) {
+    if (!value.Empty()) FAlign = faNone;
+    FAnchors = value;
+}
+
+void TVQCustomControl::SetAutoSize(bool value) {
+    if (value == FAutoSize) return;
+    FAutoSize = value;
+    if (value) AdjustBounds();
+    Invalidate();
+}
+
+void TVQCustomControl::SetAutoExpand(bool value) {
+    if (value == FAutoExpand) return;
+    FAutoExpand = value;
+    if (value) AdjustBounds();
+    Invalidate();
+}
+
+void TVQCustomControl::SetAutoTrunc(bool value) {
+    if (value == FAutoTrunc) return;
+    FAutoTrunc = value;
+    if (value) AdjustBounds();
+}
+
+void TVQCustomControl::SetBorders(std::unique_ptr<TVQBorders> borders) {
+    if (!borders || borders.get() == FBorders.get()) return;
+    FBorders = std::move(borders);
+    FBorders->SetParentControl(this);
+    SettingsChanged(scBounds);
+}
+
+void TVQCustomControl::SetRealBounds(std::unique_ptr<TVQRealBounds> bounds) {
+    if (!bounds || bounds.get() == FRealBounds.get()) return;
+    FRealBounds = std::move(bounds);
+    FRealBounds->SetParentControl(this);
+}
+
+void TVQCustomControl::SetLayout(TVQTextLayout value) {
+    if (value == FLayout) return;
+    FLayout = value;
+    Invalidate();
+}
+
+void TVQCustomControl::SetTransparent(bool value) {
+    if (value) {
+        if (IsReport())
+            SetColor(clWhite);
+        else
+            SetParentColor(true);
+    }
+    FTransparent = value;
+    Invalidate();
+}
+
+void TVQCustomControl::ColorChanged() {
+    // Taking the parent's colour is no choice of this element's and keeps it transparent.
+    if (!IsLoading() && !TakingParentColor() && GetColor() != clWhite) FTransparent = false;
+    TControl::ColorChanged();
+}
+
+void TVQCustomControl::FontChanged() {
+    AdjustBounds();
+    Invalidate();
+}
+
+void TVQCustomControl::SetName(const std::string& name) {
+    TControl::SetName(name);
+    AdjustBounds();
+    Invalidate();
+}
+
+void TVQCustomControl::SetFriendlyName(const std::string& value) {
+    if (value == FFriendlyName) return;
+    std::string name = value;
+    if (value.empty() || SameText(value, GetName())) {
+        name.clear();
+    } else if (IsValidIdentifier(value)) {
+        if (const TComponent* owner = GetOwner())
+            for (int i = 0; i < owner->ComponentCount(); ++i) {
+                const auto* e = dynamic_cast<const TVQCustomControl*>(owner->GetComponent(i));
+                if (e && e != this && SameText(e->FFriendlyName, value))
+                    throw Exception(LocaleStrings.LS_DuplicateNameStr + " \"" + value + "\"");
+            }
+    } else if (IsLoading()) {
+        name.clear();
+    } else {
+        throw Exception(LocaleStrings.LS_InvalidNameStr + " \"" + value + "\"");
+    }
+    if (name == FFriendlyName) return;
+    FFriendlyName = name;
+    AdjustBounds();
+    Invalidate();
+}
+
+bool TVQCustomControl::CanSetWidth() const {
+    return !IsWidthDictated(FAlign) && !(FAutoSize && FAutoSizeDir.Contains(asWidthDir));
+}
+
+bool TVQCustomControl::CanSetHeight() const {
+    return !IsHeightDictated(FAlign) && !(FAutoSize && FAutoSizeDir.Contains(asHeightDir));
+}
+
+void TVQCustomControl::SettingsChanged(TVQSettingsChange change) {
+    if (change != scRepaint) AdjustBounds();
+    Invalidate();
+}
+
+TControl* TVQCustomControl::CheckParent(TControl* parent) const {
+    TControl* p = parent;
+    if (IsBand())
+        if (TVQCustomControl* e = AsElement(p); e && e->IsBand()) p = e->GetParent();
+    if (IsBand() || IsPager())
+        while (p) {
+            TVQCustomControl* e = AsElement(p);
+            if (!e || !e->IsPanel()) break;
+            p = p->GetParent();
+        }
+    return p;
+}
+
+void TVQCustomControl::SetParent(TControl* parent) {
+    TControl::SetParent(CheckParent(parent));
+    if (GetParent()) {
+        AdjustBounds();
+        Realign();
+    }
+}
+
+// Holders.
+
+void TVQCustomControl::Unlink(TVQCustomControl* element) {
+    FHoldeds.erase(std::remove(FHoldeds.begin(), FHoldeds.end(), element), FHoldeds.end());
+}
+
+void TVQCustomControl::LinkHolder(TVQCustomControl*& field, const TVQCustomControl* other,
+                                  TVQCustomControl* holder) {
+    if (holder == field) return;
+    if (holder == this) throw EInvalidOperation(GetName() + " cannot hold on to itself");
+    if (field && field != other) field->Unlink(this);
+    field = holder;
+    if (!holder) return;
+    if (std::find(holder->FHoldeds.begin(), holder->FHoldeds.end(), this) == holder->FHoldeds.end())
+        holder->FHoldeds.push_back(this);
+    FreeNotification(holder);
+    AdjustBounds();
+}
+
+void TVQCustomControl::SetHolder(TVQCustomControl* holder) {
+    LinkHolder(FHolder, FSecondHolder, holder);
+}
+
+void TVQCustomControl::SetSecondHolder(TVQCustomControl* holder) {
+    LinkHolder(FSecondHolder, FHolder, holder);
+}
+
+void TVQCustomControl::SetHoldStyle(TVQHoldStyle style) {
+    if (style == FHoldStyle) return;
+    FHoldStyle = style;
+    if (FHolder) AdjustBounds();
+}
+
+void TVQCustomControl::SetSecondHoldStyle(TVQHoldStyle style) {
+    if (style == FSecondHoldStyle) return;
+    FSecondHoldStyle = style;
+    if (FSecondHolder) AdjustBounds();
+}
+
+void TVQCustomControl::Notification(TComponent* component, TOperation operation) {
+    TControl::Notification(component, operation);
+    if (operation != opRemove) return;
+    if (component == FHolder) FHolder = nullptr;
+    if (component == FSecondHolder) FSecondHolder = nullptr;
+    FHoldeds.erase(std::remove(FHoldeds.begin(), FHoldeds.end(), component), FHoldeds.end());
+}
+
+void TVQCustomControl::Loaded() {
+    TControl::Loaded();
+}
+
+// Data-bound controls.
+
+TVQCustomDBControl::TVQCustomDBControl(TComponent* owner) : TVQCustomControl(owner) {
+    SetBounds(GetLeft(), GetTop(), 65, 17);
+}
+
+TVQCustomDBControl::~TVQCustomDBControl() = default;
+
+void TVQCustomDBControl::SetDataField(const std::string& value) {
+    if (value == FDataField) return;
+    FDataField = value;
+    MakeCaption();
+}
+
+void TVQCustomDBControl::SetDataSource(TDataSource* value) {
+    if (value == FDataSource) return;
+    if (FDataSource) RemoveFreeNotification(FDataSource);
+    FDataSource = value;
+    if (value) FreeNotification(value);
+    Invalidate();
+}
+
+TDataSet* TVQCustomDBControl::GetDataSet() const {
+    return FDataSource ? FDataSource->GetDataSet() : nullptr;
+}
+
+TField* TVQCustomDBControl::GetField() const {
+    TDataSet* dataSet = GetDataSet();
+    if (!dataSet || FDataField.empty()) return nullptr;
+    TField* field = dataSet->FindField(FDataField);
+    if (!field)
+        throw Exception(LocaleStrings.LS_NotFoundStr + ": " + GetName() + ".DataField \"" +
+                        FDataField + "\"");
+    return field;
+}
+
+std::string TVQCustomDBControl::InternalMakeCaption() {
+    if (IsPreparing()) {
+        TField* field = GetField();
+        const TDataSet* dataSet = GetDataSet();
+        if (field && dataSet->GetActive() && !dataSet->Eof())
+            return SmartGetFieldDisplayText(*field);
+        return std::string();
+    }
+    if (!FFriendlyName.empty()) return FFriendlyName;
+    if (!FDataField.empty()) return FDataField;
+    return GetName();
+}
+
+void TVQCustomDBControl::Notification(TComponent* component, TOperation operation) {
+    TVQCustomControl::Notification(component, operation);
+    if (operation == opRemove && component == FDataSource) FDataSource = nullptr;
+}
+
+} // namespace vq

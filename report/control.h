@@ -1,0 +1,336 @@
+// The base of every report element: the bounds pipeline, auto-size anchors, alignment and
+// anchors, the design and preparing captions, the print cycle with its overridable
+// operations, statics, measuring, relations to the enclosing elements and friendly names; and
+// the base of data-bound controls.
+#pragma once
+
+#include "kolvex/platform/control.h"
+#include "kolvex/platform/dataset.h"
+#include "kolvex/platform/variant.h"
+#include "kolvex/report/appearance.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vq {
+
+class TVQGraphicSurface;
+class TVQCustomControl;
+
+// Alignments that give the element its width or height; the others leave it free.
+bool IsWidthDictated(TVQControlAlign align);
+bool IsHeightDictated(TVQControlAlign align);
+
+using TVQTextAlignment = TAlignment;
+using TVQTextLayout = TTextLayout;
+enum TVQControlAnchor { fkLeft, fkTop, fkRight, fkBottom };
+using TVQControlAnchors = TSet<TVQControlAnchor>;
+enum TVQControlBehaviorItem { beSiteExpander };
+using TVQControlBehavior = TSet<TVQControlBehaviorItem>;
+enum TVQAutoSizeDir { asWidthDir, asHeightDir };
+using TVQAutoSizeDirSet = TSet<TVQAutoSizeDir>;
+enum TVQControlStateItem {
+    stPrinting,
+    stAligningControls,
+    stAdjustingHoldeds,
+    stAdjustingBounds,
+    stExpandingParent,
+    stRestoringBounds,
+    stMeasuringHeights
+};
+using TVQControlState = TSet<TVQControlStateItem>;
+enum TVQHoldStyle {
+    hsAsColumn,
+    hsHorizontally,
+    hsVertically,
+    hsRelatively,
+    hsCopyWidth,
+    hsCopyHeight,
+    hsCopySize
+};
+enum TVQReportState { rsAbout, rsWriting, rsClosing, rsReady };
+enum TVQPrintQuality { pqFullFeature, pqFixedOnly };
+
+using TVQNotifyEvent = std::function<void(TVQCustomControl* Sender)>;
+using TVQAfterPrintEvent = std::function<void(TVQCustomControl* Sender)>;
+using TVQBeforePrintEvent = std::function<void(TVQCustomControl* Sender, bool& PrintIt)>;
+using TVQBeforeTextEvent =
+    std::function<void(TVQCustomControl* Sender, std::string& Text, bool& PrintIt)>;
+using TVQOnComputeEvent = std::function<void(TVQCustomControl* Sender, Variant& Value,
+                                             std::string& Text, bool& ComputeIt)>;
+using TVQOnDetailComputeEvent = std::function<void(TVQCustomControl* Sender, bool& ComputeIt)>;
+using TVQOnDrawEvent =
+    std::function<void(TVQCustomControl* Sender, TVQGraphicSurface* Surface, TRect Rect)>;
+
+class TVQCustomControl : public TControl {
+public:
+    explicit TVQCustomControl(TComponent* owner = nullptr);
+    ~TVQCustomControl() override;
+    std::string ClassName() const override { return "TVQCustomControl"; }
+
+    // The bounds pipeline: fixed size, holders, then (when anything changed) the parent site's
+    // expansion and realignment, the own children and the held elements.
+    void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+    // Takes the size CalcSize wants, keeping the anchor that Alignment and Layout give.
+    void AdjustBounds();
+    // Asks the nearest enclosing site to realign its children.
+    void Realign();
+    // Realigns this element's own children (sites).
+    virtual void RealignControls() {}
+    void PushBoundsRect() { FPeekBoundsRect = GetBoundsRect(); }
+    void PopBoundsRect();
+    bool IsMeasurable() const;
+    void MeasureHeight();
+    // stPrinting is set while InternalPrint runs.
+    void Print();
+
+    // Nearest enclosing element of a kind, or none. Sites, bands and pagers are searched from
+    // the parent up, reports and skippers from the element itself; a group search stops at
+    // the first pager that is not a group.
+    TVQCustomControl* FindParentSite() const;
+    TVQCustomControl* FindParentBand() const;
+    TVQCustomControl* FindParentGroup() const;
+    TVQCustomControl* FindParentPager() const;
+    TVQCustomControl* FindParentSkipper() const;
+    TVQCustomControl* FindParentReport() const;
+    // The surface of the nearest enclosing site (the report: its page surface).
+    virtual TVQGraphicSurface* FindParentSurface() const;
+    // As the Find forms; "Not found: <name>.ParentPager" and so on when there is none.
+    TVQCustomControl* RequestParentPager() const;
+    TVQCustomControl* RequestParentSkipper() const;
+    TVQCustomControl* RequestParentReport() const;
+    TVQGraphicSurface* RequestParentSurface() const;
+
+    // What expressions read and write as attributes: the caption, whatever the name; setting
+    // changes nothing here.
+    virtual Variant GetAttribute(const std::string& name);
+    virtual bool SetAttribute(const std::string& name, const Variant& value);
+
+    // Element kinds, answered by the classes of those kinds. Printable controls answer none.
+    virtual bool IsSite() const { return false; }
+    virtual bool IsPanel() const { return false; }
+    virtual bool IsBand() const { return false; }
+    virtual bool IsPager() const { return false; }
+    virtual bool IsGroup() const { return false; }
+    virtual bool IsSkipper() const { return false; }
+    virtual bool IsSubDetail() const { return false; }
+    virtual bool IsReport() const { return false; }
+    // A site's own recording surface.
+    virtual TVQGraphicSurface* GetSiteSurface() const { return nullptr; }
+    // The band type a band sorts under (a sub-detail: its positioning); -1 for others.
+    virtual int GetSortedBandType() const { return -1; }
+    // Answered by a report for the elements inside it.
+    virtual TVQReportState GetReportState() const { return rsReady; }
+    virtual TVQPrintQuality GetPrintQuality() const { return pqFullFeature; }
+    virtual TVQCustomControl* GetPriorReport() const { return nullptr; }
+    virtual TVQCustomControl* GetNextReport() const { return nullptr; }
+    // The report's text filter for one element's text.
+    virtual void DoFilterText(TVQCustomControl* sender, std::string& text, bool& printIt);
+    // Answered by a pager: filler bands are printing.
+    virtual bool IsCompleting() const { return false; }
+    // Answered by a skipper: its current record prints blank and is offered again.
+    virtual bool IsBlankingRecord() const { return false; }
+
+    // Dynamic operations, in their fixed order.
+    virtual bool CanPrint();
+    virtual void CalcSize(int32_t& width, int32_t& height);
+    virtual void DrawBounds(TCanvas& canvas) const;
+    virtual void CalcWastedPixels(TRect& pixels) const;
+    virtual void CalcPrintClientRect(TRect& rect) const;
+    virtual void CalcPrintBoundsRect(TRect& rect) const;
+    virtual void CalcPrintSizeRect(TRect& rect) const;
+    virtual void CalcSizeRect(TRect& rect) const;
+    virtual std::string InternalMakeCaption();
+    virtual void Initialize() {}
+    virtual void ComputeDetail(TPersistent* caller) { (void)caller; }
+    virtual void InternalPrint();
+    virtual void InternalMeasureHeight();
+
+    // Design caption (stored) and the caption while the report prepares.
+    std::string GetCaption() const;
+    void SetCaption(const std::string& value);
+    std::string GetDefaultCaption() const;
+    // The design caption as stored (empty when it is the default one).
+    const std::string& GetStoredCaption() const { return FCaption; }
+    bool IsPreparing() const;
+    bool IsBallast() const;
+    std::string GetMadeCaption();
+    void MakeCaption() { SetCaption(GetMadeCaption()); }
+
+    TRect GetClientRect() const override;
+    virtual void SetClientRect(const TRect& rect);
+    void SetClientWidth(int32_t width);
+    void SetClientHeight(int32_t height);
+
+    TVQCustomControl* GetMasterReport() const;
+    TVQCustomControl* GetLastReport() const;
+
+    // Design-time painting; nothing of it is recorded.
+    virtual void Paint(TCanvas& canvas);
+
+    // Properties.
+    TVQControlAlign GetAlign() const { return FAlign; }
+    void SetAlign(TVQControlAlign value);
+    TVQTextAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TVQTextAlignment value);
+    TVQControlAnchors GetAnchors() const { return FAnchors; }
+    void SetAnchors(TVQControlAnchors value);
+    bool GetAutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value);
+    TVQAutoSizeDirSet GetAutoSizeDir() const { return FAutoSizeDir; }
+    void SetAutoSizeDir(TVQAutoSizeDirSet value) { FAutoSizeDir = value; }
+    bool GetAutoExpand() const { return FAutoExpand; }
+    void SetAutoExpand(bool value);
+    bool GetAutoTrunc() const { return FAutoTrunc; }
+    void SetAutoTrunc(bool value);
+    TVQControlBehavior GetBehavior() const { return FBehavior; }
+    void SetBehavior(TVQControlBehavior value) { FBehavior = value; }
+    TVQBorders& GetBorders() const { return *FBorders; }
+    // Adopts the object (the element frees it).
+    void SetBorders(std::unique_ptr<TVQBorders> borders);
+    const std::string& GetFriendlyName() const { return FFriendlyName; }
+    void SetFriendlyName(const std::string& value);
+    TVQTextLayout GetLayout() const { return FLayout; }
+    void SetLayout(TVQTextLayout value);
+    TVQRealBounds& GetRealBounds() const { return *FRealBounds; }
+    void SetRealBounds(std::unique_ptr<TVQRealBounds> bounds);
+    bool GetTransparent() const { return FTransparent; }
+    void SetTransparent(bool value);
+    TVQControlState GetControlState() const { return FControlState; }
+    bool GetCouldPrint() const { return FCouldPrint; }
+    void SetCouldPrint(bool value) { FCouldPrint = value; }
+    bool GetSizeFixed() const { return FSizeFixed; }
+    TPoint GetFixedSize() const { return FFixedSize; }
+    // Every change of bounds keeps this size from now on.
+    void SetFixedSize(int32_t width, int32_t height);
+    void ClearFixedSize() { FSizeFixed = false; }
+    const TRect& GetOldBoundsRect() const { return FOldBoundsRect; }
+
+    // Holders (what follows a holder's bounds is built with sites).
+    TVQCustomControl* GetHolder() const { return FHolder; }
+    void SetHolder(TVQCustomControl* holder);
+    TVQHoldStyle GetHoldStyle() const { return FHoldStyle; }
+    void SetHoldStyle(TVQHoldStyle style);
+    TVQCustomControl* GetSecondHolder() const { return FSecondHolder; }
+    void SetSecondHolder(TVQCustomControl* holder);
+    TVQHoldStyle GetSecondHoldStyle() const { return FSecondHoldStyle; }
+    void SetSecondHoldStyle(TVQHoldStyle style);
+    const std::vector<TVQCustomControl*>& GetHoldeds() const { return FHoldeds; }
+
+    bool CanSetWidth() const;
+    bool CanSetHeight() const;
+
+    // What a settings object of this element asks for after a change.
+    virtual void SettingsChanged(TVQSettingsChange change);
+
+    void SetName(const std::string& name) override;
+    void SetParent(TControl* parent) override;
+    void Notification(TComponent* component, TOperation operation) override;
+    void Loaded() override;
+
+    TVQAfterPrintEvent AfterPrint;
+    TVQBeforePrintEvent BeforePrint;
+    TVQBeforeTextEvent BeforeText;
+    TVQNotifyEvent OnMeasureHeight;
+
+    // Print cycle hooks and statics (called by the parent that prints this element).
+    void DoBeforePrint(bool& printIt);
+    void DoBeforeText(std::string& text, bool& printIt);
+    void DoAfterPrint();
+    void DoOnMeasureHeight();
+    void PrepareStatics();
+    void PrintStatics();
+
+protected:
+    // Background (unless transparent) and borders on the parent site's surface.
+    void CustomControlPrint();
+    // Keeps the anchor of Alignment and Layout for a new size (old bounds: the current ones).
+    void AdjustAlignment(TRect& rect) const;
+    // The site expansion of sites; the base does nothing.
+    virtual void ExpandParentSite() {}
+    // Held elements follow this one (built with holders).
+    virtual void RealignHoldeds() {}
+    // A holder changes the requested bounds (built with holders).
+    virtual void AdjustToHolder(TVQCustomControl* holder, TVQHoldStyle style, int32_t& left,
+                                int32_t& top, int32_t& width, int32_t& height) {
+        (void)holder, (void)style, (void)left, (void)top, (void)width, (void)height;
+    }
+    void AdjustToFixedSize(int32_t& width, int32_t& height) const;
+    // The parent the element really goes to: a band dropped on a band goes to that band's
+    // parent; bands and pagers never live in panels.
+    TControl* CheckParent(TControl* parent) const;
+    bool IsLoading() const { return InState(csLoading); }
+    bool IsDesigning() const { return InState(csDesigning); }
+    void IncludeControlState(TVQControlStateItem item) { FControlState.Include(item); }
+    void ExcludeControlState(TVQControlStateItem item) { FControlState.Exclude(item); }
+    void ColorChanged() override;
+    void FontChanged() override;
+
+    std::string FPreparingCaption;
+    TVQControlAlign FAlign = faNone;
+    TVQTextAlignment FAlignment = taLeftJustify;
+    bool FAutoSize = false;
+    TVQAutoSizeDirSet FAutoSizeDir;
+    bool FAutoExpand = false;
+    bool FAutoTrunc = false;
+    TVQControlAnchors FAnchors;
+    std::unique_ptr<TVQBorders> FBorders;
+    TVQCustomControl* FHolder = nullptr;
+    TVQHoldStyle FHoldStyle = hsAsColumn;
+    TPoint FHolderOffset;
+    TVQCustomControl* FSecondHolder = nullptr;
+    TVQHoldStyle FSecondHoldStyle = hsAsColumn;
+    TPoint FSecondHolderOffset;
+    std::vector<TVQCustomControl*> FHoldeds;
+    TRect FPeekBoundsRect;
+    std::unique_ptr<TVQRealBounds> FRealBounds;
+    std::string FCaption;
+    TVQTextLayout FLayout = tlTop;
+    TVQControlState FControlState;
+    TVQControlBehavior FBehavior;
+    bool FTransparent = true;
+    TRect FOldBoundsRect;
+    TPoint FFixedSize;
+    bool FSizeFixed = false;
+    std::string FFriendlyName;
+    bool FCouldPrint = false;
+
+private:
+    // Resets a state flag when the guarded operation ends, also on error.
+    class TStateGuard;
+    void ApplyBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+    void Unlink(TVQCustomControl* element);
+    void LinkHolder(TVQCustomControl*& field, const TVQCustomControl* other,
+                    TVQCustomControl* holder);
+};
+
+// The base of controls that show one data field.
+class TVQCustomDBControl : public TVQCustomControl {
+public:
+    explicit TVQCustomDBControl(TComponent* owner = nullptr);
+    ~TVQCustomDBControl() override;
+    std::string ClassName() const override { return "TVQCustomDBControl"; }
+
+    const std::string& GetDataField() const { return FDataField; }
+    void SetDataField(const std::string& value);
+    TDataSource* GetDataSource() const { return FDataSource; }
+    void SetDataSource(TDataSource* value);
+    TDataSet* GetDataSet() const;
+    // The field named DataField, or none without a data set or field name; "Not found:
+    // <name>.DataField "<field>"" when the data set has no such field.
+    TField* GetField() const;
+
+    std::string InternalMakeCaption() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    std::string FDataField;
+    TDataSource* FDataSource = nullptr;
+};
+
+// Registers the published classes and settings objects of the report engine (once).
+void RegisterReportClasses();
+
+} // namespace vq

@@ -1,0 +1,89 @@
+// Small stand-ins for the element kinds that hold others (site, pager, skipper, report), with
+// just the answers the control model asks of them, and a control that sizes itself.
+#pragma once
+
+#include "kolvex/metafile/surface.h"
+#include "kolvex/report/control.h"
+
+#include <string>
+#include <vector>
+
+namespace vq::test {
+
+class TTestSite : public TVQCustomControl {
+public:
+    using TVQCustomControl::TVQCustomControl;
+    std::string ClassName() const override { return "TTestSite"; }
+    bool IsSite() const override { return true; }
+    TVQGraphicSurface* GetSiteSurface() const override { return &Surface; }
+    void RealignControls() override { ++Realigns; }
+    mutable TVQGraphicSurface Surface;
+    int Realigns = 0;
+};
+
+class TTestPanel : public TTestSite {
+public:
+    using TTestSite::TTestSite;
+    bool IsPanel() const override { return true; }
+};
+
+class TTestBand : public TTestSite {
+public:
+    using TTestSite::TTestSite;
+    bool IsBand() const override { return true; }
+};
+
+class TTestPager : public TTestSite {
+public:
+    using TTestSite::TTestSite;
+    bool IsPager() const override { return true; }
+    bool IsGroup() const override { return Group; }
+    bool IsSkipper() const override { return Skipper; }
+    bool IsCompleting() const override { return Completing; }
+    bool IsBlankingRecord() const override { return Blanking; }
+    bool Group = false, Skipper = false, Completing = false, Blanking = false;
+};
+
+class TTestReport : public TTestPager {
+public:
+    explicit TTestReport(TComponent* owner = nullptr) : TTestPager(owner) { Skipper = true; }
+    bool IsReport() const override { return true; }
+    TVQReportState GetReportState() const override { return State; }
+    TVQPrintQuality GetPrintQuality() const override { return Quality; }
+    TVQCustomControl* GetPriorReport() const override { return Prior; }
+    TVQCustomControl* GetNextReport() const override { return Next; }
+    void DoFilterText(TVQCustomControl* sender, std::string& text, bool& printIt) override {
+        Filtered.push_back(sender->GetName() + ":" + text);
+        if (text == FilterOut) printIt = false;
+        if (!Replace.empty()) text = Replace;
+    }
+    TVQReportState State = rsReady;
+    TVQPrintQuality Quality = pqFullFeature;
+    TVQCustomControl* Prior = nullptr;
+    TVQCustomControl* Next = nullptr;
+    std::vector<std::string> Filtered;
+    std::string FilterOut = "\x01";
+    std::string Replace;
+};
+
+// Wants WantWidth x WantHeight when auto-sized; counts its prints.
+class TTestLabel : public TVQCustomControl {
+public:
+    using TVQCustomControl::TVQCustomControl;
+    std::string ClassName() const override { return "TTestLabel"; }
+    void CalcSize(int32_t& width, int32_t& height) override {
+        TVQCustomControl::CalcSize(width, height);
+        if (!GetAutoSize()) return;
+        width = WantWidth;
+        height = WantHeight;
+    }
+    void InternalPrint() override {
+        TVQCustomControl::InternalPrint();
+        Printed.push_back(GetCaption());
+    }
+    int32_t WantWidth = 0;
+    int32_t WantHeight = 0;
+    std::vector<std::string> Printed;
+};
+
+} // namespace vq::test

@@ -1,0 +1,5 @@
+# Report elements: the control model, the settings objects and their published properties.
+kolvex_add_test(report_control_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/control_test.cpp ${CMAKE_CURRENT_LIST_DIR}/appearance_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/report_classes_test.cpp
+  DEPS kolvex_report)
