@@ -297,6 +297,10 @@ void TVQMemoryDataSet::LoadFromCSV(std::string_view text, const std::string& sou
     if (wasActive) Open();
 }
 
+void TVQMemoryDataSet::InternalOpen() {
+    if (!FFileName.empty()) LoadFromCSVFile(FFileName);
+}
+
 void TVQMemoryDataSet::LoadFromCSVFile(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))

@@ -34,8 +34,13 @@ public:
     void LoadFromCSV(std::string_view text, const std::string& sourceName = "CSV");
     void LoadFromCSVFile(const std::string& path);
 
+    // A CSV file loaded (with LoadFromCSVFile) each time the data set opens; empty: the records
+    // are the ones appended or loaded from code.
+    const std::string& GetFileName() const { return FFileName; }
+    void SetFileName(std::string fileName) { FFileName = std::move(fileName); }
+
 protected:
-    void InternalOpen() override {}
+    void InternalOpen() override;
     bool InternalFirst() override;
     bool InternalNext() override;
     bool InternalPrior() override;
@@ -45,6 +50,7 @@ protected:
 private:
     Variant Convert(const Variant& value, const TField& field, bool invariantText) const;
 
+    std::string FFileName;
     std::vector<std::vector<Variant>> FRows;
     size_t FCursor = 0;
 };

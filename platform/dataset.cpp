@@ -38,6 +38,38 @@ void TDataSet::DatabaseError(const std::string& message) const {
     throw EDatabaseError(GetName().empty() ? message : GetName() + ": " + message);
 }
 
+void TFieldSettings::ApplyTo(TField& field) const {
+    if (!DisplayLabel.empty()) field.SetDisplayLabel(DisplayLabel);
+    if (!DisplayFormat.empty()) field.SetDisplayFormat(DisplayFormat);
+    if (!EditFormat.empty()) field.SetEditFormat(EditFormat);
+    if (!EditMask.empty()) field.SetEditMask(EditMask);
+    if (DisplayValues.empty()) return;
+    auto* boolean = dynamic_cast<TBooleanField*>(&field);
+    if (!boolean)
+        throw EDatabaseError("Field '" + field.GetFieldName() +
+                             "' is not a Boolean field and has no DisplayValues");
+    boolean->SetDisplayValues(DisplayValues);
+}
+
+TFieldSettings& TDataSet::FieldSettings(const std::string& fieldName) {
+    for (auto& [name, settings] : FFieldSettings)
+        if (SameFieldName(name, fieldName)) return *settings;
+    FFieldSettings.emplace_back(fieldName, std::make_unique<TFieldSettings>());
+    return *FFieldSettings.back().second;
+}
+
+void TDataSet::ApplyFieldSettings() {
+    for (const auto& [name, settings] : FFieldSettings) {
+        TField* field = FindField(name);
+        if (!field) DatabaseError("Field '" + name + "' not found (it has display settings)");
+        try {
+            settings->ApplyTo(*field);
+        } catch (const EDatabaseError& e) {
+            DatabaseError(e.what());
+        }
+    }
+}
+
 void TDataSet::SetActive(bool active) {
     if (active)
         Open();
@@ -49,6 +81,7 @@ void TDataSet::Open() {
     if (FActive) return;
     try {
         InternalOpen();
+        ApplyFieldSettings();
         FActive = true;
         First();
     } catch (...) {
