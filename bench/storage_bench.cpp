@@ -140,20 +140,26 @@ void BM_StorageSaveFormat3(benchmark::State& state) {
 }
 BENCHMARK(BM_StorageSaveFormat3)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// What format 3 is measured against: the swap file copied as it is.
+// What format 3 is measured against: a file of the same pages copied as it is (the swap file
+// itself has no name in the folder).
 void BM_SwapFileCopy(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Fixture& f = Prepared(n);
+    const std::string in = GetTempFileName();
+    RegisterTempFile(in);
+    f.Store->SaveToFile(in);
     const std::string out = GetTempFileName();
     RegisterTempFile(out);
     for (auto _ : state) {
-        TFileStream source(f.Store->GetSwapFileName(), fmOpenRead | fmShareDenyNone);
+        TFileStream source(in, fmOpenRead | fmShareDenyNone);
         TFileStream target(out, fmCreate);
         target.CopyFrom(source, 0);
     }
     state.SetBytesProcessed(state.iterations() * f.Store->GetSwapFileSize());
     state.counters["pages_per_s"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+    DeleteFile(in);
+    UnregisterTempFile(in);
     DeleteFile(out);
     UnregisterTempFile(out);
 }

@@ -1,6 +1,7 @@
 // Page model speed: recording text objects, saving and loading a large page, and replaying a
 // page into A4 images at screen and printer resolution.
 #include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/pagestream_p.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/canvas.h"
@@ -100,6 +101,31 @@ void BM_SavePage(benchmark::State& state) {
     state.counters["stream_bytes_per_object"] = static_cast<double>(bytes) / n;
 }
 BENCHMARK(BM_SavePage)->Unit(benchmark::kMillisecond);
+
+// One list page (350 objects) at a time, as the page store serialises it: into a memory stream
+// that is kept, and (what the store does) into one reused page buffer.
+void BM_SaveListPage(benchmark::State& state) {
+    EnsureApplication();
+    const int n = 350;
+    TVQGraphicSurface s;
+    FillMixed(s, n);
+    TMemoryStream m;
+    TPageBuffer buffer;
+    const bool reused = state.range(0) == 1;
+    for (auto _ : state) {
+        if (reused) {
+            buffer.Clear();
+            WritePageStream(buffer, s);
+            benchmark::DoNotOptimize(buffer.Data());
+        } else {
+            m.Clear();
+            s.SaveToStream(m);
+            benchmark::DoNotOptimize(m.Memory());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SaveListPage)->ArgName("reused_buffer")->Arg(0)->Arg(1);
 
 void BM_LoadPage(benchmark::State& state) {
     EnsureApplication();

@@ -7,6 +7,7 @@
 #include "kolvex/data/sqldataset.h"
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -120,6 +121,8 @@ int Query(const Args& args) {
             q->SetParam(name, vq::ParamValueFromText(v));
         ds = std::move(q);
     } else {
+        // A pipe is read once from start to end, which is all a CSV needs; a folder is no file.
+        if (std::filesystem::is_directory(csv)) return Fail(csv + ": not a regular file");
         auto m = std::make_unique<vq::TVQMemoryDataSet>();
         m->LoadFromCSVFile(csv);
         ds = std::move(m);

@@ -1,8 +1,11 @@
 // The kolvex commands that look into prepared reports: info (a summary), dump (every page and
-// object as JSON) and convert (to another file version, or one page to a PNG image).
+// object as JSON) and convert (to another file version, one page to a PNG image, or the pages
+// to any format a save filter writes).
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/json.h"
 #include "kolvex/cli/output.h"
+#include "kolvex/filters/filter.h"
+#include "kolvex/filters/pdf/pdffilter.h"
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/pagerender.h"
 #include "kolvex/metafile/storage.h"
@@ -47,6 +50,7 @@ struct TOptions {
     std::optional<int> Page;
     std::optional<int> Version;
     std::optional<int> Dpi;
+    std::optional<std::string> Pages;
 };
 
 // Positional file names and the options each command accepts ("--page N" or "--page=N").
@@ -72,6 +76,10 @@ bool ParseArgs(const Args& AArgs, std::initializer_list<std::string_view> AAllow
         if (std::find(AAllowed.begin(), AAllowed.end(), name) == AAllowed.end()) {
             AError = "unknown option --" + name;
             return false;
+        }
+        if (name == "pages") {
+            AOptions.Pages = value;
+            continue;
         }
         const auto number = ParseInt(value);
         if (!number) {
@@ -398,33 +406,51 @@ bool EndsWithNoCase(std::string_view AText, std::string_view ASuffix) {
            vq::SameText(AText.substr(AText.size() - ASuffix.size()), ASuffix);
 }
 
+// Every save filter the program offers, alive while a conversion looks one up.
+struct TSaveFilters {
+    vq::TVQPDFFilter Pdf;
+    TSaveFilters() { Pdf.SetShowProgress(false); }
+};
+
 int RunConvert(const Args& AArgs) {
     TOptions options;
     std::string error;
-    if (!ParseArgs(AArgs, {"page", "version", "dpi"}, options, error)) return Fail(error);
+    if (!ParseArgs(AArgs, {"page", "version", "dpi", "pages"}, options, error)) return Fail(error);
     if (options.Files.size() != 2)
         return Fail("usage: kolvex convert IN.rpf OUT.rpf [--version 1|2|3] | "
-                    "kolvex convert IN.rpf OUT.png [--page N] [--dpi D]");
+                    "kolvex convert IN.rpf OUT.png [--page N] [--dpi D] | "
+                    "kolvex convert IN.rpf OUT.pdf [--pages TEXT]");
     const std::string& input = options.Files[0];
     const std::string& output = options.Files[1];
     const bool png = EndsWithNoCase(output, ".png");
-    if (png && options.Version)
-        return Fail("--version applies to a prepared-report output, not to a PNG");
+    const bool rpf = EndsWithNoCase(output, ".rpf");
+    TSaveFilters filters;
+    vq::TVQCustomSaveFilter* filter = png || rpf ? nullptr : vq::SaveFilterByFileName(output);
+    if (!png && !rpf && filter == nullptr)
+        return Fail(output + ": no output format for this file extension (.rpf, .png, .pdf)");
+    if (!rpf && options.Version) return Fail("--version applies to a prepared-report output");
     if (!png && (options.Page || options.Dpi))
         return Fail("--page and --dpi apply to a PNG output");
+    if (filter == nullptr && options.Pages)
+        return Fail("--pages applies to an output written by a save filter, such as a PDF");
     if (options.Version && (*options.Version < 1 || *options.Version > 3))
         return Fail("--version must be 1, 2 or 3");
     const int dpi = options.Dpi.value_or(96);
     if (dpi < 1 || dpi > 2400) return Fail("--dpi must lie between 1 and 2400");
 
-    vq::TVQGraphicStorage storage;
-    if (int rc = LoadStore(input, storage)) return rc;
+    auto* storage = new vq::TVQGraphicStorage();
+    // The filter links itself to the store while it runs; the creator's hold goes last.
+    struct THold {
+        vq::TVQGraphicStorage* Store;
+        ~THold() { Store->Unlink(nullptr); }
+    } hold{storage};
+    if (int rc = LoadStore(input, *storage)) return rc;
     // Errors of writing name the output file themselves; the rest concern the input.
     try {
         if (png) {
             int index = 0;
-            if (!PageIndex(storage, options.Page.value_or(1), index, error)) return Fail(error);
-            const auto page = Page(storage, index, input);
+            if (!PageIndex(*storage, options.Page.value_or(1), index, error)) return Fail(error);
+            const auto page = Page(*storage, index, input);
             // A PNG is bounded as any picture is: a few bytes may declare an enormous page.
             const int64_t w = std::max(1, vq::RoundToInt32(page->GetWidth() * dpi / 96.0));
             const int64_t h = std::max(1, vq::RoundToInt32(page->GetHeight() * dpi / 96.0));
@@ -441,9 +467,21 @@ int RunConvert(const Args& AArgs) {
                 return Fail(input + ": page " + std::to_string(index + 1) + ": " +
                             Printable(e.what()));
             }
+        } else if (rpf) {
+            storage->SetFileVersion(options.Version.value_or(3));
+            storage->SaveToFile(output);
         } else {
-            storage.SetFileVersion(options.Version.value_or(3));
-            storage.SaveToFile(output);
+            filter->SetFileName(output);
+            try {
+                filter->FilterPages(storage, 1, -1, options.Pages.value_or(""), vq::FilterAllPages);
+            } catch (const vq::EVQCorruptedFile&) {
+                throw;
+            } catch (const vq::EStreamError&) {
+                throw;
+            } catch (const vq::Exception& e) {
+                // What the filter cannot write (a damaged picture, a file too large).
+                return Fail(output + ": " + Printable(e.what()));
+            }
         }
     } catch (const vq::EVQCorruptedFile& e) {
         return Fail(input + ": " + Printable(e.what()));
@@ -462,7 +500,7 @@ vq::cli::CommandRegistration regDump{
     {"dump", "dump FILE.rpf [--page N]           pages and objects as JSON", &RunDump}};
 vq::cli::CommandRegistration regConvert{
     {"convert",
-     "convert IN.rpf OUT.rpf [--version V] | convert IN.rpf OUT.png [--page N] [--dpi D]",
+     "convert IN.rpf OUT.rpf [--version V] | OUT.png [--page N] [--dpi D] | OUT.pdf [--pages T]",
      &RunConvert}};
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "kolvex/data/sqlguard_p.h"
 #include "kolvex/platform/exception.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -13,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QUrl>
 
 #include <algorithm>
 #include <charconv>
@@ -29,23 +31,96 @@ namespace {
 struct TSqliteApi {
     const char* (*ColumnDecltype)(void*, int) = nullptr;
     int (*StmtReadonly)(void*) = nullptr;
+    // For reading rows directly (absent functions leave the generic path).
+    int (*PrepareV2)(void*, const char*, int, void**, const char**) = nullptr;
+    int (*Finalize)(void*) = nullptr;
+    int (*Reset)(void*) = nullptr;
+    int (*Step)(void*) = nullptr;
+    int (*ColumnCount)(void*) = nullptr;
+    const char* (*ColumnName)(void*, int) = nullptr;
+    int (*ColumnType)(void*, int) = nullptr;
+    long long (*ColumnInt64)(void*, int) = nullptr;
+    double (*ColumnDouble)(void*, int) = nullptr;
+    const unsigned char* (*ColumnText)(void*, int) = nullptr;
+    const void* (*ColumnBlob)(void*, int) = nullptr;
+    int (*ColumnBytes)(void*, int) = nullptr;
+    int (*BindParameterCount)(void*) = nullptr;
+    int (*BindParameterIndex)(void*, const char*) = nullptr;
+    int (*BindNull)(void*, int) = nullptr;
+    int (*BindInt64)(void*, int, long long) = nullptr;
+    int (*BindDouble)(void*, int, double) = nullptr;
+    int (*BindText)(void*, int, const char*, int, void (*)(void*)) = nullptr;
+    const char* (*Errmsg)(void*) = nullptr;
+    void* (*DbHandle)(void*) = nullptr;
+    bool Direct = false;
 };
+
+template <typename F> void Bind(void* lib, F& f, const char* name) {
+    f = reinterpret_cast<F>(dlsym(lib, name));
+}
 
 const TSqliteApi* SqliteApi() {
     static TSqliteApi api;
     if (!api.StmtReadonly) {
         void* lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
         if (!lib) return nullptr;
-        api.ColumnDecltype =
-            reinterpret_cast<const char* (*)(void*, int)>(dlsym(lib, "sqlite3_column_decltype"));
-        api.StmtReadonly = reinterpret_cast<int (*)(void*)>(dlsym(lib, "sqlite3_stmt_readonly"));
+        Bind(lib, api.ColumnDecltype, "sqlite3_column_decltype");
+        Bind(lib, api.StmtReadonly, "sqlite3_stmt_readonly");
+        Bind(lib, api.PrepareV2, "sqlite3_prepare_v2");
+        Bind(lib, api.Finalize, "sqlite3_finalize");
+        Bind(lib, api.Reset, "sqlite3_reset");
+        Bind(lib, api.Step, "sqlite3_step");
+        Bind(lib, api.ColumnCount, "sqlite3_column_count");
+        Bind(lib, api.ColumnName, "sqlite3_column_name");
+        Bind(lib, api.ColumnType, "sqlite3_column_type");
+        Bind(lib, api.ColumnInt64, "sqlite3_column_int64");
+        Bind(lib, api.ColumnDouble, "sqlite3_column_double");
+        Bind(lib, api.ColumnText, "sqlite3_column_text");
+        Bind(lib, api.ColumnBlob, "sqlite3_column_blob");
+        Bind(lib, api.ColumnBytes, "sqlite3_column_bytes");
+        Bind(lib, api.BindParameterCount, "sqlite3_bind_parameter_count");
+        Bind(lib, api.BindParameterIndex, "sqlite3_bind_parameter_index");
+        Bind(lib, api.BindNull, "sqlite3_bind_null");
+        Bind(lib, api.BindInt64, "sqlite3_bind_int64");
+        Bind(lib, api.BindDouble, "sqlite3_bind_double");
+        Bind(lib, api.BindText, "sqlite3_bind_text");
+        Bind(lib, api.Errmsg, "sqlite3_errmsg");
+        Bind(lib, api.DbHandle, "sqlite3_db_handle");
         dlclose(lib); // NOLOAD took a reference; the driver keeps the library loaded
         if (!api.ColumnDecltype || !api.StmtReadonly) {
             api = {};
             return nullptr;
         }
+        api.Direct = api.PrepareV2 && api.Finalize && api.Reset && api.Step && api.ColumnCount &&
+                     api.ColumnName && api.ColumnType && api.ColumnInt64 && api.ColumnDouble &&
+                     api.ColumnText && api.ColumnBlob && api.ColumnBytes &&
+                     api.BindParameterCount && api.BindParameterIndex && api.BindNull &&
+                     api.BindInt64 && api.BindDouble && api.BindText && api.Errmsg && api.DbHandle;
     }
     return &api;
+}
+
+// SQLite's codes.
+constexpr int kSqliteOk = 0, kSqliteRow = 100, kSqliteDone = 101;
+constexpr int kSqliteInteger = 1, kSqliteFloat = 2, kSqliteText = 3, kSqliteBlob = 4,
+              kSqliteNull = 5;
+
+void* SqliteConnection(const QSqlDatabase& db) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<void* const*>(h.constData());
+}
+
+bool IsIntegerType(TFieldType t) {
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
+}
+bool IsRealType(TFieldType t) {
+    return t == ftFloat || t == ftCurrency || t == ftBCD;
+}
+// Types whose values are kept as text whatever they hold.
+bool IsTextType(TFieldType t) {
+    return !IsIntegerType(t) && !IsRealType(t) && t != ftBoolean && t != ftDate && t != ftTime &&
+           t != ftDateTime && t != ftTimeStamp;
 }
 
 void* SqliteStatement(const QSqlQuery& q) {
@@ -61,16 +136,152 @@ std::string ErrorText(const QSqlError& e) {
 
 int gConnectionCounter = 0;
 
+// "@name" and "$name" are parameters where SQLite reads the text.
+bool SqliteSigns(const std::string& AFile, const std::string& AConnection) {
+    if (!AFile.empty()) return true;
+    return QSqlDatabase::database(QString::fromStdString(AConnection), false)
+        .driverName()
+        .startsWith(QLatin1String("QSQLITE"));
+}
+
+// The database file as a read-only URI. A database in WAL mode that no one has open (no -wal
+// and no -shm file beside it) is opened immutable: otherwise even a reader creates both files.
+QString ReadOnlyUri(const std::string& AFile) {
+    const QFileInfo info(QString::fromStdString(AFile));
+    QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    uri += QLatin1String("?mode=ro");
+    QFile file(info.absoluteFilePath());
+    QByteArray header;
+    if (file.open(QIODevice::ReadOnly)) header = file.read(20);
+    // Bytes 18 and 19 of the header, the write and read versions, are 2 in WAL mode.
+    const bool wal = header.size() == 20 && header[18] == 2 && header[19] == 2;
+    if (wal && !QFileInfo::exists(info.absoluteFilePath() + QLatin1String("-wal")) &&
+        !QFileInfo::exists(info.absoluteFilePath() + QLatin1String("-shm")))
+        uri += QLatin1String("&immutable=1");
+    return uri;
+}
+
+// libpq's answer to whether a connection is idle outside a transaction, looked up in the library
+// the driver loaded (as the SQLite functions above); -1 when it cannot be asked.
+int PostgresTransactionStatus(const QSqlDatabase& ADb) {
+    const QVariant h = ADb.driver()->handle();
+    // Qt names the handle by libpq's struct ("pg_conn*"), older versions by its typedef.
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
+        return -1;
+    void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return -1;
+    auto status = reinterpret_cast<int (*)(void*)>(dlsym(lib, "PQtransactionStatus"));
+    dlclose(lib);
+    return status ? status(*static_cast<void* const*>(h.constData())) : -1;
+}
+
+// On servers that have read-only transactions, the data set's statements run inside one, so a
+// function that writes (nextval(), a procedure) fails there whatever the text check saw. The
+// host's own transaction is never taken over: a connection inside one is refused. Answers the
+// statement that ends the transaction, empty for drivers without this guard.
+QString BeginReadOnlyTransaction(QSqlDatabase& ADb, const std::string& AName) {
+    const QString driver = ADb.driverName();
+    const bool postgres = driver.startsWith(QLatin1String("QPSQL"));
+    const bool mysql =
+        driver.startsWith(QLatin1String("QMYSQL")) || driver.startsWith(QLatin1String("QMARIADB"));
+    if (!postgres && !mysql) return {};
+    auto refuse = [&AName](const std::string& why) {
+        throw EDatabaseError("Connection '" + AName + "' " + why);
+    };
+    QSqlQuery q(ADb);
+    if (postgres) {
+        const int status = PostgresTransactionStatus(ADb);
+        if (status < 0) refuse("cannot tell whether it is inside a transaction");
+        if (status != 0) refuse("is inside a transaction; the data set needs one of its own");
+    } else {
+        // START TRANSACTION would commit the host's open transaction.
+        if (!q.exec(QStringLiteral("SELECT @@in_transaction")) || !q.next())
+            refuse("cannot tell whether it is inside a transaction: " + ErrorText(q.lastError()));
+        if (q.value(0).toInt() != 0)
+            refuse("is inside a transaction; the data set needs one of its own");
+    }
+    if (!q.exec(QStringLiteral("START TRANSACTION READ ONLY")))
+        refuse("cannot start a read-only transaction: " + ErrorText(q.lastError()));
+    return QStringLiteral("ROLLBACK");
+}
+
 } // namespace
+
+// A statement of our own on the SQLite connection of Qt's driver: rows are stepped and values
+// read through the SQLite library itself, text converted once (SQLite's UTF-8 is kept), as Qt's
+// driver would give them.
+class TVQSqlDataSet::TDirect {
+public:
+    TDirect(const TSqliteApi& AApi, void* AStmt) : Api(AApi), Stmt(AStmt) {}
+    ~TDirect() { Api.Finalize(Stmt); }
+    TDirect(const TDirect&) = delete;
+    TDirect& operator=(const TDirect&) = delete;
+
+    // True on a row, false at the end; AError gets SQLite's message on an error.
+    bool Step(std::string& AError) {
+        const int r = Api.Step(Stmt);
+        if (r == kSqliteRow) return true;
+        if (r != kSqliteDone) AError = Api.Errmsg(Api.DbHandle(Stmt));
+        return false;
+    }
+    void Rewind() { Api.Reset(Stmt); }
+
+    void Value(int AIndex, TFieldType AType, Variant& AOut) const {
+        switch (Api.ColumnType(Stmt, AIndex)) {
+        case kSqliteNull:
+            AOut.SetNull();
+            return;
+        case kSqliteInteger: {
+            const long long i = Api.ColumnInt64(Stmt, AIndex);
+            if (IsIntegerType(AType) || IsRealType(AType))
+                AOut.SetInt64(i);
+            else
+                data::FromQVariant(QVariant(static_cast<qlonglong>(i)), AType, AOut);
+            return;
+        }
+        case kSqliteFloat: {
+            const double d = Api.ColumnDouble(Stmt, AIndex);
+            if (IsIntegerType(AType) || IsRealType(AType))
+                AOut.SetDouble(d);
+            else
+                data::FromQVariant(QVariant(d), AType, AOut);
+            return;
+        }
+        case kSqliteText: {
+            const auto* p = reinterpret_cast<const char*>(Api.ColumnText(Stmt, AIndex));
+            const auto n = static_cast<size_t>(Api.ColumnBytes(Stmt, AIndex));
+            if (IsTextType(AType))
+                AOut.SetString(std::string_view(p, n));
+            else
+                data::FromQVariant(QVariant(QString::fromUtf8(p, static_cast<qsizetype>(n))), AType,
+                                   AOut);
+            return;
+        }
+        default: { // a blob
+            const auto* p = static_cast<const char*>(Api.ColumnBlob(Stmt, AIndex));
+            const int n = Api.ColumnBytes(Stmt, AIndex);
+            data::FromQVariant(QVariant(QByteArray(p, n)), AType, AOut);
+            return;
+        }
+        }
+    }
+
+    const TSqliteApi& Api;
+    void* Stmt;
+};
 
 struct TVQSqlDataSet::TImpl {
     QString OwnConnection; // non-empty while the data set holds a connection of its own
     QSqlDatabase Db;
     std::unique_ptr<QSqlQuery> Query;
+    std::unique_ptr<TDirect> Direct; // instead of Query, on SQLite
     std::vector<TFieldType> Types;
     data::TSqlScan Scan;
-    int Position = -1; // rows fetched since the last execution, -1 before the first
+    QString EndTransaction; // ends the read-only transaction the data set started, if any
+    int Position = -1;      // rows fetched since the last execution, -1 before the first
     int Count = -1;
+    bool OnRow = false; // the direct statement stands on a row
 };
 
 TVQSqlDataSet::TVQSqlDataSet(TComponent* owner) : TDataSet(owner), F(std::make_unique<TImpl>()) {}
@@ -102,6 +313,15 @@ void TVQSqlDataSet::SetDatabaseFile(const std::string& path) {
     CheckInactive("database");
     FDatabaseFile = path;
     FConnectionName.clear();
+}
+
+void TVQSqlDataSet::SetSqliteDirect(bool on) {
+    CheckInactive("reading path");
+    FSqliteDirect = on;
+}
+
+bool TVQSqlDataSet::ReadsSqliteDirectly() const {
+    return static_cast<bool>(F->Direct);
 }
 
 void TVQSqlDataSet::SetSQL(std::string sql) {
@@ -160,7 +380,8 @@ std::string ParamValueToText(const Variant& value) {
 
 void TVQSqlDataSet::SetParam(const std::string& name, const Variant& value) {
     CheckInactive("parameters");
-    FParams[name.starts_with(':') ? name.substr(1) : name] = value;
+    const bool sign = !name.empty() && (name[0] == ':' || name[0] == '@' || name[0] == '$');
+    FParams[sign ? name.substr(1) : name] = value;
 }
 
 void TVQSqlDataSet::ClearParams() {
@@ -169,7 +390,7 @@ void TVQSqlDataSet::ClearParams() {
 }
 
 std::vector<std::string> TVQSqlDataSet::GetParamNames() const {
-    data::TSqlScan scan = data::ScanSql(FSQL);
+    data::TSqlScan scan = data::ScanSql(FSQL, SqliteSigns(FDatabaseFile, FConnectionName));
     for (int i = 1; i <= scan.Positional; ++i)
         scan.Names.push_back(std::to_string(i));
     return scan.Names;
@@ -186,7 +407,7 @@ void TVQSqlDataSet::SetFieldType(const std::string& fieldName, TFieldType type) 
 
 void TVQSqlDataSet::InternalOpen() {
     auto fail = [this](const std::string& what) { DatabaseError(what + " (query: " + FSQL + ")"); };
-    F->Scan = data::ScanSql(FSQL);
+    F->Scan = data::ScanSql(FSQL, SqliteSigns(FDatabaseFile, FConnectionName));
     data::CheckReadOnlySql(F->Scan, FSQL);
     std::vector<std::string> names = GetParamNames();
     for (const std::string& n : names)
@@ -196,13 +417,15 @@ void TVQSqlDataSet::InternalOpen() {
             fail("Parameter '" + n + "' is not used by the query");
 
     if (!FDatabaseFile.empty()) {
-        if (!QFileInfo(QString::fromStdString(FDatabaseFile)).isFile())
-            DatabaseError("Database file '" + FDatabaseFile + "' does not exist");
+        const QFileInfo info(QString::fromStdString(FDatabaseFile));
+        if (!info.exists()) DatabaseError("Database file '" + FDatabaseFile + "' does not exist");
+        if (!info.isFile())
+            DatabaseError("Database file '" + FDatabaseFile + "' is not a regular file");
         F->OwnConnection = QStringLiteral("kolvex.sqldataset.%1").arg(++gConnectionCounter);
         F->Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), F->OwnConnection);
         if (!F->Db.isValid()) DatabaseError("The SQLite driver of Qt Sql is not available");
-        F->Db.setDatabaseName(QString::fromStdString(FDatabaseFile));
-        F->Db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        F->Db.setDatabaseName(ReadOnlyUri(FDatabaseFile));
+        F->Db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         if (!F->Db.open())
             DatabaseError("Cannot open database '" + FDatabaseFile +
                           "': " + ErrorText(F->Db.lastError()));
@@ -211,6 +434,7 @@ void TVQSqlDataSet::InternalOpen() {
         F->Db = QSqlDatabase::database(QString::fromStdString(FConnectionName), false);
         if (!F->Db.isValid()) DatabaseError("Connection '" + FConnectionName + "' does not exist");
         if (!F->Db.isOpen()) DatabaseError("Connection '" + FConnectionName + "' is not open");
+        F->EndTransaction = BeginReadOnlyTransaction(F->Db, FConnectionName);
     }
 
     // A driver that cannot prepare statements has Qt write the values into the query text.
@@ -218,13 +442,15 @@ void TVQSqlDataSet::InternalOpen() {
         !F->Db.driver()->hasFeature(QSqlDriver::PreparedQueries))
         fail("The database driver cannot bind parameters");
 
+    if (FSqliteDirect && F->Db.driverName().startsWith(QLatin1String("QSQLITE")) && OpenDirect())
+        return;
+
     F->Query = std::make_unique<QSqlQuery>(F->Db);
     QSqlQuery& q = *F->Query;
     q.setForwardOnly(true);
     // The statement without its ";" and the comments after it, which drivers may take for a
     // second statement.
-    if (!q.prepare(QString::fromStdString(FSQL.substr(0, F->Scan.End))))
-        fail(ErrorText(q.lastError()));
+    if (!q.prepare(QString::fromStdString(F->Scan.Statement))) fail(ErrorText(q.lastError()));
     void* stmt =
         F->Db.driverName().startsWith(QLatin1String("QSQLITE")) ? SqliteStatement(q) : nullptr;
     const TSqliteApi* api = stmt ? SqliteApi() : nullptr;
@@ -259,7 +485,106 @@ void TVQSqlDataSet::InternalOpen() {
     SetFields(defs);
 }
 
+namespace {
+
+// Binds the kinds of value whose binding is plain; false for others (dates and the rest go
+// through Qt's driver, which has its own text forms for them).
+bool BindDirect(const TSqliteApi& api, void* stmt, int index, const Variant& v) {
+    switch (v.Type()) {
+    case varEmpty:
+    case varNull:
+        return api.BindNull(stmt, index) == kSqliteOk;
+    case varBoolean:
+        return api.BindInt64(stmt, index, v.AsBoolean() ? 1 : 0) == kSqliteOk;
+    case varInteger:
+    case varInt64:
+        return api.BindInt64(stmt, index, v.AsInt64()) == kSqliteOk;
+    case varDouble:
+        return api.BindDouble(stmt, index, v.AsDouble()) == kSqliteOk;
+    case varString: {
+        const std::string& s = v.StringRef();
+        // SQLite copies the text (SQLITE_TRANSIENT).
+        return api.BindText(stmt, index, s.data(), static_cast<int>(s.size()),
+                            reinterpret_cast<void (*)(void*)>(-1)) == kSqliteOk;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// The statement prepared on SQLite itself; false (and nothing kept) wherever the result could
+// differ from Qt's driver, which then serves the query.
+bool TVQSqlDataSet::OpenDirect() {
+    const TSqliteApi* api = SqliteApi();
+    void* db = SqliteConnection(F->Db);
+    if (!api || !api->Direct || !db) return false;
+    // Qt's driver gives reals as text under the other precision policies.
+    if (F->Db.driver()->numericalPrecisionPolicy() != QSql::LowPrecisionDouble) return false;
+    const std::string& sql = F->Scan.Statement;
+    void* stmt = nullptr;
+    const char* tail = nullptr;
+    if (api->PrepareV2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != kSqliteOk ||
+        !stmt) {
+        if (stmt) api->Finalize(stmt);
+        return false; // Qt's driver reports the error in its words
+    }
+    auto direct = std::make_unique<TDirect>(*api, stmt);
+    if (tail && std::string_view(tail).find_first_not_of(" \t\r\n") != std::string_view::npos)
+        return false;
+    const int columns = api->ColumnCount(stmt);
+    if (columns == 0) return false;
+    if (!api->StmtReadonly(stmt))
+        DatabaseError("Only queries that read are allowed (query: " + FSQL + ")");
+
+    if (F->Scan.Positional > 0 && !F->Scan.Names.empty()) return false;
+    if (api->BindParameterCount(stmt) !=
+        F->Scan.Positional + static_cast<int>(F->Scan.Names.size()))
+        return false;
+    for (const std::string& n : F->Scan.Names) {
+        const int index = api->BindParameterIndex(stmt, (":" + n).c_str());
+        if (index <= 0 || !BindDirect(*api, stmt, index, FParams[n])) return false;
+    }
+    for (int i = 1; i <= F->Scan.Positional; ++i)
+        if (!BindDirect(*api, stmt, i, FParams[std::to_string(i)])) return false;
+
+    std::vector<TFieldDef> defs;
+    std::vector<TFieldType> types;
+    for (int i = 0; i < columns; ++i) {
+        TFieldDef def;
+        // Named as Qt's driver names them: without double quotes and table prefix.
+        std::string name = api->ColumnName(stmt, i) ? api->ColumnName(stmt, i) : "";
+        std::erase(name, '"');
+        if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
+        def.Name = name.empty() ? "Column" + std::to_string(i + 1) : name;
+        TFieldType type = ftUnknown;
+        if (const char* declared = api->ColumnDecltype(stmt, i))
+            type = data::FieldTypeOfDeclared(declared, &def.Size);
+        for (const auto& [n, t] : FFieldTypes)
+            if (SameFieldName(n, def.Name)) type = t;
+        // Columns of expressions are typed by Qt's driver from their first value.
+        if (type == ftUnknown) return false;
+        def.DataType = type;
+        types.push_back(type);
+        defs.push_back(def);
+    }
+    F->Direct = std::move(direct);
+    F->Types = std::move(types);
+    F->Position = -1;
+    F->Count = -1;
+    SetFields(defs);
+    return true;
+}
+
 void TVQSqlDataSet::InternalClose() {
+    F->Direct.reset();
+    // The transaction ends first: a statement freed inside a failed one would fail to go.
+    if (F->Query) F->Query->finish();
+    if (!F->EndTransaction.isEmpty()) {
+        QSqlQuery(F->Db).exec(F->EndTransaction);
+        F->EndTransaction.clear();
+    }
     F->Query.reset();
     F->Types.clear();
     if (!F->OwnConnection.isEmpty()) {
@@ -273,6 +598,17 @@ void TVQSqlDataSet::InternalClose() {
 }
 
 bool TVQSqlDataSet::InternalFirst() {
+    if (F->Direct) {
+        if (F->Position > 0) {
+            F->Direct->Rewind();
+            F->Position = -1;
+        }
+        if (F->Position < 0) {
+            F->Position = 0;
+            F->OnRow = StepDirect();
+        }
+        return F->OnRow;
+    }
     QSqlQuery& q = *F->Query;
     if (F->Position > 0) {
         // Forward only: going back to the start runs the query again.
@@ -289,9 +625,17 @@ bool TVQSqlDataSet::InternalFirst() {
     return q.isValid();
 }
 
+bool TVQSqlDataSet::StepDirect() {
+    std::string error;
+    const bool row = F->Direct->Step(error);
+    if (!error.empty()) DatabaseError(error + " (query: " + FSQL + ")");
+    return row;
+}
+
 bool TVQSqlDataSet::InternalNext() {
-    QSqlQuery& q = *F->Query;
     ++F->Position;
+    if (F->Direct) return F->OnRow = StepDirect();
+    QSqlQuery& q = *F->Query;
     const bool any = q.next();
     if (!any && q.lastError().isValid())
         DatabaseError(ErrorText(q.lastError()) + " (query: " + FSQL + ")");
@@ -300,11 +644,10 @@ bool TVQSqlDataSet::InternalNext() {
 
 int TVQSqlDataSet::InternalRecordCount() {
     if (F->Count >= 0) return F->Count;
-    QSqlQuery& q = *F->Query;
-    if (F->Db.driver()->hasFeature(QSqlDriver::QuerySize) && q.size() >= 0)
-        return F->Count = q.size();
+    if (F->Query && F->Db.driver()->hasFeature(QSqlDriver::QuerySize) && F->Query->size() >= 0)
+        return F->Count = F->Query->size();
     // Counted by the database, with the same parameters; the statement as prepared above.
-    const std::string inner = FSQL.substr(0, F->Scan.End);
+    const std::string& inner = F->Scan.Statement;
     QSqlQuery c(F->Db);
     c.setForwardOnly(true);
     const std::string text = "SELECT COUNT(*) FROM (\n" + inner + "\n) AS vq_count";
@@ -319,6 +662,14 @@ int TVQSqlDataSet::InternalRecordCount() {
 }
 
 void TVQSqlDataSet::InternalGetFieldValue(int index, Variant& value) {
+    if (F->Direct) {
+        // Off a row SQLite's column values are undefined; Qt's driver gives null there.
+        if (F->OnRow)
+            F->Direct->Value(index, F->Types[static_cast<size_t>(index)], value);
+        else
+            value.SetNull();
+        return;
+    }
     data::FromQVariant(F->Query->value(index), F->Types[static_cast<size_t>(index)], value);
 }
 

@@ -52,6 +52,15 @@ public:
     // Overrides the type a column gets from the driver (for drivers that report none).
     void SetFieldType(const std::string& fieldName, TFieldType type);
 
+    // On a SQLite connection, rows are read through the SQLite library of Qt's driver (same
+    // values, field classes and texts, at a fraction of the cost) wherever nothing could differ:
+    // columns of declared types, parameters that are null, Boolean, numbers or text. Off: always
+    // through Qt Sql. Changed only while the data set is closed.
+    void SetSqliteDirect(bool on);
+    bool GetSqliteDirect() const { return FSqliteDirect; }
+    // Whether the open data set reads SQLite directly.
+    bool ReadsSqliteDirectly() const;
+
 protected:
     void InternalOpen() override;
     void InternalClose() override;
@@ -62,7 +71,10 @@ protected:
 
 private:
     struct TImpl;
+    class TDirect;
     void CheckInactive(const char* what) const;
+    bool OpenDirect();
+    bool StepDirect();
 
     std::unique_ptr<TImpl> F;
     std::string FConnectionName;
@@ -70,6 +82,7 @@ private:
     std::string FSQL;
     std::map<std::string, Variant> FParams;
     std::vector<std::pair<std::string, TFieldType>> FFieldTypes;
+    bool FSqliteDirect = true;
 };
 
 } // namespace vq

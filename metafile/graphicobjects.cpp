@@ -4,6 +4,7 @@
 
 #include "kolvex/metafile/graphicobjects_p.h"
 #include "kolvex/metafile/metavcl.h"
+#include "kolvex/metafile/pagestream_p.h"
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/canvas.h"
@@ -47,22 +48,11 @@ namespace {
 using graphic_p::ReadCheckedCount;
 using graphic_p::ReadCheckedString;
 
-void WritePoint(TStream& s, const TVQMetaPoint& p) {
-    s.WriteInt32(p.X);
-    s.WriteInt32(p.Y);
-}
-
 TVQMetaPoint ReadPoint(TStream& s) {
     TVQMetaPoint p;
     p.X = s.ReadInt32();
     p.Y = s.ReadInt32();
     return p;
-}
-
-void WritePoints(TStream& s, const TVQMetaPointArray& points) {
-    s.WriteInt32(static_cast<int32_t>(points.size()));
-    for (const TVQMetaPoint& p : points)
-        WritePoint(s, p);
 }
 
 TVQMetaPointArray ReadPoints(TStream& s) {
@@ -185,12 +175,9 @@ TVQGraphicObject* TVQGraphicObject::Create(uint8_t AKind, TVQGraphicSurface& ASu
 }
 
 void TVQGraphicObject::SaveToStream(TStream& AStream) const {
-    AStream.WriteInt32(FBoundsRect.Left);
-    AStream.WriteInt32(FBoundsRect.Top);
-    AStream.WriteInt32(FBoundsRect.Right);
-    AStream.WriteInt32(FBoundsRect.Bottom);
-    AStream.WriteInt32(FGroupId);
-    AStream.WriteInt32(FGeneratorId);
+    TPageBuffer out;
+    WriteObjectPayload(out, *this);
+    WriteBufferTo(AStream, out);
 }
 
 void TVQGraphicObject::LoadFromStream(TStream& AStream) {
@@ -234,12 +221,6 @@ void TVQGraphicObject::Destroy() {
 
 // Pixel.
 
-void TVQPixelObject::SaveToStream(TStream& AStream) const {
-    TVQGraphicObject::SaveToStream(AStream);
-    const uint8_t b[3] = {FColor.Red, FColor.Green, FColor.Blue};
-    AStream.WriteBuffer(b, 3);
-}
-
 void TVQPixelObject::LoadFromStream(TStream& AStream) {
     TVQGraphicObject::LoadFromStream(AStream);
     uint8_t b[3];
@@ -263,14 +244,6 @@ void TVQPixelObject::Assign(const TVQGraphicObject& AObject) {
 
 TVQLineObject::TVQLineObject(TVQGraphicSurface* ASurface)
     : TVQGraphicObject(ASurface), FPen(this), FBrush(this) {}
-
-void TVQLineObject::SaveToStream(TStream& AStream) const {
-    TVQGraphicObject::SaveToStream(AStream);
-    WritePoint(AStream, FFromPoint);
-    WritePoint(AStream, FToPoint);
-    FPen.SaveToStream(AStream);
-    FBrush.SaveToStream(AStream);
-}
 
 void TVQLineObject::LoadFromStream(TStream& AStream) {
     TVQGraphicObject::LoadFromStream(AStream);
@@ -318,12 +291,6 @@ void TVQLineObject::Inflate(double AXFactor, double AYFactor) {
 TVQShapeObject::TVQShapeObject(TVQGraphicSurface* ASurface)
     : TVQGraphicObject(ASurface), FPen(this), FBrush(this) {}
 
-void TVQShapeObject::SaveToStream(TStream& AStream) const {
-    TVQGraphicObject::SaveToStream(AStream);
-    FPen.SaveToStream(AStream);
-    FBrush.SaveToStream(AStream);
-}
-
 void TVQShapeObject::LoadFromStream(TStream& AStream) {
     TVQGraphicObject::LoadFromStream(AStream);
     FPen.LoadFromStream(AStream);
@@ -364,17 +331,6 @@ void TVQEllipseObject::PaintTo(TCanvas& ACanvas, double AXFactor, double AYFacto
 
 TVQTextObject::TVQTextObject(TVQGraphicSurface* ASurface)
     : TVQGraphicObject(ASurface), FBrush(this), FFont(this) {}
-
-void TVQTextObject::SaveToStream(TStream& AStream) const {
-    TVQGraphicObject::SaveToStream(AStream);
-    AStream.WriteByte(FAlignment);
-    AStream.WriteByte(FLayout);
-    WritePoint(AStream, FOrigin);
-    AStream.WriteUInt16(FTextFlags);
-    AStream.WriteString(FText);
-    FBrush.SaveToStream(AStream);
-    FFont.SaveToStream(AStream);
-}
 
 void TVQTextObject::LoadFromStream(TStream& AStream) {
     TVQGraphicObject::LoadFromStream(AStream);
@@ -436,11 +392,6 @@ void TVQTextObject::Inflate(double AXFactor, double AYFactor) {
 TVQFillRectObject::TVQFillRectObject(TVQGraphicSurface* ASurface)
     : TVQGraphicObject(ASurface), FBrush(this) {}
 
-void TVQFillRectObject::SaveToStream(TStream& AStream) const {
-    TVQGraphicObject::SaveToStream(AStream);
-    FBrush.SaveToStream(AStream);
-}
-
 void TVQFillRectObject::LoadFromStream(TStream& AStream) {
     TVQGraphicObject::LoadFromStream(AStream);
     FBrush.LoadFromStream(AStream);
@@ -461,13 +412,6 @@ void TVQFillRectObject::Assign(const TVQGraphicObject& AObject) {
 
 TVQPolygonObject::TVQPolygonObject(TVQGraphicSurface* ASurface)
     : TVQGraphicObject(ASurface), FPen(this), FBrush(this) {}
-
-void TVQPolygonObject::SaveToStream(TStream& AStream) const {
-    TVQGraphicObject::SaveToStream(AStream);
-    FPen.SaveToStream(AStream);
-    FBrush.SaveToStream(AStream);
-    WritePoints(AStream, FPoints);
-}
 
 void TVQPolygonObject::LoadFromStream(TStream& AStream) {
     TVQGraphicObject::LoadFromStream(AStream);
@@ -511,12 +455,6 @@ void TVQPolygonObject::Inflate(double AXFactor, double AYFactor) {
 TVQPolylineObject::TVQPolylineObject(TVQGraphicSurface* ASurface)
     : TVQGraphicObject(ASurface), FPen(this) {}
 
-void TVQPolylineObject::SaveToStream(TStream& AStream) const {
-    TVQGraphicObject::SaveToStream(AStream);
-    FPen.SaveToStream(AStream);
-    WritePoints(AStream, FPoints);
-}
-
 void TVQPolylineObject::LoadFromStream(TStream& AStream) {
     TVQGraphicObject::LoadFromStream(AStream);
     FPen.LoadFromStream(AStream);
@@ -553,12 +491,6 @@ void TVQPolylineObject::Inflate(double AXFactor, double AYFactor) {
 }
 
 // Image.
-
-void TVQImageObject::SaveToStream(TStream& AStream) const {
-    TVQGraphicObject::SaveToStream(AStream);
-    AStream.WriteString(FData);
-    AStream.WriteByte(FParity ? 1 : 0);
-}
 
 void TVQImageObject::LoadFromStream(TStream& AStream) {
     TVQGraphicObject::LoadFromStream(AStream);

@@ -63,8 +63,9 @@ public:
 
     virtual uint8_t Kind() const = 0;
 
-    // The payload (common header and the kind's fields), without kind byte and size.
-    virtual void SaveToStream(TStream& AStream) const;
+    // The payload (common header and the kind's fields), without kind byte and size; one writer
+    // serves every kind (metafile/pagestream.cpp).
+    void SaveToStream(TStream& AStream) const;
     virtual void LoadFromStream(TStream& AStream);
     // Draws the object: a surface x maps to AXDesloc + round(x * AXFactor), clamped to int32.
     virtual void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
@@ -104,7 +105,6 @@ class TVQPixelObject : public TVQGraphicObject {
 public:
     explicit TVQPixelObject(TVQGraphicSurface* ASurface) : TVQGraphicObject(ASurface) {}
     uint8_t Kind() const override { return gkPixel; }
-    void SaveToStream(TStream& AStream) const override;
     void LoadFromStream(TStream& AStream) override;
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
@@ -121,7 +121,6 @@ class TVQLineObject : public TVQGraphicObject {
 public:
     explicit TVQLineObject(TVQGraphicSurface* ASurface);
     uint8_t Kind() const override { return gkLine; }
-    void SaveToStream(TStream& AStream) const override;
     void LoadFromStream(TStream& AStream) override;
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
@@ -151,7 +150,6 @@ private:
 class TVQShapeObject : public TVQGraphicObject {
 public:
     explicit TVQShapeObject(TVQGraphicSurface* ASurface);
-    void SaveToStream(TStream& AStream) const override;
     void LoadFromStream(TStream& AStream) override;
     void Assign(const TVQGraphicObject& AObject) override;
     void Inflate(double AXFactor, double AYFactor) override;
@@ -188,7 +186,6 @@ class TVQTextObject : public TVQGraphicObject {
 public:
     explicit TVQTextObject(TVQGraphicSurface* ASurface);
     uint8_t Kind() const override { return gkText; }
-    void SaveToStream(TStream& AStream) const override;
     void LoadFromStream(TStream& AStream) override;
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
@@ -233,7 +230,6 @@ class TVQFillRectObject : public TVQGraphicObject {
 public:
     explicit TVQFillRectObject(TVQGraphicSurface* ASurface);
     uint8_t Kind() const override { return gkFillRect; }
-    void SaveToStream(TStream& AStream) const override;
     void LoadFromStream(TStream& AStream) override;
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
@@ -251,7 +247,6 @@ class TVQPolygonObject : public TVQGraphicObject {
 public:
     explicit TVQPolygonObject(TVQGraphicSurface* ASurface);
     uint8_t Kind() const override { return gkPolygon; }
-    void SaveToStream(TStream& AStream) const override;
     void LoadFromStream(TStream& AStream) override;
     // Fewer than two points draw nothing.
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
@@ -279,7 +274,6 @@ class TVQPolylineObject : public TVQGraphicObject {
 public:
     explicit TVQPolylineObject(TVQGraphicSurface* ASurface);
     uint8_t Kind() const override { return gkPolyline; }
-    void SaveToStream(TStream& AStream) const override;
     void LoadFromStream(TStream& AStream) override;
     // Fewer than two points draw nothing.
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
@@ -304,7 +298,6 @@ class TVQImageObject : public TVQGraphicObject {
 public:
     explicit TVQImageObject(TVQGraphicSurface* ASurface) : TVQGraphicObject(ASurface) {}
     uint8_t Kind() const override { return gkImage; }
-    void SaveToStream(TStream& AStream) const override;
     void LoadFromStream(TStream& AStream) override;
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;

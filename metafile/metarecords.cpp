@@ -2,12 +2,14 @@
 // number form and graphic clipping.
 #include "kolvex/metafile/metarecords.h"
 
+#include "kolvex/metafile/pagestream_p.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/rounding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -16,27 +18,22 @@ namespace vq {
 
 namespace {
 
-void WriteColor(TStream& s, const TVQMetaColor& c) {
-    const uint8_t b[3] = {c.Red, c.Green, c.Blue};
-    s.WriteBuffer(b, 3);
-}
-
 TVQMetaColor ReadColor(TStream& s) {
     uint8_t b[3];
     s.ReadBuffer(b, 3);
     return {b[0], b[1], b[2]};
 }
 
-// Touched only on the user-interface thread; starts at 0 and is never reset.
-int32_t GroupCounter = 0;
+// Advanced on the user-interface thread only; atomic because pages read on other threads take
+// its value for the objects they create. Starts at 0 and is never reset.
+std::atomic<int32_t> GroupCounter{0};
 
 } // namespace
 
 void TVQMetaPen::SaveToStream(TStream& AStream) const {
-    WriteColor(AStream, FColor);
-    AStream.WriteByte(FMode);
-    AStream.WriteByte(FStyle);
-    AStream.WriteInt32(FWidth);
+    TPageBuffer out;
+    WriteMetaPen(out, *this);
+    WriteBufferTo(AStream, out);
 }
 
 void TVQMetaPen::LoadFromStream(TStream& AStream) {
@@ -58,8 +55,9 @@ void TVQMetaPen::Inflate(double AFactor) {
 }
 
 void TVQMetaBrush::SaveToStream(TStream& AStream) const {
-    WriteColor(AStream, FColor);
-    AStream.WriteByte(FStyle);
+    TPageBuffer out;
+    WriteMetaBrush(out, *this);
+    WriteBufferTo(AStream, out);
 }
 
 void TVQMetaBrush::LoadFromStream(TStream& AStream) {
@@ -73,14 +71,9 @@ void TVQMetaBrush::Assign(const TVQMetaBrush& AObject) {
 }
 
 void TVQMetaFont::SaveToStream(TStream& AStream) const {
-    AStream.WriteInt32(FPixelsPerInch);
-    AStream.WriteByte(FCharset);
-    WriteColor(AStream, FColor);
-    AStream.WriteInt32(FHeight);
-    AStream.WriteInt32(FNameId);
-    AStream.WriteByte(FPitch);
-    AStream.WriteInt32(FSize);
-    AStream.WriteByte(FStyle);
+    TPageBuffer out;
+    WriteMetaFont(out, *this);
+    WriteBufferTo(AStream, out);
 }
 
 void TVQMetaFont::LoadFromStream(TStream& AStream) {
@@ -119,12 +112,14 @@ TVQMetaRect GetPointsBounds(const TVQMetaPointArray& APoints) {
 
 int32_t NewGroupId() {
     // Wraps instead of overflowing after 2^31 elements.
-    GroupCounter = static_cast<int32_t>(static_cast<uint32_t>(GroupCounter) + 1u);
-    return GroupCounter;
+    const int32_t next = static_cast<int32_t>(
+        static_cast<uint32_t>(GroupCounter.load(std::memory_order_relaxed)) + 1u);
+    GroupCounter.store(next, std::memory_order_relaxed);
+    return next;
 }
 
 int32_t CurrentGroupId() {
-    return GroupCounter;
+    return GroupCounter.load(std::memory_order_relaxed);
 }
 
 AnsiString FloatToPtStr(double AValue) {

@@ -9,7 +9,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-
 #include <QImageWriter>
 #include <QString>
 

@@ -16,6 +16,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include <sys/stat.h>
+
 namespace vq {
 
 namespace {
@@ -571,6 +573,10 @@ void ReadOldPage(TStream& AStream, TVQGraphicSurface& ASurface) {
 // ---- The store's files
 
 void TVQGraphicStorage::LoadFromFile(const std::string& AFileName) {
+    // A folder opens and reads as an empty file, and a pipe cannot be read a second time.
+    struct stat st;
+    if (::stat(AFileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw EFOpenError("Cannot open file \"" + AFileName + "\": not a regular file");
     TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
     LoadFromStream(file);
 }

@@ -3,6 +3,7 @@
 #include "kolvex/metafile/storage.h"
 
 #include "kolvex/metafile/metarecords.h"
+#include "kolvex/metafile/pagestream_p.h"
 #include "kolvex/metafile/rpf_format_p.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/exception.h"
@@ -11,7 +12,14 @@
 #include "kolvex/utils/tempfiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace vq {
 
@@ -94,56 +102,188 @@ bool TVQGraphicStorage::IsLinked(const TComponent* AComponent) const {
 
 // ---- Swap file
 
-TFileStream& TVQGraphicStorage::NeedSwapFile() {
-    if (!FTempStream) {
-        std::string name = GetTempFileName();
-        RegisterTempFile(name);
-        try {
-            FTempStream = std::make_unique<TFileStream>(name, fmOpenReadWrite | fmShareExclusive);
-        } catch (...) {
-            DeleteFile(name);
-            UnregisterTempFile(name);
-            throw;
+// Page records go to the swap file on a thread of their own, in the order they were stored, at
+// the offsets the store gave them; the store waits for it before any direct use of the file.
+class TVQGraphicStorage::TSwapWriter {
+public:
+    explicit TSwapWriter(const TFileStream& AFile) : FFile(AFile), FThread([this] { Run(); }) {}
+    ~TSwapWriter() {
+        {
+            std::lock_guard lock(FLock);
+            FStop = true;
         }
-        FTempFileName = std::move(name);
+        FWake.notify_one();
+        FThread.join();
     }
+    TSwapWriter(const TSwapWriter&) = delete;
+    TSwapWriter& operator=(const TSwapWriter&) = delete;
+
+    // A buffer to build the next record in, with the memory an earlier record grew.
+    TPageBuffer Take() {
+        std::lock_guard lock(FLock);
+        if (FPool.empty()) return {};
+        TPageBuffer b = std::move(FPool.back());
+        FPool.pop_back();
+        return b;
+    }
+    // Waits while too much is queued, so memory stays bounded whatever the disk's speed.
+    void Submit(int64_t AOffset, TPageBuffer&& ABuffer) {
+        std::unique_lock lock(FLock);
+        FDone.wait(lock, [this] { return FPendingBytes < kMaxPendingBytes || FError; });
+        FPendingBytes += ABuffer.Size();
+        FJobs.push_back({AOffset, std::move(ABuffer)});
+        lock.unlock();
+        FWake.notify_one();
+    }
+    void WaitIdle() const {
+        std::unique_lock lock(FLock);
+        FDone.wait(lock, [this] { return FJobs.empty() && !FBusy; });
+    }
+    // Waits until the bytes before AEnd are written (or the writer is idle).
+    void WaitWritten(int64_t AEnd) const {
+        std::unique_lock lock(FLock);
+        FDone.wait(lock, [&] { return (FJobs.empty() && !FBusy) || FWrittenEnd >= AEnd; });
+    }
+    std::exception_ptr Error() const {
+        std::lock_guard lock(FLock);
+        return FError;
+    }
+    // Drops what is queued (its records are about to go) and waits for the record in hand.
+    void Discard() {
+        std::unique_lock lock(FLock);
+        for (TJob& job : FJobs) {
+            FPendingBytes -= job.Data.Size();
+            if (FPool.size() < kMaxPooled) FPool.push_back(std::move(job.Data));
+        }
+        FJobs.clear();
+        FDone.notify_all();
+        FDone.wait(lock, [this] { return !FBusy; });
+    }
+    // Before the file is truncated: records start again at 0 and an old failure is forgotten.
+    void Restart() {
+        Discard();
+        std::lock_guard lock(FLock);
+        FError = nullptr;
+        FWrittenEnd = 0;
+    }
+
+private:
+    static constexpr size_t kMaxPendingBytes = 8u << 20;
+    static constexpr size_t kMaxPooled = 4;
+
+    struct TJob {
+        int64_t Offset;
+        TPageBuffer Data;
+    };
+
+    void Run() {
+        std::unique_lock lock(FLock);
+        for (;;) {
+            FWake.wait(lock, [this] { return FStop || !FJobs.empty(); });
+            if (FJobs.empty()) return; // stopping, and everything is written
+            TJob job = std::move(FJobs.front());
+            FJobs.pop_front();
+            FBusy = true;
+            const bool skip = static_cast<bool>(FError);
+            lock.unlock();
+            std::exception_ptr error;
+            if (!skip) {
+                const auto size = static_cast<int64_t>(job.Data.Size());
+                errno = 0;
+                if (FFile.WriteAt(job.Data.Data(), size, job.Offset) != size) {
+                    const int err = errno;
+                    error = std::make_exception_ptr(
+                        EWriteError("Cannot write the page store's swap file" +
+                                    (err ? ": " + std::string(std::strerror(err)) : "")));
+                }
+            }
+            lock.lock();
+            FBusy = false;
+            FPendingBytes -= job.Data.Size();
+            if (error && !FError) FError = error;
+            if (!FError) FWrittenEnd = job.Offset + static_cast<int64_t>(job.Data.Size());
+            if (FPool.size() < kMaxPooled) FPool.push_back(std::move(job.Data));
+            FDone.notify_all();
+        }
+    }
+
+    const TFileStream& FFile;
+    mutable std::mutex FLock;
+    std::condition_variable FWake;
+    mutable std::condition_variable FDone;
+    std::deque<TJob> FJobs;
+    std::vector<TPageBuffer> FPool;
+    size_t FPendingBytes = 0;
+    int64_t FWrittenEnd = 0;
+    bool FBusy = false;
+    bool FStop = false;
+    std::exception_ptr FError;
+    std::thread FThread; // last: it starts once everything above is set
+};
+
+void TVQGraphicStorage::EnsureSwapFile() {
+    if (FTempStream) return;
+    std::string name = GetTempFileName();
+    RegisterTempFile(name);
+    try {
+        FTempStream = std::make_unique<TFileStream>(name, fmOpenReadWrite | fmShareExclusive);
+    } catch (...) {
+        DeleteFile(name);
+        UnregisterTempFile(name);
+        throw;
+    }
+    // Gone from the folder at once: nothing is left behind however the program ends.
+    DeleteFile(name);
+    UnregisterTempFile(name);
+    FTempFileName = std::move(name);
+    FSwapEnd = 0;
+    FWriter = std::make_unique<TSwapWriter>(*FTempStream);
+}
+
+void TVQGraphicStorage::CheckWriteError() const {
+    if (FWriter)
+        if (std::exception_ptr e = FWriter->Error()) std::rethrow_exception(e);
+}
+
+TFileStream& TVQGraphicStorage::NeedSwapFile() {
+    EnsureSwapFile();
+    FWriter->WaitIdle();
+    CheckWriteError();
     return *FTempStream;
 }
 
 void TVQGraphicStorage::CloseSwapFile() {
     if (!FTempStream) return;
+    // The file goes with its handle: what is still queued need not be written.
+    FWriter->Discard();
+    FWriter.reset();
     FTempStream.reset();
-    DeleteFile(FTempFileName);
-    UnregisterTempFile(FTempFileName);
     FTempFileName.clear();
+    FSwapEnd = 0;
 }
 
 int64_t TVQGraphicStorage::GetSwapFileSize() const {
-    return FTempStream ? FTempStream->GetSize() : 0;
-}
-
-int64_t TVQGraphicStorage::AppendRecord(const uint8_t* AData, int64_t ACount) {
-    if (ACount > std::numeric_limits<int32_t>::max())
-        throw EWriteError("Page too large for its record");
-    TFileStream& swap = NeedSwapFile();
-    const int64_t p = swap.Seek(0, soEnd);
-    swap.WriteInt32(static_cast<int32_t>(ACount));
-    swap.WriteBuffer(AData, ACount);
-    return p;
+    if (!FTempStream) return 0;
+    FWriter->WaitIdle();
+    return FTempStream->GetSize();
 }
 
 // Copies ACount bytes of a page stream from ASource into a new record that becomes the next page.
 void TVQGraphicStorage::AppendRecordFrom(TStream& ASource, int64_t ACount) {
     TFileStream& swap = NeedSwapFile();
-    const int64_t p = swap.Seek(0, soEnd);
+    const int64_t p = FSwapEnd;
+    swap.SetPosition(p);
     swap.WriteInt32(static_cast<int32_t>(ACount));
     CopyStream(ASource, swap, ACount, *FBuffer);
+    FSwapEnd = p + 4 + ACount;
+    std::unique_lock lock(FTableLock);
     FPageAllocation.push_back(p);
     FPageSizes.push_back(static_cast<int32_t>(ACount));
 }
 
 void TVQGraphicStorage::SetPageRecord(TVQGraphicSurface& ASurface, int64_t AOffset, int32_t ASize) {
     const int index = ASurface.GetPageIndex();
+    std::unique_lock lock(FTableLock);
     if (index < 0 || index >= GetPageCount()) {
         FPageAllocation.push_back(AOffset);
         FPageSizes.push_back(ASize);
@@ -156,28 +296,72 @@ void TVQGraphicStorage::SetPageRecord(TVQGraphicSurface& ASurface, int64_t AOffs
 
 // Records are only appended: a page stored again gets a new record and its entry moves there.
 void TVQGraphicStorage::StorePage(TVQGraphicSurface& ASurface) {
-    // The page stream is built in memory first, so a failing page writes nothing.
-    TMemoryStream& buffer = *FBuffer;
-    buffer.Clear();
-    ASurface.SaveToStream(buffer);
-    const int64_t size = buffer.GetSize();
-    const int64_t p = AppendRecord(buffer.Memory(), size);
+    EnsureSwapFile();
+    CheckWriteError();
+    // The record is built in memory first, so a failing page writes nothing.
+    TPageBuffer record = FWriter->Take();
+    record.Clear();
+    // Pages of one report are much alike: a new buffer starts at the last record's size.
+    record.Reserve(FLastRecordSize);
+    record.Int32(0);
+    WritePageStream(record, ASurface);
+    const size_t size = record.Size() - 4;
+    if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw EWriteError("Page too large for its record");
+    record.PatchInt32(0, static_cast<int32_t>(size));
+    const int64_t p = FSwapEnd;
+    FSwapEnd += static_cast<int64_t>(record.Size());
+    FLastRecordSize = record.Size();
+    FWriter->Submit(p, std::move(record));
     SetPageRecord(ASurface, p, static_cast<int32_t>(size));
 }
 
+void TVQGraphicStorage::ReadRecord(int64_t AOffset, int32_t ASize, uint8_t* ATarget) const {
+    FWriter->WaitWritten(AOffset + 4 + ASize);
+    CheckWriteError();
+    uint8_t head[4];
+    if (FTempStream->ReadAt(head, 4, AOffset) != 4) throw EReadError();
+    const int32_t stored = static_cast<int32_t>(
+        static_cast<uint32_t>(head[0]) | static_cast<uint32_t>(head[1]) << 8 |
+        static_cast<uint32_t>(head[2]) << 16 | static_cast<uint32_t>(head[3]) << 24);
+    if (stored != ASize) RaiseCorruptedFile();
+    if (FTempStream->ReadAt(ATarget, ASize, AOffset + 4) != ASize) throw EReadError();
+}
+
 void TVQGraphicStorage::LoadPageRecord(int Index, TVQGraphicSurface& ASurface) {
-    TFileStream& swap = NeedSwapFile();
+    EnsureSwapFile();
     const int64_t offset = FPageAllocation[static_cast<size_t>(Index)];
-    swap.SetPosition(offset);
-    const int32_t size = swap.ReadInt32();
-    if (size != FPageSizes[static_cast<size_t>(Index)]) RaiseCorruptedFile();
+    const int32_t size = FPageSizes[static_cast<size_t>(Index)];
     // The surface reads from a copy of exactly its record, so no count can reach past it.
     TMemoryStream& buffer = *FBuffer;
-    buffer.Clear();
     buffer.SetSize(size);
-    swap.ReadBuffer(buffer.Memory(), size);
+    ReadRecord(offset, size, buffer.Memory());
     buffer.SetPosition(0);
     ASurface.LoadFromStream(buffer);
+}
+
+bool TVQGraphicStorage::ReadPageRecord(int AIndex, std::vector<uint8_t>& ABytes) const {
+    int64_t offset;
+    int32_t size;
+    {
+        std::shared_lock lock(FTableLock);
+        if (AIndex < 0 || static_cast<size_t>(AIndex) >= FPageAllocation.size()) return false;
+        offset = FPageAllocation[static_cast<size_t>(AIndex)];
+        size = FPageSizes[static_cast<size_t>(AIndex)];
+    }
+    ABytes.resize(static_cast<size_t>(size));
+    ReadRecord(offset, size, ABytes.data());
+    return true;
+}
+
+std::unique_ptr<TVQGraphicSurface> TVQGraphicStorage::ReadPageCopy(int AIndex) const {
+    std::vector<uint8_t> bytes;
+    if (!ReadPageRecord(AIndex, bytes)) return nullptr;
+    TMemoryStream in(std::move(bytes));
+    auto page = std::make_unique<TVQGraphicSurface>();
+    page->LoadFromStream(in);
+    page->SetModified(false);
+    return page;
 }
 
 // ---- Pages
@@ -187,7 +371,13 @@ void TVQGraphicStorage::CachePage(const std::shared_ptr<TVQGraphicSurface>& ASur
     if (static_cast<int>(FPageCache.size()) >= MaxCachedPages) {
         TVQGraphicSurface& oldest = *FPageCache.front();
         if (oldest.GetModified()) Update(oldest);
+        std::shared_ptr<TVQGraphicSurface> evicted = std::move(FPageCache.front());
         FPageCache.erase(FPageCache.begin());
+        // A page nobody else holds goes now: its entry would only lengthen every search.
+        if (evicted.use_count() == 1) {
+            TVQGraphicSurface* raw = evicted.get();
+            std::erase_if(FLivePages, [raw](const TLivePage& p) { return p.Surface == raw; });
+        }
     }
     FPageCache.push_back(ASurface);
     TVQGraphicSurface* raw = ASurface.get();
@@ -234,6 +424,7 @@ void TVQGraphicStorage::Update(TVQGraphicSurface& ASurface) {
 
 std::shared_ptr<TVQGraphicSurface> TVQGraphicStorage::GetPages(int Index) {
     FRetired.clear();
+    CheckWriteError();
     if (Index < 0 || Index >= GetPageCount()) return nullptr;
     for (const auto& page : FPageCache)
         if (page->GetPageIndex() == Index) return page;
@@ -288,9 +479,17 @@ void TVQGraphicStorage::ReleaseLivePages() {
 
 void TVQGraphicStorage::Clear() {
     ReleaseLivePages();
-    FPageAllocation.clear();
-    FPageSizes.clear();
-    if (FTempStream) FTempStream->SetSize(0);
+    {
+        std::unique_lock lock(FTableLock);
+        FPageAllocation.clear();
+        FPageSizes.clear();
+    }
+    if (FTempStream) {
+        // The pages a failed write concerned are gone with the rest.
+        FWriter->Restart();
+        FTempStream->SetSize(0);
+        FSwapEnd = 0;
+    }
     FMacros.Clear();
 }
 

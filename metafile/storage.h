@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,15 @@ public:
     // Stores every modified page of this store that is in memory.
     void Flush();
 
+    // The recorded bytes of page AIndex (its page stream as last stored) into ABytes; false for
+    // an index out of range. Safe to call from several threads at once beside the store's own
+    // work and its background writer; changes still in memory are not seen (Flush first). A
+    // failed swap-file write or a damaged record raises.
+    bool ReadPageRecord(int AIndex, std::vector<uint8_t>& ABytes) const;
+    // The same page read into a new surface of no store (the store's macros are not linked);
+    // nullptr for an index out of range. Safe from several threads like ReadPageRecord.
+    std::unique_ptr<TVQGraphicSurface> ReadPageCopy(int AIndex) const;
+
     // Called by TVQGraphicSurface::SetStorage when a page leaves this store: drops it from the
     // cache without freeing it (its holders keep it).
     void DetachSurface(TVQGraphicSurface* ASurface);
@@ -98,8 +108,10 @@ public:
     // empty, with no swap file.
     void LoadFromStream(TStream& AStream);
 
-    // For tools and tests.
+    // For tools and tests. The swap file leaves the folder as soon as it is open (the store
+    // keeps using it through its handle): the name is where it was created, empty before that.
     const std::string& GetSwapFileName() const { return FTempFileName; }
+    // Waits for the background writer.
     int64_t GetSwapFileSize() const;
     int CachedPageCount() const { return static_cast<int>(FPageCache.size()); }
 
@@ -109,10 +121,15 @@ private:
         std::weak_ptr<TVQGraphicSurface> Ref;
     };
 
+    class TSwapWriter;
+
+    // The swap file for direct use: every record handed to the writer is written first.
     TFileStream& NeedSwapFile();
+    void EnsureSwapFile();
+    void CheckWriteError() const;
     void CloseSwapFile();
     void StorePage(TVQGraphicSurface& ASurface);
-    int64_t AppendRecord(const uint8_t* AData, int64_t ACount);
+    void ReadRecord(int64_t AOffset, int32_t ASize, uint8_t* ATarget) const;
     void AppendRecordFrom(TStream& ASource, int64_t ACount);
     void SetPageRecord(TVQGraphicSurface& ASurface, int64_t AOffset, int32_t ASize);
     void CachePage(const std::shared_ptr<TVQGraphicSurface>& ASurface);
@@ -142,6 +159,13 @@ private:
     // that a surface is never freed from inside its own SetStorage.
     std::vector<std::shared_ptr<TVQGraphicSurface>> FRetired;
     std::unique_ptr<TMemoryStream> FBuffer;
+    // Writes page records in the background, in the order they were stored.
+    std::unique_ptr<TSwapWriter> FWriter;
+    // Where the next record goes: the swap file's length once the writer has caught up.
+    int64_t FSwapEnd = 0;
+    size_t FLastRecordSize = 0;
+    // Guards the page table against readers on other threads.
+    mutable std::shared_mutex FTableLock;
 };
 
 } // namespace vq

@@ -9,7 +9,6 @@
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/stream.h"
-#include "kolvex/utils/atomicfile.h"
 #include "kolvex/utils/auxbitmap.h"
 #include "kolvex/utils/geometry.h"
 #include "kolvex/utils/rounding.h"
@@ -21,67 +20,11 @@
 
 namespace vq {
 
-const char GraphicSurfaceSignature[18] = {'V', 'Q', 'G', 'r', 'a', 'p', 'h', 'i', 'c',
-                                          'S', 'u', 'r', 'f', 'a', 'c', 'e', '3', 0x1A};
-
 void RaiseCorruptedFile() {
     throw EVQCorruptedFile();
 }
 
 namespace {
-
-// Page bytes gathered in memory: small writes are plain appends, and the size fields are filled
-// in place instead of seeking back in the target stream.
-class TPageWriter final : public TStream {
-public:
-    int64_t Read(void*, int64_t) override { return 0; }
-    int64_t Write(const void* buffer, int64_t count) override {
-        if (count <= 0) return 0;
-        FData.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
-        return count;
-    }
-    // Only the position is asked for: writes always append.
-    int64_t Seek(int64_t, TSeekOrigin) override { return static_cast<int64_t>(FData.size()); }
-    int64_t GetSize() override { return static_cast<int64_t>(FData.size()); }
-    void SetSize(int64_t) override { throw EWriteError(); }
-    void PatchInt32(size_t at, int32_t v) {
-        const auto u = static_cast<uint32_t>(v);
-        const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                           static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
-        FData.replace(at, 4, b, 4);
-    }
-    const std::string& Data() const { return FData; }
-
-private:
-    std::string FData;
-};
-
-// One object's payload, read in one piece: an object that reads past its end gets a read error
-// instead of the next object's bytes.
-class TPayloadReader final : public TStream {
-public:
-    TPayloadReader(const uint8_t* AData, int64_t ASize) : FData(AData), FSize(ASize) {}
-    int64_t Read(void* buffer, int64_t count) override {
-        count = std::min(count, FSize - FPos);
-        if (count <= 0) return 0;
-        std::memcpy(buffer, FData + FPos, static_cast<size_t>(count));
-        FPos += count;
-        return count;
-    }
-    int64_t Write(const void*, int64_t) override { return 0; }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-        const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPos : FSize;
-        FPos = std::clamp<int64_t>(base + offset, 0, FSize);
-        return FPos;
-    }
-    int64_t GetSize() override { return FSize; }
-    void SetSize(int64_t) override { throw EWriteError(); }
-
-private:
-    const uint8_t* FData;
-    int64_t FSize;
-    int64_t FPos = 0;
-};
 
 TRect LineBounds(TPoint a, TPoint b) {
     return {ClampToInt32(static_cast<int64_t>(std::min(a.X, b.X)) - 1),
@@ -108,6 +51,7 @@ struct TVQGraphicSurface::TAttrCache {
     TVQMetaBrush Brush{nullptr};
     bool FontValid = false;
     uint32_t FontCount = 0;
+    uint32_t FontsCount = 0;
     // Never on the object list; its font registers names in this surface's Fonts.
     TVQTextObject FontHolder;
     // The measuring canvas's font as this surface last set it.
@@ -220,12 +164,12 @@ void TVQGraphicSurface::ConvertBrush(TVQMetaBrush& ATarget) {
 void TVQGraphicSurface::ConvertFont(TVQMetaFont& ATarget) {
     TAttrCache& c = *FCache;
     TVQMetaFont& f = c.FontHolder.GetFont();
-    // The name id is only good while Fonts still holds the name there (Clear empties it).
-    const bool nameValid = f.GetNameId() >= 0 && f.GetNameId() < FFonts.Count() &&
-                           SameText(FFonts[f.GetNameId()], FFont.GetName());
-    if (!c.FontValid || c.FontCount != FFont.ChangeCount() || !nameValid) {
+    // Found by change counters: the name id is good while Fonts has not changed since.
+    if (!c.FontValid || c.FontCount != FFont.ChangeCount() ||
+        c.FontsCount != FFonts.ChangeCount()) {
         ToMetaFont(FFont, f);
         c.FontCount = FFont.ChangeCount();
+        c.FontsCount = FFonts.ChangeCount();
         c.FontValid = true;
     }
     ATarget.SetPixelsPerInch(f.GetPixelsPerInch());
@@ -502,7 +446,8 @@ void TVQGraphicSurface::CopyRect(const TRect& ADest, const TVQGraphicSurface& AS
             TRect common;
             if (!IntersectRect(common, FromMetaRect(src.GetBoundsRect()), ASource)) continue;
             TVQGraphicObject* copy = src.Clone(*this);
-            copy->Inflate(xf, yf);
+            // Scaling by 1 changes nothing: skipped.
+            if (xf != 1.0 || yf != 1.0) copy->Inflate(xf, yf);
             copy->Offset(dx, dy);
         }
     } catch (...) {
@@ -510,6 +455,80 @@ void TVQGraphicSurface::CopyRect(const TRect& ADest, const TVQGraphicSurface& AS
         throw;
     }
     ResetClipRect();
+}
+
+TVQGraphicObject* TVQGraphicSurface::TakeObject(std::unique_ptr<TVQGraphicObject> AObject,
+                                                const TVQGraphicSurface& AFrom,
+                                                std::vector<int32_t>& AFontIds) {
+    if (AObject->Kind() == gkText) {
+        // The name id pointed into the source's Fonts: point it into ours.
+        TVQMetaFont& font = static_cast<TVQTextObject&>(*AObject).GetFont();
+        const int32_t id = font.GetNameId();
+        if (id >= 0 && id < AFrom.FFonts.Count()) {
+            int32_t& mine = AFontIds[static_cast<size_t>(id)];
+            if (mine < 0) {
+                const std::string& name = AFrom.FFonts[id];
+                mine = FFonts.IndexOf(name);
+                if (mine < 0) {
+                    FFonts.Add(name);
+                    mine = FFonts.Count() - 1;
+                }
+            }
+            font.SetNameId(mine);
+        }
+    }
+    return AddObject(std::move(AObject));
+}
+
+void TVQGraphicSurface::MoveDraw(int32_t AX, int32_t AY, TVQGraphicSurface& ASurface) {
+    if (&ASurface == this) {
+        Draw(AX, AY, ASurface);
+        return;
+    }
+    Record();
+    std::vector<int32_t> fontIds(static_cast<size_t>(ASurface.FFonts.Count()), -1);
+    std::vector<std::unique_ptr<TVQGraphicObject>> objects;
+    objects.swap(ASurface.FObjects);
+    for (auto& o : objects)
+        TakeObject(std::move(o), ASurface, fontIds)->Offset(AX, AY);
+    const int lines = ASurface.FMacros.Count();
+    for (int i = 0; i < lines; ++i)
+        FMacros.Add(ASurface.FMacros[i]);
+    ASurface.Clear();
+}
+
+void TVQGraphicSurface::MoveRect(const TRect& ADest, TVQGraphicSurface& ASurface,
+                                 const TRect& ASource) {
+    if (&ASurface == this) {
+        CopyRect(ADest, ASurface, ASource);
+        return;
+    }
+    if (ASource.Width() <= 0 || ASource.Height() <= 0) {
+        ASurface.Clear();
+        return;
+    }
+    Record();
+    const double xf = static_cast<double>(ADest.Width()) / ASource.Width();
+    const double yf = static_cast<double>(ADest.Height()) / ASource.Height();
+    const int32_t dx = Add32(ADest.Left, -static_cast<int64_t>(RoundToInt32(ASource.Left * xf)));
+    const int32_t dy = Add32(ADest.Top, -static_cast<int64_t>(RoundToInt32(ASource.Top * yf)));
+    std::vector<int32_t> fontIds(static_cast<size_t>(ASurface.FFonts.Count()), -1);
+    std::vector<std::unique_ptr<TVQGraphicObject>> objects;
+    objects.swap(ASurface.FObjects);
+    SetClipRect(ADest);
+    for (auto& o : objects) {
+        TRect common;
+        if (!IntersectRect(common, FromMetaRect(o->GetBoundsRect()), ASource)) continue;
+        TVQGraphicObject* moved = TakeObject(std::move(o), ASurface, fontIds);
+        if (xf != 1.0 || yf != 1.0) moved->Inflate(xf, yf);
+        moved->Offset(dx, dy);
+    }
+    ResetClipRect();
+    // What was not taken goes with the source's other contents.
+    for (auto& o : objects)
+        if (o) o->FSurface = nullptr;
+    objects.clear();
+    ASurface.Clear();
 }
 
 void TVQGraphicSurface::StretchDraw(const TRect& ARect, const TVQGraphicSurface& ASurface) {
@@ -616,106 +635,6 @@ double TVQGraphicSurface::GetOrientedPaperWidth() const {
 
 double TVQGraphicSurface::GetOrientedPaperHeight() const {
     return GetOrientation() == 1 ? GetPaperHeight() : GetPaperWidth();
-}
-
-// Page stream.
-
-void TVQGraphicSurface::SaveToStream(TStream& AStream) const {
-    TPageWriter w;
-    w.WriteBuffer(GraphicSurfaceSignature, sizeof GraphicSurfaceSignature);
-    w.WriteInt32(FWidth);
-    w.WriteInt32(FHeight);
-    w.WriteInt32(FMacros.Count());
-    for (const std::string& line : FMacros)
-        w.WriteString(line);
-    w.WriteInt32(FFonts.Count());
-    for (const std::string& name : FFonts)
-        w.WriteString(name);
-    w.WriteInt32(GetObjectCount());
-    for (const auto& o : FObjects) {
-        w.WriteByte(o->Kind());
-        // The size field is reserved, then filled in once the payload is written.
-        const size_t sizeAt = w.Data().size();
-        w.WriteInt32(0);
-        o->SaveToStream(w);
-        w.PatchInt32(sizeAt, static_cast<int32_t>(w.Data().size() - sizeAt - 4));
-    }
-    AStream.WriteBuffer(w.Data().data(), static_cast<int64_t>(w.Data().size()));
-}
-
-void TVQGraphicSurface::LoadFromStream(TStream& AStream) {
-    Clear();
-    char signature[20];
-    int n = 0;
-    while (n < 20) {
-        uint8_t b;
-        if (AStream.Read(&b, 1) != 1) break;
-        signature[n++] = static_cast<char>(b);
-        if (b == 0x1A) break;
-    }
-    if (n != sizeof GraphicSurfaceSignature ||
-        std::memcmp(signature, GraphicSurfaceSignature, sizeof GraphicSurfaceSignature) != 0)
-        RaiseCorruptedFile();
-    FWidth = AStream.ReadInt32();
-    FHeight = AStream.ReadInt32();
-    // Every line and name takes at least its 4-byte length.
-    const int32_t macros = graphic_p::ReadCheckedCount(AStream, 4);
-    for (int32_t i = 0; i < macros; ++i)
-        FMacros.Add(graphic_p::ReadCheckedLine(AStream));
-    const int32_t fonts = graphic_p::ReadCheckedCount(AStream, 4);
-    for (int32_t i = 0; i < fonts; ++i)
-        FFonts.Add(graphic_p::ReadCheckedLine(AStream));
-    const int64_t position = AStream.GetPosition();
-    LoadObjects(AStream, position, AStream.GetSize());
-}
-
-void TVQGraphicSurface::LoadObjects(TStream& AStream, int64_t APosition, int64_t AEnd) {
-    // Every object takes at least its kind byte and size field.
-    const int32_t count = graphic_p::ReadCheckedCount(AStream, 5);
-    APosition += 4;
-    FObjects.reserve(static_cast<size_t>(count));
-    std::vector<uint8_t> buffer;
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t kind = AStream.ReadByte();
-        const int32_t size = AStream.ReadInt32();
-        APosition += 5;
-        if (size < 0 || size > AEnd - APosition) RaiseCorruptedFile();
-        const TVQGraphicObjectClass cls = GraphicObjectClass(kind);
-        if (!cls) {
-            AStream.Seek(APosition + size, soBeginning);
-            APosition += size;
-            continue;
-        }
-        buffer.resize(static_cast<size_t>(size));
-        AStream.ReadBuffer(buffer.data(), size);
-        APosition += size;
-        std::unique_ptr<TVQGraphicObject> o = cls(this);
-        // Whatever the object reads, the next one starts at this payload's end.
-        TPayloadReader payload(buffer.data(), size);
-        try {
-            o->LoadFromStream(payload);
-        } catch (const EReadError&) {
-            RaiseCorruptedFile(); // read past the payload's end
-        }
-        if (kind == gkText) {
-            const int32_t id = static_cast<TVQTextObject&>(*o).GetFont().GetNameId();
-            if (id < 0 || id >= FFonts.Count()) RaiseCorruptedFile();
-        }
-        AddObject(std::move(o));
-    }
-}
-
-void TVQGraphicSurface::SaveToFile(const std::string& AFileName) const {
-    TAtomicFileWriter f(AFileName);
-    SaveToStream(f.Stream());
-    f.Commit();
-}
-
-void TVQGraphicSurface::LoadFromFile(const std::string& AFileName) {
-    TFileStream f(AFileName, fmOpenRead | fmShareDenyWrite);
-    TMemoryStream m;
-    m.LoadFromStream(f);
-    LoadFromStream(m);
 }
 
 // Playback.

@@ -107,6 +107,11 @@ public:
     void StretchDraw(const TRect& ARect, const TVQGraphicSurface& ASurface);
     void ScaleDraw(const TRect& ARect, const TVQGraphicSurface& ASurface, bool ACenter);
     void ClipDraw(const TRect& ARect, const TVQGraphicSurface& ASurface, bool ACenter);
+    // Draw and CopyRect for a source that is emptied right after (a band's surface): the
+    // objects are moved here instead of cloned, with the same result on this surface, and
+    // ASurface is left cleared (Clear). On itself they copy as Draw and CopyRect do.
+    void MoveDraw(int32_t AX, int32_t AY, TVQGraphicSurface& ASurface);
+    void MoveRect(const TRect& ADest, TVQGraphicSurface& ASurface, const TRect& ASource);
 
     // The nearest row at or above ANearRow that cuts no whole-line text; false when none is > 0.
     bool FindFreeRow(int32_t ANearRow, int32_t& ARow) const;
@@ -118,6 +123,10 @@ public:
     int GetObjectCount() const { return static_cast<int>(FObjects.size()); }
     // Index errors raise EListError.
     TVQGraphicObject* GetObjects(int AIndex) const;
+    // Unchecked, for loops over 0..ObjectCount-1.
+    TVQGraphicObject* ObjectAt(int AIndex) const {
+        return FObjects[static_cast<size_t>(AIndex)].get();
+    }
     // Appends an object and takes ownership; answers it.
     TVQGraphicObject* AddObject(std::unique_ptr<TVQGraphicObject> AObject);
     template <typename T> T* NewObject() {
@@ -196,6 +205,8 @@ private:
     TVQTextObject* RecordTextOut(int32_t ALeft, int32_t ATop, const AnsiString& AText,
                                  uint16_t ATextFlags);
     void LoadObjects(TStream& AStream, int64_t APosition, int64_t AEnd);
+    TVQGraphicObject* TakeObject(std::unique_ptr<TVQGraphicObject> AObject,
+                                 const TVQGraphicSurface& AFrom, std::vector<int32_t>& AFontIds);
     void FreeObjects();
     TCanvas& MeasureCanvas();
 
@@ -212,6 +223,7 @@ private:
     bool FOpened = false;
     bool FModified = false;
     TStringList FFonts;
+    uint32_t FFontsEpoch = 0;      // advanced whenever Fonts is emptied
     std::vector<TRect> FClipStack; // top of stack at the back
     TRect FClipRect;
     int32_t FTag = 0;

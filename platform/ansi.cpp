@@ -73,9 +73,15 @@ char32_t AnsiCharToUnicode(unsigned char c) {
 }
 
 AnsiString Utf8ToAnsi(std::string_view utf8) {
+    // ASCII is the same in both: copied as it is up to the first other byte.
+    size_t ascii = 0;
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == utf8.size()) return AnsiString(utf8);
     AnsiString out;
     out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
+    out.append(utf8.data(), ascii);
+    for (size_t i = ascii; i < utf8.size();) {
         char32_t cp;
         const size_t len = DecodeUtf8(utf8, i, cp);
         if (len == 0) {

@@ -433,14 +433,19 @@ void TCanvas::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom
     ResetMode();
 }
 
-void TCanvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+bool TCanvas::BeginFigure(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
-    const int32_t w = right - left, h = bottom - top;
-    if (w <= 0 || h <= 0 || !ApplyMode()) return;
-    QPainter& p = *FPainter;
+    if (right - left <= 0 || bottom - top <= 0 || !ApplyMode()) return false;
     ApplyPen();
     ApplyBrush();
+    return true;
+}
+
+void TCanvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (!BeginFigure(left, top, right, bottom)) return;
+    const int32_t w = right - left, h = bottom - top;
+    QPainter& p = *FPainter;
     const int32_t pw = std::max(1, FPen.GetWidth());
     if (FPen.GetStyle() == psClear || pw <= 1)
         p.drawEllipse(QRect(left, top, w - 1, h - 1));
@@ -448,6 +453,18 @@ void TCanvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) 
         p.drawEllipse(QRectF(left + pw / 2.0, top + pw / 2.0, w - pw, h - pw));
     else
         p.drawEllipse(QRectF(left + 0.5, top + 0.5, w - 1, h - 1));
+    ResetMode();
+}
+
+void TCanvas::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                        int32_t cornerWidth, int32_t cornerHeight) {
+    if (!BeginFigure(left, top, right, bottom)) return;
+    const int32_t w = right - left, h = bottom - top;
+    QPainter& p = *FPainter;
+    // Qt takes the corner radii, the host the corner ellipse's size.
+    const qreal rx = std::clamp(cornerWidth / 2.0, 0.0, w / 2.0);
+    const qreal ry = std::clamp(cornerHeight / 2.0, 0.0, h / 2.0);
+    p.drawRoundedRect(QRectF(left + 0.5, top + 0.5, w - 1, h - 1), rx, ry);
     ResetMode();
 }
 

@@ -39,6 +39,9 @@ public:
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
     void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+    // A rectangle with corners rounded by ellipses of cornerWidth x cornerHeight.
+    void RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerWidth,
+                   int32_t cornerHeight);
     // Fills with the brush only.
     void FillRect(const TRect& r);
     void FrameRect(const TRect& r);
@@ -91,6 +94,8 @@ private:
     TRect DeviceRect() const;
     // Sets the composition for the pen mode; false when the shape must not be drawn at all.
     bool ApplyMode();
+    // Orders the corners and sets up pen, brush and mode; false when nothing is to be drawn.
+    bool BeginFigure(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
     void ApplyClip();
     void ResetMode();
     void StrokeSegment(TPoint from, TPoint to);

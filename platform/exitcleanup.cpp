@@ -27,6 +27,12 @@ TCleanupEntry GEntries[kEntries];
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
+// Program exit (or a library's unload) removes what is still noted; the table itself needs no
+// destruction, so this may run in any order with other static destructors.
+struct TExitCleanup {
+    ~TExitCleanup() { RemoveExitCleanupFiles(); }
+} GExitCleanup;
+
 void OnSignal(int ASignal) {
     const int savedErrno = errno;
     RemoveExitCleanupFiles();
@@ -74,6 +80,18 @@ void RemoveExitCleanupFiles() noexcept {
         ::unlink(e.Name);
         e.State.store(kFree, std::memory_order_release);
     }
+}
+
+TExitCleanupSignalsHeld::TExitCleanupSignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : kSignals)
+        sigaddset(&set, s);
+    ::pthread_sigmask(SIG_BLOCK, &set, &FSaved);
+}
+
+TExitCleanupSignalsHeld::~TExitCleanupSignalsHeld() {
+    ::pthread_sigmask(SIG_SETMASK, &FSaved, nullptr);
 }
 
 void InstallExitCleanupHandlers() {

@@ -1,7 +1,8 @@
 // Files that must not outlive the process: temporary files, unfinished outputs and print jobs are
-// removed also when a signal ends the program, where no destructor runs.
+// removed at program exit and also when a signal ends the program, where no destructor runs.
 #pragma once
 
+#include <csignal>
 #include <string>
 
 namespace vq {
@@ -14,6 +15,19 @@ bool RegisterExitCleanupFile(const std::string& AFileName);
 void UnregisterExitCleanupFile(const std::string& AFileName);
 // Removes every noted file and forgets them. Safe to call from a signal handler.
 void RemoveExitCleanupFiles() noexcept;
+
+// Holds back the cleanup signals of this thread while it lives: a file created and then noted
+// under it is never left by a signal that came in between.
+class TExitCleanupSignalsHeld {
+public:
+    TExitCleanupSignalsHeld();
+    ~TExitCleanupSignalsHeld();
+    TExitCleanupSignalsHeld(const TExitCleanupSignalsHeld&) = delete;
+    TExitCleanupSignalsHeld& operator=(const TExitCleanupSignalsHeld&) = delete;
+
+private:
+    sigset_t FSaved;
+};
 
 // For programs (the library never installs handlers itself): SIGINT, SIGTERM, SIGHUP and SIGPIPE
 // remove the noted files and then end the process as the signal would have. A signal that was

@@ -27,6 +27,9 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
 } // namespace
 
 void TPen::Assign(const TPen& other) {
+    if (FColor == other.FColor && FMode == other.FMode && FStyle == other.FStyle &&
+        FWidth == other.FWidth)
+        return;
     FColor = other.FColor;
     FMode = other.FMode;
     FStyle = other.FStyle;
@@ -35,6 +38,7 @@ void TPen::Assign(const TPen& other) {
 }
 
 void TBrush::Assign(const TBrush& other) {
+    if (FColor == other.FColor && FStyle == other.FStyle) return;
     FColor = other.FColor;
     FStyle = other.FStyle;
     Changed();
@@ -47,7 +51,9 @@ int32_t TFont::GetSize() const {
 }
 
 void TFont::SetSize(int32_t points) {
-    FHeight = -MulDiv(points, FPixelsPerInch, 72);
+    const int32_t height = -MulDiv(points, FPixelsPerInch, 72);
+    if (FSizeExact && FExactSize == points && FHeight == height) return;
+    FHeight = height;
     FExactSize = points;
     FSizeExact = true;
     Changed();
@@ -61,6 +67,15 @@ void TFont::SetPixelsPerInch(int32_t v) {
 }
 
 void TFont::Assign(const TFont& other) {
+    const bool sameHeight = other.FPixelsPerInch == FPixelsPerInch
+                                ? FSizeExact == other.FSizeExact &&
+                                      FExactSize == other.FExactSize && FHeight == other.FHeight
+                                : FSizeExact && FExactSize == other.GetSize() &&
+                                      FHeight == -MulDiv(FExactSize, FPixelsPerInch, 72);
+    if (sameHeight && FName == other.FName && FColor == other.FColor &&
+        FStyle.Bits() == other.FStyle.Bits() && FPitch == other.FPitch &&
+        FCharset == other.FCharset)
+        return;
     FName = other.FName;
     FColor = other.FColor;
     FStyle = other.FStyle;

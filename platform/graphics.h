@@ -51,7 +51,7 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter, taJustify };
 enum TTextLayout { tlTop, tlCenter, tlBottom, tlJustify };
 
 // Every attribute object counts its changes, so a canvas can tell cheaply whether the backend
-// objects it derived from it are still current.
+// objects it derived from it are still current. Setting an equal value is no change.
 class TGraphicsObject : public TPersistent {
 public:
     TGraphicsObject() = default;
@@ -84,21 +84,25 @@ public:
     std::string ClassName() const override { return "TPen"; }
     TColor GetColor() const { return FColor; }
     void SetColor(TColor v) {
+        if (FColor == v) return;
         FColor = v;
         Changed();
     }
     TPenMode GetMode() const { return FMode; }
     void SetMode(TPenMode v) {
+        if (FMode == v) return;
         FMode = v;
         Changed();
     }
     TPenStyle GetStyle() const { return FStyle; }
     void SetStyle(TPenStyle v) {
+        if (FStyle == v) return;
         FStyle = v;
         Changed();
     }
     int32_t GetWidth() const { return FWidth; }
     void SetWidth(int32_t v) {
+        if (FWidth == v) return;
         FWidth = v;
         Changed();
     }
@@ -116,11 +120,13 @@ public:
     std::string ClassName() const override { return "TBrush"; }
     TColor GetColor() const { return FColor; }
     void SetColor(TColor v) {
+        if (FColor == v) return;
         FColor = v;
         Changed();
     }
     TBrushStyle GetStyle() const { return FStyle; }
     void SetStyle(TBrushStyle v) {
+        if (FStyle == v) return;
         FStyle = v;
         Changed();
     }
@@ -141,6 +147,7 @@ public:
     std::string ClassName() const override { return "TFont"; }
     const std::string& GetName() const { return FName; }
     void SetName(const std::string& v) {
+        if (FName == v) return;
         FName = v;
         Changed();
     }
@@ -148,6 +155,7 @@ public:
     void SetSize(int32_t points);
     int32_t GetHeight() const { return FHeight; }
     void SetHeight(int32_t v) {
+        if (FHeight == v && !FSizeExact) return;
         FHeight = v;
         FSizeExact = false;
         Changed();
@@ -157,21 +165,25 @@ public:
     void SetPixelsPerInch(int32_t v);
     TColor GetColor() const { return FColor; }
     void SetColor(TColor v) {
+        if (FColor == v) return;
         FColor = v;
         Changed();
     }
     TFontStyles GetStyle() const { return FStyle; }
     void SetStyle(TFontStyles v) {
+        if (FStyle == v) return;
         FStyle = v;
         Changed();
     }
     TFontPitch GetPitch() const { return FPitch; }
     void SetPitch(TFontPitch v) {
+        if (FPitch == v) return;
         FPitch = v;
         Changed();
     }
     TFontCharset GetCharset() const { return FCharset; }
     void SetCharset(TFontCharset v) {
+        if (FCharset == v) return;
         FCharset = v;
         Changed();
     }

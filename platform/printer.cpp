@@ -426,10 +426,13 @@ void TPrinter::BeginDoc() {
     job->Printer = FPrinters[FIndex];
     job->File.setFileTemplate(QString::fromStdString(SystemTempPath()) +
                               QStringLiteral("/kolvex-job-XXXXXX.pdf"));
-    if (!job->File.open()) throw EPrinter("The print job cannot be started: no temporary file");
-    job->File.close();
-    if (RegisterExitCleanupFile(job->File.fileName().toStdString()))
-        job->Noted = job->File.fileName().toStdString();
+    {
+        const TExitCleanupSignalsHeld held; // until the job's file is noted for removal
+        if (!job->File.open()) throw EPrinter("The print job cannot be started: no temporary file");
+        job->File.close();
+        if (RegisterExitCleanupFile(job->File.fileName().toStdString()))
+            job->Noted = job->File.fileName().toStdString();
+    }
     QPrinter& target = job->Target;
     target.setOutputFormat(QPrinter::PdfFormat);
     target.setOutputFileName(job->File.fileName());

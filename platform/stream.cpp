@@ -1,6 +1,8 @@
 // Byte streams: little-endian helpers, memory streams and POSIX file streams with share modes.
 #include "kolvex/platform/stream.h"
+#include "kolvex/platform/stream_p.h"
 
+#include "kolvex/platform/atomicfile.h"
 #include "kolvex/platform/exception.h"
 
 #include <algorithm>
@@ -177,8 +179,9 @@ void TMemoryStream::LoadFromFile(const std::string& fileName) {
 }
 
 void TMemoryStream::SaveToFile(const std::string& fileName) {
-    TFileStream f(fileName, fmCreate);
-    SaveToStream(f);
+    TAtomicFileWriter f(fileName);
+    SaveToStream(f.Stream());
+    f.Commit();
 }
 
 // ---- TFileStream ----
@@ -245,11 +248,11 @@ TFileStream::~TFileStream() {
     if (FHandle >= 0) ::close(FHandle);
 }
 
-int64_t TFileStream::Read(void* buffer, int64_t count) {
+int64_t ReadHandle(int AHandle, void* ABuffer, int64_t ACount) {
     int64_t done = 0;
-    auto* p = static_cast<uint8_t*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::read(FHandle, p + done, static_cast<size_t>(count - done));
+    auto* p = static_cast<uint8_t*>(ABuffer);
+    while (done < ACount) {
+        const ssize_t n = ::read(AHandle, p + done, static_cast<size_t>(ACount - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += n;
@@ -257,11 +260,54 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
     return done;
 }
 
+int64_t WriteHandle(int AHandle, const void* ABuffer, int64_t ACount) {
+    int64_t done = 0;
+    const auto* p = static_cast<const uint8_t*>(ABuffer);
+    while (done < ACount) {
+        const ssize_t n = ::write(AHandle, p + done, static_cast<size_t>(ACount - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = 0;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t SeekHandle(int AHandle, int64_t AOffset, TSeekOrigin AOrigin) {
+    const int whence = AOrigin == soBeginning ? SEEK_SET
+                       : AOrigin == soCurrent ? SEEK_CUR
+                                              : SEEK_END;
+    const off_t r = ::lseek(AHandle, static_cast<off_t>(AOffset), whence);
+    return r < 0 ? -1 : static_cast<int64_t>(r);
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+    return ReadHandle(FHandle, buffer, count);
+}
+
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
+    return WriteHandle(FHandle, buffer, count);
+}
+
+int64_t TFileStream::ReadAt(void* buffer, int64_t count, int64_t position) const {
+    int64_t done = 0;
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pread(FHandle, p + done, static_cast<size_t>(count - done),
+                                  static_cast<off_t>(position + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t TFileStream::WriteAt(const void* buffer, int64_t count, int64_t position) const {
     int64_t done = 0;
     const auto* p = static_cast<const uint8_t*>(buffer);
     while (done < count) {
-        const ssize_t n = ::write(FHandle, p + done, static_cast<size_t>(count - done));
+        const ssize_t n = ::pwrite(FHandle, p + done, static_cast<size_t>(count - done),
+                                   static_cast<off_t>(position + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += n;
@@ -270,9 +316,7 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-    const int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
-    const off_t r = ::lseek(FHandle, static_cast<off_t>(offset), whence);
-    return r < 0 ? -1 : static_cast<int64_t>(r);
+    return SeekHandle(FHandle, offset, origin);
 }
 
 void TFileStream::SetSize(int64_t size) {

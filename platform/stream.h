@@ -99,6 +99,10 @@ public:
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     void SetSize(int64_t size) override;
     const std::string& FileName() const { return FFileName; }
+    // At a position, leaving the stream's position alone: safe from several threads at once.
+    // Answer how many bytes were moved (short at the end of the file or on an error).
+    int64_t ReadAt(void* buffer, int64_t count, int64_t position) const;
+    int64_t WriteAt(const void* buffer, int64_t count, int64_t position) const;
 
 private:
     std::string FFileName;

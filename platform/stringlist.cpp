@@ -44,21 +44,25 @@ const std::string& TStringList::operator[](int index) const {
 }
 
 void TStringList::Put(int index, const std::string& s) {
+    ++FChangeCount;
     if (index < 0 || index >= Count()) RaiseListIndexError(index);
     FItems[static_cast<size_t>(index)] = s;
 }
 
 void TStringList::Insert(int index, const std::string& s) {
+    ++FChangeCount;
     if (index < 0 || index > Count()) RaiseListIndexError(index);
     FItems.insert(FItems.begin() + index, s);
 }
 
 void TStringList::Delete(int index) {
+    ++FChangeCount;
     if (index < 0 || index >= Count()) RaiseListIndexError(index);
     FItems.erase(FItems.begin() + index);
 }
 
 void TStringList::AddStrings(const TStringList& other) {
+    ++FChangeCount;
     FItems.insert(FItems.end(), other.FItems.begin(), other.FItems.end());
 }
 
@@ -94,6 +98,7 @@ std::string TStringList::GetValue(std::string_view name) const {
 }
 
 void TStringList::SetValue(std::string_view name, std::string_view value) {
+    ++FChangeCount;
     if (value.empty()) {
         for (int i = Count() - 1; i >= 0; --i) {
             const std::string& line = FItems[static_cast<size_t>(i)];
@@ -120,6 +125,7 @@ std::string TStringList::GetText() const {
 }
 
 void TStringList::SetText(std::string_view text) {
+    ++FChangeCount;
     FItems.clear();
     size_t start = 0;
     while (start < text.size()) {

@@ -2,6 +2,7 @@
 // Name look-ups ignore ASCII letter case.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,20 @@ public:
     // Index errors raise EListError.
     const std::string& operator[](int index) const;
     void Put(int index, const std::string& s);
-    void Add(const std::string& s) { FItems.push_back(s); }
+    void Add(const std::string& s) {
+        FItems.push_back(s);
+        ++FChangeCount;
+    }
     void Insert(int index, const std::string& s);
     void Delete(int index);
-    void Clear() { FItems.clear(); }
-    void Assign(const TStringList& other) { FItems = other.FItems; }
+    void Clear() {
+        FItems.clear();
+        ++FChangeCount;
+    }
+    void Assign(const TStringList& other) {
+        FItems = other.FItems;
+        ++FChangeCount;
+    }
     void AddStrings(const TStringList& other);
     // Index of the first entry equal to s (letter case ignored), or -1.
     int IndexOf(std::string_view s) const;
@@ -47,10 +57,15 @@ public:
     const std::vector<std::string>& Items() const { return FItems; }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
-    friend bool operator==(const TStringList&, const TStringList&) = default;
+    friend bool operator==(const TStringList& a, const TStringList& b) {
+        return a.FItems == b.FItems;
+    }
+    // Advances on every change, so a user of an index into the list can tell it still holds.
+    uint32_t ChangeCount() const { return FChangeCount; }
 
 private:
     std::vector<std::string> FItems;
+    uint32_t FChangeCount = 0;
 };
 
 } // namespace vq

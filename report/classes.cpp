@@ -3,6 +3,7 @@
 #include "kolvex/platform/properties.h"
 #include "kolvex/report/appearance.h"
 #include "kolvex/report/control.h"
+#include "kolvex/report/site.h"
 #include "kolvex/utils/consts.h"
 
 namespace vq {
@@ -202,6 +203,18 @@ void RegisterElements() {
         .Component("DataSource", "TDataSource", &DB::GetDataSource, &DB::SetDataSource);
 }
 
+void RegisterSites() {
+    using S = TVQCustomSite;
+    RegisterClass<S>("TVQCustomSite", "TVQCustomControl")
+        .Object("Background", "TVQBackground", &S::GetBackground)
+        .Object("Degrade", "TVQDegradeEffect", &S::GetDegrade)
+        .Object("InsideMargins", "TVQMargins", &S::GetInsideMargins)
+        .Object("Margins", "TVQMargins", &S::GetMargins)
+        .Event("OnDraw", "TVQOnDrawEvent", [](const S& s) { return static_cast<bool>(s.OnDraw); });
+    RegisterClass<TVQCustomPanel>("TVQCustomPanel", "TVQCustomSite");
+    RegisterClass<TVQPanel>("TVQPanel", "TVQCustomPanel").Creatable();
+}
+
 void Register() {
     RegisterEnum("TVQControlAlign",
                  {"faNone",         "faLeft",       "faTop",        "faRight",
@@ -215,6 +228,7 @@ void Register() {
                                  "btColumnFooter", "btSummary", "btFooter"});
     RegisterSettings();
     RegisterElements();
+    RegisterSites();
 }
 
 } // namespace

@@ -34,6 +34,16 @@ std::vector<TControl*> CreationOrder(const std::vector<TControl*>& controls) {
     return ordered;
 }
 
+// The left and top edges of a control and all its ancestors, summed.
+TPoint AbsoluteOf(const TControl* control) {
+    TPoint p;
+    for (const TControl* c = control; c; c = c->GetParent()) {
+        p.X += c->GetLeft();
+        p.Y += c->GetTop();
+    }
+    return p;
+}
+
 [[noreturn]] void NotFound(const TVQCustomControl& element, const char* suffix) {
     throw Exception(LocaleStrings.LS_NotFoundStr + ": " + element.GetName() + suffix);
 }
@@ -70,21 +80,6 @@ bool IsHeightDictated(TVQControlAlign align) {
     }
 }
 
-class TVQCustomControl::TStateGuard {
-public:
-    TStateGuard(TVQCustomControl& control, TVQControlStateItem item)
-        : FControl(control), FItem(item) {
-        FControl.FControlState.Include(item);
-    }
-    ~TStateGuard() { FControl.FControlState.Exclude(FItem); }
-    TStateGuard(const TStateGuard&) = delete;
-    TStateGuard& operator=(const TStateGuard&) = delete;
-
-private:
-    TVQCustomControl& FControl;
-    TVQControlStateItem FItem;
-};
-
 TVQCustomControl::TVQCustomControl(TComponent* owner)
     : TControl(owner), FBorders(std::make_unique<TVQBorders>(this)),
       FRealBounds(std::make_unique<TVQRealBounds>(this)) {
@@ -112,8 +107,8 @@ void TVQCustomControl::SetBounds(int32_t left, int32_t top, int32_t width, int32
     FOldBoundsRect = GetBoundsRect();
     const TRect old = FOldBoundsRect;
     AdjustToFixedSize(width, height);
-    if (FHolder) AdjustToHolder(FHolder, FHoldStyle, left, top, width, height);
-    if (FSecondHolder) AdjustToHolder(FSecondHolder, FSecondHoldStyle, left, top, width, height);
+    AdjustToHolder(FHolder, left, top, width, height);
+    AdjustToHolder(FSecondHolder, left, top, width, height);
     if (Rect(left, top, left + width, top + height) == old) {
         RealignControls();
         RealignHoldeds();
@@ -121,7 +116,7 @@ void TVQCustomControl::SetBounds(int32_t left, int32_t top, int32_t width, int32
     }
     ApplyBounds(left, top, width, height);
     FOldBoundsRect = old;
-    if (!FControlState.Contains(stRestoringBounds)) ExpandParentSite();
+    ExpandParentSite();
     Realign();
     RealignControls();
     RealignHoldeds();
@@ -718,41 +713,123 @@ void TVQCustomControl::SetParent(TControl* parent) {
 
 // Holders.
 
-void TVQCustomControl::Unlink(TVQCustomControl* element) {
+TPoint TVQCustomControl::AbsolutePosition() const {
+    return AbsoluteOf(this);
+}
+
+void TVQCustomControl::Hold(TVQCustomControl* element, int slot) {
+    if (!element || element == this) return;
+    if (std::find(FHoldeds.begin(), FHoldeds.end(), element) == FHoldeds.end())
+        FHoldeds.push_back(element);
+    const TPoint mine = AbsolutePosition(), theirs = element->AbsolutePosition();
+    (slot == 0 ? element->FHolderOffset : element->FSecondHolderOffset) =
+        Point(theirs.X - mine.X, theirs.Y - mine.Y);
+    element->AdjustBounds();
+}
+
+void TVQCustomControl::Unhold(TVQCustomControl* element) {
     FHoldeds.erase(std::remove(FHoldeds.begin(), FHoldeds.end(), element), FHoldeds.end());
 }
 
-void TVQCustomControl::LinkHolder(TVQCustomControl*& field, const TVQCustomControl* other,
-                                  TVQCustomControl* holder) {
+void TVQCustomControl::LinkHolder(TVQCustomControl*& field, int slot, TVQCustomControl* holder) {
     if (holder == field) return;
+    // Holding on to oneself would follow oneself; it is refused rather than ignored, so that a
+    // stored form that asks for it is reported.
     if (holder == this) throw EInvalidOperation(GetName() + " cannot hold on to itself");
-    if (field && field != other) field->Unlink(this);
+    TVQCustomControl* other = slot == 0 ? FSecondHolder : FHolder;
+    if (field && field != other) field->Unhold(this);
     field = holder;
     if (!holder) return;
-    if (std::find(holder->FHoldeds.begin(), holder->FHoldeds.end(), this) == holder->FHoldeds.end())
-        holder->FHoldeds.push_back(this);
     FreeNotification(holder);
-    AdjustBounds();
+    holder->Hold(this, slot);
 }
 
 void TVQCustomControl::SetHolder(TVQCustomControl* holder) {
-    LinkHolder(FHolder, FSecondHolder, holder);
+    LinkHolder(FHolder, 0, holder);
 }
 
 void TVQCustomControl::SetSecondHolder(TVQCustomControl* holder) {
-    LinkHolder(FSecondHolder, FHolder, holder);
+    LinkHolder(FSecondHolder, 1, holder);
 }
 
 void TVQCustomControl::SetHoldStyle(TVQHoldStyle style) {
     if (style == FHoldStyle) return;
     FHoldStyle = style;
-    if (FHolder) AdjustBounds();
+    if (FHolder) {
+        FHolder->Unhold(this);
+        FHolder->Hold(this, 0);
+    }
 }
 
 void TVQCustomControl::SetSecondHoldStyle(TVQHoldStyle style) {
     if (style == FSecondHoldStyle) return;
     FSecondHoldStyle = style;
-    if (FSecondHolder) AdjustBounds();
+    if (FSecondHolder) {
+        FSecondHolder->Unhold(this);
+        FSecondHolder->Hold(this, 1);
+    }
+}
+
+void TVQCustomControl::AdjustToHolder(const TVQCustomControl* holder, int32_t& left, int32_t& top,
+                                      int32_t& width, int32_t& height) const {
+    if (!holder || (holder != FHolder && holder != FSecondHolder)) return;
+    const bool first = holder == FHolder;
+    const TVQHoldStyle style = first ? FHoldStyle : FSecondHoldStyle;
+    const TPoint offset = first ? FHolderOffset : FSecondHolderOffset;
+    int32_t alignOffset = 0, layoutOffset = 0;
+    if (FAlignment == taRightJustify) alignOffset = holder->GetWidth() - width;
+    if (FAlignment == taCenter) alignOffset = (holder->GetWidth() - width) / 2;
+    if (FLayout == tlCenter) layoutOffset = (holder->GetHeight() - height) / 2;
+    if (FLayout == tlBottom) layoutOffset = holder->GetHeight() - height;
+    const TPoint at = holder->AbsolutePosition();
+    const TPoint parent = AbsoluteOf(GetParent());
+    const bool horizontally = style == hsHorizontally || style == hsRelatively;
+    const bool vertically = style == hsVertically || style == hsRelatively;
+    if (style == hsAsColumn) left = at.X + alignOffset - parent.X;
+    if (horizontally) left = at.X + offset.X + alignOffset - parent.X;
+    if (vertically) top = at.Y + offset.Y + layoutOffset - parent.Y;
+    const bool copyWidth = style == hsAsColumn || style == hsCopyWidth || style == hsCopySize;
+    const bool copyHeight = style == hsCopyHeight || style == hsCopySize;
+    if (copyWidth && CanSetWidth()) width = holder->GetWidth();
+    if (copyHeight && CanSetHeight()) height = holder->GetHeight();
+}
+
+void TVQCustomControl::RealignHoldeds() {
+    if (FControlState.Contains(stAdjustingHoldeds)) return;
+    TStateGuard guard(*this, stAdjustingHoldeds);
+    for (TVQCustomControl* held : std::vector<TVQCustomControl*>(FHoldeds))
+        held->AdjustBounds();
+}
+
+void TVQCustomControl::ExpandParentSite() {
+    if (IsLoading() || FControlState.Contains(stRestoringBounds) ||
+        FControlState.Contains(stExpandingParent))
+        return;
+    TStateGuard guard(*this, stExpandingParent);
+    const int32_t dW = GetWidth() - FOldBoundsRect.Width();
+    const int32_t dH = GetHeight() - FOldBoundsRect.Height();
+    auto nearest = [this](bool (*dictated)(TVQControlAlign)) -> TVQCustomControl* {
+        for (TControl* p = GetParent(); p; p = p->GetParent())
+            if (TVQCustomControl* e = AsElement(p); e && e->IsSite() && !dictated(e->FAlign))
+                return e;
+        return nullptr;
+    };
+    if (!IsWidthDictated(FAlign))
+        if (TVQCustomControl* site = nearest(&IsWidthDictated);
+            site && site->FAutoSizeDir.Contains(asWidthDir)) {
+            if (site->FAutoSize)
+                site->AdjustBounds();
+            else if (site->FAutoExpand && FBehavior.Contains(beSiteExpander))
+                site->SetWidth(site->GetWidth() + dW);
+        }
+    if (!IsHeightDictated(FAlign))
+        if (TVQCustomControl* site = nearest(&IsHeightDictated);
+            site && site->FAutoSizeDir.Contains(asHeightDir)) {
+            if (site->FAutoSize)
+                site->AdjustBounds();
+            else if (site->FAutoExpand && FBehavior.Contains(beSiteExpander))
+                site->SetHeight(site->GetHeight() + dH);
+        }
 }
 
 void TVQCustomControl::Notification(TComponent* component, TOperation operation) {

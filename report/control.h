@@ -117,6 +117,8 @@ public:
     virtual bool IsSkipper() const { return false; }
     virtual bool IsSubDetail() const { return false; }
     virtual bool IsReport() const { return false; }
+    // A band's group index, by which bands of one type are ordered in their site.
+    virtual int GetGroupIndex() const { return 0; }
     // A site's own recording surface.
     virtual TVQGraphicSurface* GetSiteSurface() const { return nullptr; }
     // The band type a band sorts under (a sub-detail: its positioning); -1 for others.
@@ -126,6 +128,9 @@ public:
     virtual TVQPrintQuality GetPrintQuality() const { return pqFullFeature; }
     virtual TVQCustomControl* GetPriorReport() const { return nullptr; }
     virtual TVQCustomControl* GetNextReport() const { return nullptr; }
+    // Design switches of the report: designer labels and frames, the centimetre ruler.
+    virtual bool GetShowDesigners() const { return true; }
+    virtual bool GetShowTracks() const { return true; }
     // The report's text filter for one element's text.
     virtual void DoFilterText(TVQCustomControl* sender, std::string& text, bool& printIt);
     // Answered by a pager: filler bands are printing.
@@ -218,6 +223,12 @@ public:
     TVQHoldStyle GetSecondHoldStyle() const { return FSecondHoldStyle; }
     void SetSecondHoldStyle(TVQHoldStyle style);
     const std::vector<TVQCustomControl*>& GetHoldeds() const { return FHoldeds; }
+    // On a holder: takes an element in slot 0 (first holder) or 1 (second), noting its
+    // distance now, and lets it follow; Unhold forgets it.
+    void Hold(TVQCustomControl* element, int slot);
+    void Unhold(TVQCustomControl* element);
+    // The left and top edges summed over the element and all its ancestors.
+    TPoint AbsolutePosition() const;
 
     bool CanSetWidth() const;
     bool CanSetHeight() const;
@@ -248,15 +259,13 @@ protected:
     void CustomControlPrint();
     // Keeps the anchor of Alignment and Layout for a new size (old bounds: the current ones).
     void AdjustAlignment(TRect& rect) const;
-    // The site expansion of sites; the base does nothing.
-    virtual void ExpandParentSite() {}
-    // Held elements follow this one (built with holders).
-    virtual void RealignHoldeds() {}
-    // A holder changes the requested bounds (built with holders).
-    virtual void AdjustToHolder(TVQCustomControl* holder, TVQHoldStyle style, int32_t& left,
-                                int32_t& top, int32_t& width, int32_t& height) {
-        (void)holder, (void)style, (void)left, (void)top, (void)width, (void)height;
-    }
+    // Lets the nearest enclosing site grow with this element (after a change of bounds).
+    void ExpandParentSite();
+    // Held elements follow this one.
+    void RealignHoldeds();
+    // A holder changes the requested bounds (first the first holder, then the second).
+    void AdjustToHolder(const TVQCustomControl* holder, int32_t& left, int32_t& top, int32_t& width,
+                        int32_t& height) const;
     void AdjustToFixedSize(int32_t& width, int32_t& height) const;
     // The parent the element really goes to: a band dropped on a band goes to that band's
     // parent; bands and pagers never live in panels.
@@ -297,13 +306,27 @@ protected:
     std::string FFriendlyName;
     bool FCouldPrint = false;
 
-private:
-    // Resets a state flag when the guarded operation ends, also on error.
+    // Sets a state flag for one operation and clears it afterwards, also on error.
     class TStateGuard;
+
+private:
     void ApplyBounds(int32_t left, int32_t top, int32_t width, int32_t height);
-    void Unlink(TVQCustomControl* element);
-    void LinkHolder(TVQCustomControl*& field, const TVQCustomControl* other,
-                    TVQCustomControl* holder);
+    void LinkHolder(TVQCustomControl*& field, int slot, TVQCustomControl* holder);
+};
+
+class TVQCustomControl::TStateGuard {
+public:
+    TStateGuard(TVQCustomControl& control, TVQControlStateItem item)
+        : FControl(control), FItem(item) {
+        FControl.FControlState.Include(item);
+    }
+    ~TStateGuard() { FControl.FControlState.Exclude(FItem); }
+    TStateGuard(const TStateGuard&) = delete;
+    TStateGuard& operator=(const TStateGuard&) = delete;
+
+private:
+    TVQCustomControl& FControl;
+    TVQControlStateItem FItem;
 };
 
 // The base of controls that show one data field.

@@ -249,7 +249,9 @@ TEST_F(FilterTest, AnUnreadablePageEndsTheRunWithItsError) {
     TVQGraphicStorage* store = NumberedStore(2 + TVQGraphicStorage::MaxCachedPages);
     TStoreHold hold{store};
     const std::shared_ptr<TVQGraphicSurface> first = store->GetPages(0); // stays readable
-    std::filesystem::resize_file(store->GetSwapFileName(), 0);
+    const std::string swap = storetest::SwapFileThroughHandle(*store);
+    ASSERT_FALSE(swap.empty());
+    std::filesystem::resize_file(swap, 0);
     TRecordingFilter filter;
     filter.SetShowProgress(false);
     EXPECT_THROW(filter.FilterPages(store), EReadError);

@@ -9,15 +9,20 @@
 #include "print_test_util.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -421,6 +426,44 @@ TEST_F(CupsPrinting, PrintersCommandDescribesEachPrinter) {
     const TRun text = RunProgram(KolvexProgram(), {"printers"});
     ASSERT_EQ(text.ExitCode, 0);
     EXPECT_NE(text.Out.find(Queue + " at cups-pdf:/\n"), std::string::npos) << text.Out;
+}
+
+// SIGTERM while the job is being handed to the queue: the job's PDF does not stay behind. A
+// stand-in "lp" that never answers holds the command at that point.
+TEST_F(CupsPrinting, TestPageCommandEndedBySignalLeavesNoJobFile) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString bin = scratch.filePath("bin"), tmp = scratch.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(tmp));
+    const QString pidFile = scratch.filePath("lp.pid");
+    {
+        QFile lp(bin + "/lp");
+        ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
+        lp.write("#!/bin/sh\necho $$ > \"$KOLVEX_LP_PID\"\nexec sleep 60\n");
+        lp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", bin + ":" + env.value("PATH"));
+    env.insert("TMPDIR", tmp);
+    env.insert("KOLVEX_LP_PID", pidFile);
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString(KolvexProgram()),
+            {"testpage", "--printer", QString::fromStdString(Queue)});
+    ASSERT_TRUE(p.waitForStarted());
+    const QStringList jobs{"kolvex-job-*.pdf"};
+    bool handedOver = false;
+    for (int tries = 0; tries < 600 && !handedOver && p.state() == QProcess::Running; ++tries) {
+        handedOver = QFileInfo(pidFile).size() > 0 && !QDir(tmp).entryList(jobs).isEmpty();
+        if (!handedOver) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(handedOver) << p.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    EXPECT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(QDir(tmp).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    QFile pid(pidFile);
+    if (pid.open(QIODevice::ReadOnly)) ::kill(pid.readAll().trimmed().toInt(), SIGKILL);
 }
 
 } // namespace

@@ -12,6 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
+#include <cstring>
+#include <fstream>
+
+#include <csignal>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace vq {
@@ -276,6 +284,169 @@ TEST_F(CliStoreTest, ErrorsGiveOneLineOnStandardErrorAndFail) {
     }
     EXPECT_FALSE(std::filesystem::exists(FTemp.Path() + "/o.rpf"));
     EXPECT_FALSE(std::filesystem::exists(FTemp.Path() + "/o.png"));
+}
+
+// Runs kolvex with an argument list (no shell), standard output into AStdout, in AFolder.
+RunResult RunProgram(const QStringList& AArgs, const QString& AStdout, const QString& AFolder,
+                     const QStringList& AEnv = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", AFolder);
+    for (const QString& kv : AEnv)
+        env.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(AFolder);
+    p.setStandardOutputFile(AStdout);
+    p.start(KOLVEX_BINARY_DIR "/cli/kolvex", AArgs);
+    if (!p.waitForFinished(60000)) return {-1, "", "did not finish"};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, "",
+            p.readAllStandardError().toStdString()};
+}
+
+// Page 2 of a three-page format-3 file gets a wrong page-stream signature; format 3 copies page
+// records unread, so the file still loads.
+std::string DamagePage2(const std::string& AFile) {
+    std::string bytes = FileBytes(AFile);
+    TVQGraphicStorage store;
+    store.LoadFromFile(AFile);
+    // Signature, macro count and macros, page count, then the offset table.
+    size_t pos = 18;
+    auto i32 = [&bytes](size_t at) {
+        int32_t v;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    const int32_t macros = i32(pos);
+    pos += 4;
+    for (int32_t m = 0; m < macros; ++m)
+        pos += 4 + static_cast<size_t>(i32(pos));
+    pos += 4;
+    const int32_t page2 = i32(pos + 4);
+    bytes[static_cast<size_t>(page2) + 4] = 'X';
+    std::ofstream(AFile, std::ios::binary | std::ios::trunc) << bytes;
+    return bytes;
+}
+
+TEST_F(CliStoreTest, DamagedPageIsNamedAndNothingIsLost) {
+    TVQGraphicStorage store;
+    for (int i = 0; i < 3; ++i)
+        store.Add(storetest::SamplePage(i));
+    const std::string file = FTemp.Path() + "/a.rpf";
+    store.SaveToFile(file);
+    const std::string bytes = DamagePage2(file);
+    const auto before = FTemp.Files();
+    const std::string quoted = "'" + file + "'";
+    for (const std::string& args :
+         {"convert " + quoted + " " + quoted + " --version 2",
+          "convert " + quoted + " '" + FTemp.Path() + "/p.png' --page 2", "info " + quoted,
+          "dump " + quoted, "dump " + quoted + " --page 2"}) {
+        SCOPED_TRACE(args);
+        const RunResult r = Run(args);
+        EXPECT_NE(r.Code, 0);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err.rfind("kolvex: " + file + ": page 2: ", 0), 0u) << r.Err;
+        EXPECT_EQ(FileBytes(file), bytes);
+        auto now = FTemp.Files();
+        std::erase_if(now, [](const std::string& n) { return n.starts_with("std"); });
+        EXPECT_EQ(now.size(), before.size());
+    }
+    // The pages that are sound still convert one by one.
+    EXPECT_EQ(Run("convert " + quoted + " '" + FTemp.Path() + "/p.png' --page 3").Code, 0);
+}
+
+TEST_F(CliStoreTest, InputMustBeARegularFile) {
+    const std::string fifo = FTemp.Path() + "/pipe.rpf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& input : {fifo, FTemp.Path()}) {
+        for (const char* command : {"info", "dump"}) {
+            const RunResult r = Run(std::string(command) + " '" + input + "'");
+            EXPECT_NE(r.Code, 0);
+            EXPECT_EQ(r.Err, "kolvex: " + input + ": not a regular file\n");
+        }
+    }
+}
+
+// A full disk (here /dev/full) fails the command with one line, whatever it prints.
+TEST_F(CliStoreTest, EveryCommandReportsAFullOutput) {
+    const QString folder = QString::fromStdString(FTemp.Path());
+    const QString v3 = QString::fromStdString(File(3));
+    const QStringList commands[] = {{"--version"},
+                                    {"--help"},
+                                    {"info", v3},
+                                    {"dump", v3},
+                                    {"papers"},
+                                    {"papers", "--json"},
+                                    {"papers", "--size", "210x297"},
+                                    {"printers"},
+                                    {"format", "0.00", "1.5"},
+                                    {"query", "--csv", KOLVEX_TEST_DATA "/csv/inferred.csv"},
+                                    {"demo", folder + "/demo"}};
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const RunResult r = RunProgram(args, "/dev/full", folder);
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_EQ(r.Err, "kolvex: cannot write the output: No space left on device\n");
+    }
+}
+
+// The library clears its log at start; the program's log lives elsewhere, so a file of that name
+// in the user's folder survives every run.
+TEST_F(CliStoreTest, RunsLeaveTheUsersFolderAlone) {
+    const std::string log = FTemp.Path() + "/vqib.log";
+    std::ofstream(log) << "the user's own file\n";
+    const QString folder = QString::fromStdString(FTemp.Path());
+    const RunResult r =
+        RunProgram({"info", QString::fromStdString(File(3))}, folder + "/stdout.txt", folder,
+                   {"TMPDIR=" + folder + "/missing"});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(FileBytes(log), "the user's own file\n");
+    for (const std::string& name : FTemp.Files())
+        EXPECT_FALSE(name.starts_with("~qz")) << name;
+}
+
+// Interrupted while it writes its output, convert leaves neither that output's temporary file
+// nor its swap file, the old output stays, and the program ends by the signal.
+TEST_F(CliStoreTest, SignalDuringConvertLeavesNoFiles) {
+    const std::string work = FTemp.Path() + "/work";
+    const std::string swap = FTemp.Path() + "/swap";
+    std::filesystem::create_directory(work);
+    std::filesystem::create_directory(swap);
+    const std::string input = work + "/big.rpf";
+    {
+        // Enough pages that writing them in version 2 (each parsed) takes a while.
+        TVQGraphicStorage store;
+        for (int i = 0; i < 40000; ++i)
+            store.Add(storetest::SamplePage(i));
+        store.SaveToFile(input);
+    }
+    const std::string output = work + "/out.rpf";
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        std::ofstream(output) << "old output";
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", QString::fromStdString(swap));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(FTemp.Path()));
+        p.setProcessEnvironment(env);
+        p.start(KOLVEX_BINARY_DIR "/cli/kolvex",
+                {"convert", QString::fromStdString(input), QString::fromStdString(output),
+                 "--version", "2"});
+        ASSERT_TRUE(p.waitForStarted());
+        // Wait until the output is being written: its temporary file stands beside it.
+        bool writing = false;
+        for (int tries = 0; tries < 60000 && !writing && p.state() == QProcess::Running; ++tries) {
+            for (const auto& e : std::filesystem::directory_iterator(work))
+                writing = writing || e.path().filename().string().starts_with(".out.rpf.");
+            if (!writing) ::usleep(500);
+        }
+        ASSERT_TRUE(writing) << "convert ended before it was interrupted";
+        ::kill(static_cast<pid_t>(p.processId()), sig);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(FileBytes(output), "old output");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work), {}), 2);
+        EXPECT_TRUE(std::filesystem::is_empty(swap));
+    }
 }
 
 } // namespace

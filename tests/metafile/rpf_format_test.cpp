@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <limits>
 
@@ -433,6 +435,25 @@ TEST_F(RpfTest, FilesOnDiskAndAFailedSaveLeavesNoFile) {
     const std::string old = FTemp.Path() + "/old.rpf";
     EXPECT_THROW(damaged.SaveToFile(old), EVQCorruptedFile);
     EXPECT_FALSE(std::filesystem::exists(old));
+    // Saving over the good file fails the same way and leaves it as it was.
+    EXPECT_THROW(damaged.SaveToFile(good), EVQCorruptedFile);
+    EXPECT_EQ(storetest::FileBytes(good), Saved(store));
+    for (const std::string& name : FTemp.Files())
+        EXPECT_FALSE(name.starts_with(".good.rpf.")) << name;
+
+    // A folder or a pipe is no prepared report, and the store stays as it was.
+    const std::string fifo = FTemp.Path() + "/pipe.rpf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {FTemp.Path(), fifo}) {
+        try {
+            loaded.LoadFromFile(name);
+            ADD_FAILURE() << name;
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot open file \"" + name + "\": not a regular file");
+        }
+        EXPECT_EQ(loaded.GetPageCount(), 3);
+    }
 }
 
 // ---- Damaged files

@@ -215,42 +215,38 @@ TEST_F(StorageTest, ClearTruncatesTheSwapFileAndKeepsTheVersion) {
     auto held = NumberedPage(0);
     store.Add(held);
     store.Add(NumberedPage(1));
-    const std::string swap = store.GetSwapFileName();
     store.Clear();
     EXPECT_EQ(store.GetPageCount(), 0);
     EXPECT_EQ(store.CachedPageCount(), 0);
     EXPECT_TRUE(store.GetMacros().Empty());
     EXPECT_EQ(store.GetFileVersion(), 2);
     EXPECT_EQ(store.GetSwapFileSize(), 0);
-    EXPECT_TRUE(std::filesystem::exists(swap));
     EXPECT_EQ(held->GetStorage(), nullptr);
     EXPECT_EQ(held->GetPageIndex(), -1);
     store.Add(NumberedPage(2));
     EXPECT_EQ(store.GetPageCount(), 1);
 }
 
-TEST_F(StorageTest, SwapFileLivesInTempDirOpenedExclusivelyAndGoesWithTheStore) {
-    std::string swap;
-    {
-        TVQGraphicStorage store;
-        EXPECT_TRUE(FTemp.Files().empty()); // created on first need
-        store.Add(NumberedPage(0));
-        swap = store.GetSwapFileName();
-        EXPECT_EQ(std::filesystem::path(swap).parent_path(), FTemp.Path());
-        EXPECT_EQ(FTemp.Files().size(), 1u);
-        EXPECT_THROW(TFileStream(swap, fmOpenRead | fmShareDenyWrite), EFOpenError);
-        EXPECT_THROW(TFileStream(swap, fmOpenReadWrite | fmShareExclusive), EFOpenError);
-    }
-    EXPECT_FALSE(std::filesystem::exists(swap));
-    EXPECT_TRUE(FTemp.Files().empty());
-}
-
-TEST_F(StorageTest, TheSwapFileIsRegisteredForRemovalAtExit) {
+TEST_F(StorageTest, TheSwapFileLeavesTheFolderAsSoonAsItIsOpenAndStillServes) {
     TVQGraphicStorage store;
-    store.Add(NumberedPage(0));
-    const std::string swap = store.GetSwapFileName();
-    ClearTempFiles(); // what module end runs, for a store that is never freed
-    EXPECT_FALSE(std::filesystem::exists(swap));
+    EXPECT_TRUE(store.GetSwapFileName().empty()); // created on first need
+    for (int i = 0; i < 8; ++i)
+        store.Add(NumberedPage(i));
+    EXPECT_EQ(std::filesystem::path(store.GetSwapFileName()).parent_path(), FTemp.Path());
+    EXPECT_TRUE(FTemp.Files().empty());
+    EXPECT_FALSE(std::filesystem::exists(store.GetSwapFileName()));
+    // Module end clears the registry; a live store keeps its pages.
+    ClearTempFiles();
+    const auto first = store.GetPages(0); // evicted, read back through the handle
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetObjectCount(), NumberedPage(0)->GetObjectCount());
+    TMemoryStream out;
+    store.SaveToStream(out);
+    TVQGraphicStorage again;
+    out.SetPosition(0);
+    again.LoadFromStream(out);
+    EXPECT_EQ(again.GetPageCount(), 8);
+    EXPECT_TRUE(FTemp.Files().empty());
 }
 
 TEST_F(StorageTest, PagesHeldAfterTheStoreIsGoneNoLongerPointAtIt) {
@@ -319,7 +315,6 @@ TEST_P(HoldTest, FreesOnlyWhenTheLastHoldGoes) {
     int destroyed = 0;
     auto* store = new CountedStorage(destroyed, c.WithOwner ? &owner : nullptr);
     store->Add(NumberedPage(0));
-    const std::string swap = store->GetSwapFileName();
     for (const char* s = c.Steps; *s; ++s) {
         ASSERT_EQ(destroyed, 0) << "used after being freed at step " << *s;
         switch (*s) {
@@ -345,7 +340,6 @@ TEST_P(HoldTest, FreesOnlyWhenTheLastHoldGoes) {
         }
     }
     EXPECT_EQ(destroyed, c.Destroyed);
-    EXPECT_EQ(std::filesystem::exists(swap), c.Destroyed == 0);
     if (destroyed == 0) delete store;
 }
 

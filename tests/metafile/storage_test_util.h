@@ -94,6 +94,19 @@ struct OldRecord {
     }
 };
 
+// The store's swap file as the process reaches it through its handle (it has no name in the
+// folder while the store is open), once everything queued is written; empty when there is none.
+inline std::string SwapFileThroughHandle(TVQGraphicStorage& store) {
+    if (store.GetSwapFileName().empty()) return {};
+    store.GetSwapFileSize(); // waits for the background writer
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+        if (!ec && target == store.GetSwapFileName() + " (deleted)") return e.path().string();
+    }
+    return {};
+}
+
 inline TMemoryStream StreamOf(const std::string& bytes) {
     return TMemoryStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }

@@ -320,6 +320,61 @@ void FillSource(TVQGraphicSurface& s) {
     s.Polyline({{60, 40}, {70, 45}});
 }
 
+// A band's surface moved onto a page gives the page the clones would have given it, font names
+// re-indexed into the page's list, and leaves the band cleared.
+TEST_F(Surface, MovingASurfaceGivesWhatCopyingGivesAndEmptiesTheSource) {
+    struct Case {
+        const char* Name;
+        TRect Dest, Source; // an empty Dest means Draw at (5, 7)
+    };
+    const Case cases[] = {
+        {"Draw", {}, {}},
+        {"SameSize", {0, 0, 100, 50}, {0, 0, 100, 50}},
+        {"Scaled", {0, 0, 200, 100}, {0, 0, 100, 50}},
+        {"Part", {100, 100, 110, 110}, {0, 0, 10, 10}},
+        {"EmptySource", {0, 0, 10, 10}, {0, 0, 0, 10}},
+    };
+    for (const Case& c : cases) {
+        auto fill = [](TVQGraphicSurface& band) {
+            FillSource(band);
+            band.GetFont().SetName("Courier New");
+            band.TextOut(40, 30, "second font");
+            band.GetFont().SetName("Arial");
+            band.TextOut(50, 30, "first font again");
+        };
+        auto page = [](TVQGraphicSurface& p) {
+            p.GetFont().SetName("Courier New"); // the page lists the names in another order
+            p.TextOut(1, 1, "page");
+        };
+        TVQGraphicSurface band, copied, moved;
+        fill(band);
+        page(copied);
+        page(moved);
+        const bool draw = c.Dest.Width() == 0 && c.Dest.Height() == 0;
+        if (draw)
+            copied.Draw(5, 7, band);
+        else
+            copied.CopyRect(c.Dest, band, c.Source);
+        if (draw)
+            moved.MoveDraw(5, 7, band);
+        else
+            moved.MoveRect(c.Dest, band, c.Source);
+        TMemoryStream a, b;
+        copied.SaveToStream(a);
+        moved.SaveToStream(b);
+        EXPECT_EQ(test::StreamBytes(b), test::StreamBytes(a)) << c.Name;
+        EXPECT_EQ(band.GetObjectCount(), 0) << c.Name;
+        EXPECT_TRUE(band.GetFonts().Empty()) << c.Name;
+        EXPECT_TRUE(band.GetMacros().Empty()) << c.Name;
+        // The band records again on its own list, and the page keeps what it was given.
+        fill(band);
+        EXPECT_EQ(band.GetFonts().Count(), 2) << c.Name;
+        TMemoryStream again;
+        moved.SaveToStream(again);
+        EXPECT_EQ(test::StreamBytes(again), test::StreamBytes(a)) << c.Name;
+    }
+}
+
 TEST_F(Surface, DrawSurfaceClonesOffsetObjectsAndAppendsMacros) {
     TVQGraphicSurface src;
     FillSource(src);

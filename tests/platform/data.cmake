@@ -1,5 +1,6 @@
 # The data layer: variants, number, date and mask formatting, locale settings, fields and the
-# data sets over memory, SQLite (a real file made by the test) and Qt item models; and the
+# data sets over memory, SQLite (a real file made by the test), PostgreSQL (a private server the
+# test starts, where one is installed) and Qt item models; and the
 # kolvex query and format commands.
 kolvex_add_test(platform_format_test
   SOURCES
@@ -18,6 +19,7 @@ kolvex_add_test(data_dataset_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dataset_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/data_internals_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dataset_postgres_test.cpp
   DEPS kolvex_data)
 
 kolvex_add_test(data_cli_test

@@ -140,6 +140,33 @@ TEST_F(KolvexQuery, ParameterThatReadsAsNumberIsBoundAsNumber) {
     }
 }
 
+// Bytes that a terminal would obey (ESC, BEL, NUL, DEL, C1 controls) are shown as JSON escapes.
+TEST_F(KolvexQuery, ControlCharactersAreEscaped) {
+    const Result r =
+        Kolvex({"query", "--db", FDb,
+                "SELECT char(27) || '[31mred' || char(7) AS a, 'x' || char(0) || "
+                "char(127) || 'y' AS b, char(155) || 'c' AS c, 'caf' || char(233) AS d"});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "a\tb\tc\td\n\\u001b[31mred\\u0007\tx\\u0000\\u007fy\t\\u009bc\tcaf\xC3\xA9\n");
+}
+
+// An endless recursive query prints its rows as it goes; the test reads a few thousand of them
+// and stops the program.
+TEST_F(KolvexQuery, RowsArePrintedAsTheyCome) {
+    QProcess p;
+    p.start(KOLVEX_BINARY_DIR "/cli/kolvex",
+            {"query", "--db", QString::fromStdString(FDb),
+             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c"});
+    QByteArray out;
+    while (out.count('\n') < 5000 && p.waitForReadyRead(20000))
+        out += p.readAllStandardOutput();
+    p.kill();
+    p.waitForFinished();
+    ASSERT_GE(out.count('\n'), 5000);
+    EXPECT_TRUE(out.startsWith("x\n1\n2\n3\n")) << out.left(40).toStdString();
+}
+
 TEST_F(KolvexQuery, CsvFile) {
     const Result r = Kolvex({"query", "--csv", KOLVEX_TEST_DATA "/csv/inferred.csv", "--mask",
                              "price=0.000", "--mask", "flag=yes;no", "--mask", "code=!\\#000"});
@@ -176,12 +203,19 @@ TEST_F(KolvexQuery, ErrorsAreOneLine) {
         {"missing parameter",
          {"query", "--db", FDb, "SELECT id FROM items WHERE id = :id"},
          "kolvex: No value for parameter 'id' (query: SELECT id FROM items WHERE id = :id)\n"},
+        {"parameter given twice",
+         {"query", "--db", FDb, "SELECT :a", "--param", "a=1", "--param", "a=2"},
+         "kolvex: --param a is given twice\n"},
         {"bad parameter",
          {"query", "--db", FDb, "SELECT 1", "--param", "=1"},
          "kolvex: --param needs NAME=VALUE\n"},
         {"parameters with CSV",
          {"query", "--csv", "x.csv", "--param", "a=1"},
          "kolvex: --param needs a query (--db)\n"},
+        {"folder as database",
+         {"query", "--db", "/tmp", "SELECT 1"},
+         "kolvex: Database file '/tmp' is not a regular file\n"},
+        {"folder as CSV", {"query", "--csv", "/tmp"}, "kolvex: /tmp: not a regular file\n"},
         {"missing database",
          {"query", "--db", "/nonexistent/x.sqlite", "SELECT 1"},
          "kolvex: Database file '/nonexistent/x.sqlite' does not exist\n"},

@@ -121,7 +121,15 @@ TEST(SqlScan, ParametersAndWritingWords) {
         {"SELECT 1; -- done\n", {}, 0, "SELECT", "", false},
         {"SELECT 1; SELECT 2", {}, 0, "SELECT", "", true},
         {"(SELECT 1) UNION (SELECT 2)", {}, 0, "(", "", false},
-        {"SELECT * FROM t FOR UPDATE", {}, 0, "SELECT", "UPDATE", false},
+        // Writing words count where a statement starts; elsewhere they are names.
+        {"SELECT * FROM t FOR UPDATE", {}, 0, "SELECT", "", false},
+        {"SELECT copy, set, lock FROM t WHERE (lock = 1)", {}, 0, "SELECT", "", false},
+        {"WITH d AS (DELETE FROM t RETURNING *) SELECT * FROM d", {}, 0, "WITH", "DELETE", false},
+        {"WITH a(x) AS (SELECT 1), b AS (SELECT 2) SELECT * FROM a, b", {}, 0, "WITH", "", false},
+        {"SELECT * INTO copy FROM t", {}, 0, "SELECT", "INTO", false},
+        // SQLite's other parameter signs, and PostgreSQL's dollar quotes.
+        {"SELECT @a, $b, :a FROM t", {"a", "b"}, 0, "SELECT", "", false},
+        {"SELECT $q$it's; DELETE$q$, $$:x$$ FROM t", {}, 0, "SELECT", "", false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.Sql);
@@ -132,6 +140,13 @@ TEST(SqlScan, ParametersAndWritingWords) {
         EXPECT_EQ(s.WritingWord, r.Writing);
         EXPECT_EQ(s.MoreStatements, r.More);
     }
+    // The driver gets every named parameter in the one form it binds, and the first statement.
+    EXPECT_EQ(ScanSql("SELECT @a, $b, ':c' WHERE x = :a; -- end").Statement,
+              "SELECT :a, :b, ':c' WHERE x = :a");
+    // Elsewhere "@" is a user variable and "$1" a positional parameter of the server.
+    EXPECT_TRUE(ScanSql("SELECT @rows, $1", false).Names.empty());
+    EXPECT_EQ(ScanSql("SELECT FTS3_Tokenizer ('simple')").RefusedFunction, "fts3_tokenizer");
+    EXPECT_EQ(ScanSql("SELECT fts3_tokenizer AS name FROM t").RefusedFunction, "");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/platform/exception.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -146,6 +147,68 @@ TEST_F(DataSetTest, SqlFileReadsTypedFieldsAndDisplayTexts) {
     EXPECT_DOUBLE_EQ(ds.FieldByName("born").GetAsDateTime(), -30701); // 1815-12-10
 }
 
+// What a walk sees of every field: its display text, the value's kind and the value as text.
+Table Values(TDataSet& ds) {
+    Table t = {ClassNames(ds)};
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        std::vector<std::string> row;
+        for (int i = 0; i < ds.GetFieldCount(); ++i) {
+            const Variant v = ds.GetField(i).GetValue();
+            row.push_back(ds.GetField(i).GetDisplayText() + "|" +
+                          std::to_string(static_cast<int>(v.Type())) + "|" +
+                          (v.IsNull() ? "" : v.AsString()));
+        }
+        t.push_back(row);
+    }
+    return t;
+}
+
+TEST_F(DataSetTest, SqliteReadDirectlyGivesWhatQtSqlGives) {
+    // Values stored in other classes than their columns declare, as SQLite allows.
+    Exec("CREATE TABLE mixed (i INTEGER, r REAL, t TEXT, d DATE, b BOOLEAN, m MONEY, s CHAR(3))");
+    Exec("INSERT INTO mixed VALUES ('abc', 3, 42, 2460000.5, 'true', '12.5', 7)");
+    Exec("INSERT INTO mixed VALUES (1.5, 'x', 2.25, 1700000000, 'no', 3, X'414243')");
+    Exec("INSERT INTO mixed VALUES (9223372036854775807, -0.0, '', '2024-02-30', 2, NULL, '')");
+    struct Query {
+        const char* Sql;
+        std::vector<std::pair<std::string, Variant>> Params;
+        bool Direct;
+    };
+    const std::vector<Query> queries = {
+        {"SELECT * FROM people ORDER BY id", {}, true},
+        {"SELECT * FROM mixed", {}, true},
+        {"SELECT p.name AS \"who\", m.* FROM people p, mixed m WHERE p.id >= :low",
+         {{"low", 2}},
+         true},
+        {"SELECT name FROM people WHERE name = ? OR salary > ?",
+         {{"1", "Ada Lovelace"}, {"2", 1.5}},
+         true},
+        // Columns of expressions take their types from Qt's driver.
+        {"SELECT id * 2, upper(name) FROM people", {}, false},
+        // Dates are bound through Qt's driver, in its text form.
+        {"SELECT id FROM people WHERE born < :d", {{"d", Variant::FromDateTime(0)}}, false},
+    };
+    for (const Query& q : queries) {
+        Table seen[2];
+        for (int direct = 0; direct < 2; ++direct) {
+            TVQSqlDataSet ds;
+            ds.SetDatabaseFile(FFile);
+            ds.SetSqliteDirect(direct == 1);
+            ds.SetSQL(q.Sql);
+            for (const auto& [name, value] : q.Params)
+                ds.SetParam(name, value);
+            ds.Open();
+            EXPECT_EQ(ds.ReadsSqliteDirectly(), direct == 1 && q.Direct) << q.Sql;
+            seen[direct] = Values(ds);
+            // Walked twice: going back to the start runs the statement again.
+            EXPECT_EQ(Values(ds), seen[direct]) << q.Sql;
+            EXPECT_EQ(ds.GetRecordCount(), static_cast<int>(seen[direct].size()) - 1) << q.Sql;
+        }
+        EXPECT_GT(seen[0].size(), 1u) << q.Sql;
+        EXPECT_EQ(seen[1], seen[0]) << q.Sql;
+    }
+}
+
 TEST_F(DataSetTest, SqlCursorRules) {
     TVQSqlDataSet ds;
     ds.SetDatabaseFile(FFile);
@@ -257,6 +320,17 @@ TEST_F(DataSetTest, ParametersAreBoundNeverSpliced) {
     positional.SetParam("2", 3);
     positional.Open();
     EXPECT_EQ(positional.FieldByName("n").GetAsInteger(), 2);
+
+    // SQLite's "@name" and "$name" are parameters as well, bound by name.
+    TVQSqlDataSet signs;
+    signs.SetDatabaseFile(FFile);
+    signs.SetSQL("SELECT count(*) AS n FROM people WHERE id >= @low AND id <= $high");
+    EXPECT_EQ(signs.GetParamNames(), (std::vector<std::string>{"low", "high"}));
+    signs.SetParam("@low", 1);
+    signs.SetParam("high", 2);
+    signs.Open();
+    EXPECT_EQ(signs.FieldByName("n").GetAsInteger(), 2);
+    EXPECT_EQ(signs.GetRecordCount(), 1);
 
     struct Row {
         const char* Name;
@@ -388,6 +462,8 @@ TEST_F(DataSetTest, NothingIsEverWritten) {
         {"select into", "SELECT * INTO copy FROM people",
          "Only queries that read are allowed; the query contains INTO"},
         {"empty", "  -- nothing\n", "Empty query"},
+        {"native pointer", "SELECT hex(fts3_tokenizer('simple'))",
+         "The function fts3_tokenizer() is not allowed"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);
@@ -412,6 +488,58 @@ TEST_F(DataSetTest, NothingIsEverWritten) {
     ok.Open();
     EXPECT_EQ(ok.FieldByName("update").GetDisplayText(), "Adb Lovelbce");
     EXPECT_EQ(ok.FieldByName("w").GetDisplayText(), "DELETE");
+    // Columns named like writing statements are only names.
+    ok.Close();
+    Exec("CREATE TABLE stock (copy INTEGER, \"set\" TEXT, lock INTEGER)");
+    Exec("INSERT INTO stock VALUES (2, 'a', 0)");
+    TVQSqlDataSet names;
+    names.SetDatabaseFile(FFile);
+    names.SetSQL("SELECT copy, \"set\", lock FROM stock WHERE lock = 0");
+    names.Open();
+    EXPECT_EQ(names.FieldByName("copy").GetAsInteger(), 2);
+}
+
+// Reading creates nothing beside the database, also in WAL mode; a WAL file that a writer keeps
+// open is still read.
+TEST_F(DataSetTest, ReadingCreatesNoFilesBesideAWalDatabase) {
+    const QString file = FDir.filePath("wal.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "test.wal");
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("PRAGMA journal_mode=WAL") && q.next());
+        ASSERT_EQ(q.value(0).toString(), "wal");
+        ASSERT_TRUE(q.exec("CREATE TABLE t (x INTEGER)"));
+        ASSERT_TRUE(q.exec("INSERT INTO t VALUES (1)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("test.wal");
+    ASSERT_FALSE(QFile::exists(file + "-wal"));
+    TVQSqlDataSet ds;
+    ds.SetDatabaseFile(file.toStdString());
+    ds.SetSQL("SELECT count(*) AS n FROM t");
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName("n").GetAsInteger(), 1);
+    EXPECT_FALSE(QFile::exists(file + "-wal"));
+    EXPECT_FALSE(QFile::exists(file + "-shm"));
+    ds.Close();
+    EXPECT_EQ(QDir(FDir.path()).entryList({"wal.sqlite*"}), QStringList{"wal.sqlite"});
+
+    // A writer holds the database open; its rows are still in the WAL file.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "test.wal");
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("INSERT INTO t VALUES (2)"));
+        ASSERT_TRUE(QFile::exists(file + "-wal"));
+        ds.Open();
+        EXPECT_EQ(ds.FieldByName("n").GetAsInteger(), 2);
+        ds.Close();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("test.wal");
 }
 
 TEST_F(DataSetTest, SqlErrorsNameTheDriverMessageAndTheQuery) {

@@ -1,7 +1,10 @@
 // Value types: rectangle intersection and the resolution of system colours.
+#include "kolvex/platform/graphics.h"
 #include "kolvex/platform/types.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vq {
 namespace {
@@ -64,6 +67,69 @@ TEST(Colors, SystemColoursResolveToTheFixedPalette) {
         SCOPED_TRACE(row.Name);
         EXPECT_EQ(ColorToRGB(row.Color), row.Expected);
     }
+}
+
+} // namespace
+} // namespace vq
+
+namespace vq {
+namespace {
+
+// Recording compares change counters, so an equal value must not count as a change, and any
+// other value must.
+TEST(AttributeChanges, EqualValuesChangeNothingOthersDo) {
+    struct Step {
+        const char* Name;
+        std::function<void(TPen&, TBrush&, TFont&)> Set;
+    };
+    const Step equal[] = {
+        {"pen colour", [](TPen& p, TBrush&, TFont&) { p.SetColor(clBlack); }},
+        {"pen width", [](TPen& p, TBrush&, TFont&) { p.SetWidth(1); }},
+        {"pen style", [](TPen& p, TBrush&, TFont&) { p.SetStyle(psSolid); }},
+        {"pen mode", [](TPen& p, TBrush&, TFont&) { p.SetMode(pmCopy); }},
+        {"brush colour", [](TPen&, TBrush& b, TFont&) { b.SetColor(clWhite); }},
+        {"brush style", [](TPen&, TBrush& b, TFont&) { b.SetStyle(bsSolid); }},
+        {"font name", [](TPen&, TBrush&, TFont& f) { f.SetName("Arial"); }},
+        {"font size", [](TPen&, TBrush&, TFont& f) { f.SetSize(10); }},
+        {"font style", [](TPen&, TBrush&, TFont& f) { f.SetStyle({}); }},
+        {"font colour", [](TPen&, TBrush&, TFont& f) { f.SetColor(clBlack); }},
+        {"font pitch", [](TPen&, TBrush&, TFont& f) { f.SetPitch(fpDefault); }},
+        {"font charset", [](TPen&, TBrush&, TFont& f) { f.SetCharset(DEFAULT_CHARSET); }},
+        {"assigned equals", [](TPen& p, TBrush& b, TFont& f) {
+             p.Assign(TPen());
+             b.Assign(TBrush());
+             f.Assign(TFont());
+         }}};
+    const auto changes = [](const Step& s) {
+        TPen pen;
+        TBrush brush;
+        TFont font;
+        s.Set(pen, brush, font);
+        return pen.ChangeCount() + brush.ChangeCount() + font.ChangeCount();
+    };
+    for (const Step& s : equal)
+        EXPECT_EQ(changes(s), 0u) << s.Name;
+    const Step other[] = {
+        {"font name case", [](TPen&, TBrush&, TFont& f) { f.SetName("ARIAL"); }},
+        // Height -13 is what size 10 gives, but a height set in pixels is drawn differently.
+        {"font height", [](TPen&, TBrush&, TFont& f) { f.SetHeight(-13); }},
+        {"font size", [](TPen&, TBrush&, TFont& f) { f.SetSize(11); }},
+        {"pen width", [](TPen& p, TBrush&, TFont&) { p.SetWidth(2); }},
+        {"brush style", [](TPen&, TBrush& b, TFont&) { b.SetStyle(bsClear); }},
+        {"assigned font", [](TPen&, TBrush&, TFont& f) {
+             TFont bold;
+             bold.SetStyle({fsBold});
+             f.Assign(bold);
+         }}};
+    for (const Step& s : other)
+        EXPECT_EQ(changes(s), 1u) << s.Name;
+    // A font of another resolution assigned with the same point size is the same font.
+    TFont print;
+    print.SetPixelsPerInch(300);
+    TFont screen; // 96 pixels per inch
+    const uint32_t before = print.ChangeCount();
+    print.Assign(screen);
+    EXPECT_EQ(print.ChangeCount(), before);
 }
 
 } // namespace

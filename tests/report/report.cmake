@@ -2,4 +2,5 @@
 kolvex_add_test(report_control_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/control_test.cpp ${CMAKE_CURRENT_LIST_DIR}/appearance_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/report_classes_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/site_test.cpp
   DEPS kolvex_report)

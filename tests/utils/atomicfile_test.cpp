@@ -104,7 +104,18 @@ TEST(AtomicFile, ReplacementKeepsPermissionsAndLinks) {
     ScratchDir::Write(real, "old");
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(real, link);
+    // Run as root, the owner of the old file stays the owner.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    }
     vq::WriteFileAtomically(link, "new");
+    if (root) {
+        struct stat st;
+        ASSERT_EQ(::stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ScratchDir::Read(real), "new");
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,

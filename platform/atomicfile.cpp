@@ -1,9 +1,9 @@
 // All-or-nothing file writing: a temporary file beside the target, renamed over it when complete.
-#include "kolvex/utils/atomicfile.h"
+#include "kolvex/platform/atomicfile.h"
 #include "kolvex/platform/exception.h"
+#include "kolvex/platform/exitcleanup.h"
 #include "kolvex/platform/stream.h"
-#include "kolvex/utils/tempfiles.h"
-#include "kolvex/utils/tempfiles_p.h"
+#include "kolvex/platform/stream_p.h"
 
 #include <cerrno>
 #include <climits>
@@ -63,35 +63,16 @@ public:
     ~TWriteStream() override { Close(); }
 
     int64_t Read(void* ABuffer, int64_t ACount) override {
-        int64_t done = 0;
-        auto* p = static_cast<uint8_t*>(ABuffer);
-        while (done < ACount) {
-            const ssize_t n = ::read(FHandle, p + done, static_cast<size_t>(ACount - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += n;
-        }
-        return done;
+        return ReadHandle(FHandle, ABuffer, ACount);
     }
     int64_t Write(const void* ABuffer, int64_t ACount) override {
-        int64_t done = 0;
-        const auto* p = static_cast<const uint8_t*>(ABuffer);
-        while (done < ACount) {
-            const ssize_t n = ::write(FHandle, p + done, static_cast<size_t>(ACount - done));
-            if (n < 0 && errno == EINTR) continue;
-            // The system's reason is worth more than a short count: "No space left on device".
-            if (n < 0) RaiseWrite(FFileName, errno);
-            if (n == 0) RaiseWrite(FFileName, ENOSPC);
-            done += n;
-        }
+        const int64_t done = WriteHandle(FHandle, ABuffer, ACount);
+        // The system's reason is worth more than a short count: "No space left on device".
+        if (done < ACount) RaiseWrite(FFileName, errno != 0 ? errno : ENOSPC);
         return done;
     }
     int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override {
-        const int whence = AOrigin == soBeginning ? SEEK_SET
-                           : AOrigin == soCurrent ? SEEK_CUR
-                                                  : SEEK_END;
-        const off_t r = ::lseek(FHandle, static_cast<off_t>(AOffset), whence);
-        return r < 0 ? -1 : static_cast<int64_t>(r);
+        return SeekHandle(FHandle, AOffset, AOrigin);
     }
     void SetSize(int64_t ASize) override {
         if (::ftruncate(FHandle, static_cast<off_t>(ASize)) != 0) RaiseWrite(FFileName, errno);
@@ -138,10 +119,12 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& AFileName)
     // A name of at most NAME_MAX bytes whatever the target's: ".<start of base>.<number>.tmp".
     const std::string base = BaseOf(FTargetName).substr(0, 200);
     const std::string prefix = FolderOf(FTargetName) + "/." + base + ".";
+    static thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<int32_t> number(0, 2147483646);
     int handle = -1;
+    const TExitCleanupSignalsHeld held; // until the new file is noted for removal
     for (int attempt = 0; attempt < 1000 && handle < 0; ++attempt) {
-        std::string name = prefix + std::to_string(number(TempNameGenerator())) + ".tmp";
+        std::string name = prefix + std::to_string(number(generator)) + ".tmp";
         handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (handle >= 0) {
             FTempName = std::move(name);
@@ -150,10 +133,16 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& AFileName)
         }
     }
     if (handle < 0) RaiseCreate(AFileName, "No free temporary name beside it.");
-    RegisterTempFile(FTempName);
+    RegisterExitCleanupFile(FTempName);
     FStream = std::make_unique<TWriteStream>(handle, FFileName);
-    // The replacement keeps the permissions of the file it replaces.
-    if (exists) ::fchmod(handle, st.st_mode & 07777);
+    // The replacement keeps the owner (where we may give it) and permissions of the file it
+    // replaces; the owner first, as changing it clears set-id bits.
+    if (exists) {
+        const bool otherOwner = st.st_uid != ::geteuid() || st.st_gid != ::getegid();
+        // Refused unless we are root: the new file is then ours, as any file we create.
+        if (otherOwner && ::fchown(handle, st.st_uid, st.st_gid) != 0) errno = 0;
+        ::fchmod(handle, st.st_mode & 07777);
+    }
 }
 
 TAtomicFileWriter::~TAtomicFileWriter() {
@@ -173,7 +162,7 @@ void TAtomicFileWriter::Commit() {
         if (!FTempName.empty()) {
             if (::rename(FTempName.c_str(), FTargetName.c_str()) != 0)
                 RaiseCreate(FFileName, Reason(errno));
-            UnregisterTempFile(FTempName);
+            UnregisterExitCleanupFile(FTempName);
             FTempName.clear();
             // The new name itself made durable; a folder that refuses this changes nothing.
             const int folder = ::open(FolderOf(FTargetName).c_str(), O_RDONLY | O_CLOEXEC);
@@ -192,7 +181,7 @@ void TAtomicFileWriter::Discard() {
     FStream.reset();
     if (FTempName.empty()) return;
     ::unlink(FTempName.c_str());
-    UnregisterTempFile(FTempName);
+    UnregisterExitCleanupFile(FTempName);
     FTempName.clear();
 }
 

@@ -1,0 +1,73 @@
+// The byte buffer every piece of the PDF writer appends to, and the number formats of the file:
+// numbers go through std::to_chars, never through the user's locale.
+#pragma once
+
+#include "kolvex/platform/types.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vq {
+
+// Pixels at 96 per inch to PDF points.
+constexpr double PDF_PixelsToPoints(double APixels) {
+    return APixels / 96.0 * 72.0;
+}
+
+// A growing byte buffer. Lines end with CR LF.
+class TVQPDFBuffer {
+public:
+    void Append(std::string_view s) { FData.append(s); }
+    void Append(char c) { FData.push_back(c); }
+    void AppendInt(int64_t v);
+    // Fixed point with four decimals, rounded, trailing zeros and a trailing point removed:
+    // 12.5 -> "12.5", 3 -> "3", -0.75 -> "-0.75".
+    void AppendFloat(double v);
+    // Points of a pixel length.
+    void AppendPoints(double APixels) { AppendFloat(PDF_PixelsToPoints(APixels)); }
+    // A colour byte as a fraction of 255.
+    void AppendColorByte(uint8_t v);
+    void AppendRGB(uint8_t r, uint8_t g, uint8_t b) {
+        AppendColorByte(r);
+        Append(' ');
+        AppendColorByte(g);
+        Append(' ');
+        AppendColorByte(b);
+    }
+    void EndLine() { FData.append("\r\n", 2); }
+    void Line(std::string_view s) {
+        Append(s);
+        EndLine();
+    }
+
+    size_t Size() const { return FData.size(); }
+    bool Empty() const { return FData.empty(); }
+    const std::string& Data() const { return FData; }
+    std::string& Data() { return FData; }
+    void Clear() { FData.clear(); }
+    void Reserve(size_t n) { FData.reserve(n); }
+
+private:
+    std::string FData;
+};
+
+// The formatting routines of the writer as texts.
+std::string PDF_FloatToStr(double AValue);
+std::string PDF_IndirectObjStr(int32_t AObject);
+std::string PDF_Zeros(int64_t AValue, int AWidth);
+// "D:" and the local date and time as YYYYMMDDHHMMSS, without time zone.
+std::string PDF_CurrentDateTimeStr();
+
+// Recorded 8-bit text inside a PDF string: "(", ")" and "\" get a backslash, bytes below 32
+// and 127 become three-digit octal escapes; all other bytes stay (WinAnsiEncoding).
+void PDF_EncodeText(std::string_view AText, TVQPDFBuffer& AOut);
+std::string PDF_EncodeText(std::string_view AText);
+
+// A host text (UTF-8) for the document information dictionary: made Windows-1252, "(" and ")"
+// escaped, a backslash kept only where it starts a valid escape (so a text may carry escapes of
+// its own), and every byte outside printable ASCII written as the octal escape of its
+// PDFDocEncoding code.
+std::string PDF_EncodeInfoText(std::string_view AUtf8);
+
+} // namespace vq

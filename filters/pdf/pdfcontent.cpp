@@ -1,0 +1,573 @@
+// Page content of the PDF writer: path, colour, clipping, text and image operators for the
+// recorded objects of one page (PDF 1.7, 8.5 paths, 8.6 colour, 9.4 text objects).
+#include "kolvex/filters/pdf/pdfcontent.h"
+
+#include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/metavcl.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/graphics.h"
+#include "kolvex/platform/stream.h"
+#include "kolvex/platform/stringlist.h"
+#include "kolvex/platform/textmeasure.h"
+#include "kolvex/utils/justify.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <numbers>
+
+namespace vq {
+
+int32_t TVQPDFTextFace::Width(std::string_view AText) const {
+    double w = 0;
+    for (unsigned char c : AText)
+        w += Advances[c];
+    return static_cast<int32_t>(std::lround(std::min(w, 2.0e9)));
+}
+
+int32_t TVQPDFTextFace::WidthWithBlank(std::string_view AText) const {
+    double w = Advances[' '];
+    for (unsigned char c : AText)
+        w += Advances[c];
+    return static_cast<int32_t>(std::lround(std::min(w, 2.0e9)));
+}
+
+TVQPDFFaceCache::TVQPDFFaceCache() : FOwner(std::this_thread::get_id()) {}
+
+const TVQPDFTextFace& TVQPDFFaceCache::Make(const TRequest& ARequest) {
+    TFont font;
+    font.SetName(ARequest.Name);
+    font.SetSize(ARequest.Size);
+    TFontStyles styles;
+    if (ARequest.Style & 1) styles.Include(fsBold);
+    if (ARequest.Style & 2) styles.Include(fsItalic);
+    font.SetStyle(styles);
+    font.SetPitch(ARequest.Fixed ? fpFixed : fpDefault);
+    const TFontFace& platform = FontFace(font, 96);
+    auto face = std::make_unique<TVQPDFTextFace>();
+    face->Advances = platform.Advances();
+    face->LineHeight = platform.LineHeight();
+    face->Baseline = platform.BaselineOffset();
+    return *FFaces.emplace(ARequest.Key, std::move(face)).first->second;
+}
+
+const TVQPDFTextFace& TVQPDFFaceCache::Face(const std::string& AName, int32_t ASize, uint8_t AStyle,
+                                            bool AFixed) {
+    TRequest request{AName, AName, ASize, static_cast<uint8_t>(AStyle & 3), AFixed};
+    for (char& c : request.Key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    request.Key += '\0';
+    request.Key += std::to_string(ASize);
+    request.Key += static_cast<char>('0' + request.Style + (AFixed ? 4 : 0));
+    std::unique_lock<std::mutex> hold(FLock);
+    auto it = FFaces.find(request.Key);
+    if (it != FFaces.end()) return *it->second;
+    if (std::this_thread::get_id() == FOwner) return Make(request);
+    const std::string key = request.Key;
+    FRequests.push_back(std::move(request));
+    FPending = true;
+    hold.unlock();
+    if (OnRequest) OnRequest();
+    hold.lock();
+    FMade.wait(hold, [&] { return FStopped || FFaces.count(key) != 0; });
+    if (FStopped) throw EAbort();
+    return *FFaces.find(key)->second;
+}
+
+void TVQPDFFaceCache::Serve() {
+    std::lock_guard<std::mutex> hold(FLock);
+    for (const TRequest& r : FRequests)
+        if (FFaces.count(r.Key) == 0) Make(r);
+    FRequests.clear();
+    FPending = false;
+    FMade.notify_all();
+}
+
+void TVQPDFFaceCache::Stop() {
+    std::lock_guard<std::mutex> hold(FLock);
+    FStopped = true;
+    FMade.notify_all();
+}
+
+void TVQPDFComposedPage::Clear() {
+    Width = Height = 0;
+    Content.clear();
+    Refs.clear();
+    Fonts.clear();
+    Images.clear();
+}
+
+namespace {
+
+uint8_t StyleOf(uint8_t AStyleBits) {
+    return AStyleBits & (mfsBold | mfsItalic);
+}
+
+// The recorded size in whole points as the screen shows it: the font's pixels per inch over 96.
+int32_t PointSize(const TVQMetaFont& AFont) {
+    const int32_t ppi = AFont.GetPixelsPerInch() != 0 ? AFont.GetPixelsPerInch() : 96;
+    const double size = static_cast<double>(AFont.GetSize()) * ppi / 96.0;
+    return static_cast<int32_t>(std::nearbyint(std::clamp(size, -1.0e6, 1.0e6)));
+}
+
+void PenSetup(TVQPDFBuffer& o, const TVQMetaPen& APen) {
+    const bool clear = APen.GetStyle() == mpsClear;
+    // A pen of width 0 is drawn one pixel wide by the canvas, so it is here too.
+    o.AppendPoints(clear ? 0 : std::max<int32_t>(1, APen.GetWidth()));
+    o.Line(" w");
+    o.Line("0 J");
+    switch (APen.GetStyle()) {
+    case mpsClear:
+        break;
+    case mpsDash:
+        o.Line("[3] 0 d");
+        break;
+    case mpsDot:
+        o.Line("[1] 0 d");
+        break;
+    case mpsDashDot:
+        o.Line("[2 1] 0 d");
+        break;
+    case mpsDashDotDot:
+        o.Line("[3 5] 6 d");
+        break;
+    default:
+        o.Line("[] 0 d");
+        break;
+    }
+    const TVQMetaColor c = APen.GetColor();
+    o.AppendRGB(c.Red, c.Green, c.Blue);
+    o.Line(" RG");
+}
+
+void FillColor(TVQPDFBuffer& o, const TVQMetaColor& c) {
+    o.AppendRGB(c.Red, c.Green, c.Blue);
+    o.Line(" rg");
+}
+
+bool Clear(const TVQMetaPen& APen) {
+    return APen.GetStyle() == mpsClear;
+}
+bool Clear(const TVQMetaBrush& ABrush) {
+    return ABrush.GetStyle() == mbsClear;
+}
+
+// The operator that paints a path the way the canvas paints the shape.
+const char* PaintOp(bool AFill, bool AStroke, bool AEvenOdd) {
+    if (AFill && AStroke) return AEvenOdd ? "b*" : "b";
+    if (AFill) return AEvenOdd ? "f*" : "f";
+    return "s";
+}
+
+} // namespace
+
+void TVQPDFPageComposer::Point(int32_t AX, int32_t AY) {
+    FOut.AppendPoints(AX);
+    FOut.Append(' ');
+    FOut.AppendPoints(static_cast<double>(FHeight) - AY);
+}
+
+void TVQPDFPageComposer::Bounds(double ALeft, double ATop, double ARight, double ABottom) {
+    FOut.AppendPoints(ALeft);
+    FOut.Append(' ');
+    FOut.AppendPoints(FHeight - ABottom);
+    FOut.Append(' ');
+    FOut.AppendPoints(ARight - ALeft);
+    FOut.Append(' ');
+    FOut.AppendPoints(ABottom - ATop);
+}
+
+uint32_t TVQPDFPageComposer::FontIndex(const std::string& AName, uint8_t AStyle) {
+    auto& fonts = FPage->Fonts;
+    for (size_t i = 0; i < fonts.size(); ++i)
+        if (fonts[i].Style == AStyle && SameText(fonts[i].Name, AName))
+            return static_cast<uint32_t>(i);
+    fonts.push_back({AName, AStyle});
+    return static_cast<uint32_t>(fonts.size() - 1);
+}
+
+const TVQPDFTextFace& TVQPDFPageComposer::FaceOf(const TVQTextObject& AText, int32_t ASize) {
+    const TVQMetaFont& f = AText.GetFont();
+    // A size below one point is measured at one point.
+    ASize = std::max(ASize, 1);
+    const std::string name = f.GetName();
+    FKey.assign(name);
+    FKey += '\0';
+    FKey.append(reinterpret_cast<const char*>(&ASize), sizeof ASize);
+    FKey += static_cast<char>(StyleOf(f.GetStyle()) + (f.GetPitch() == mfpFixed ? 4 : 0));
+    auto it = FLocalFaces.find(FKey);
+    if (it != FLocalFaces.end()) return *it->second;
+    const TVQPDFTextFace& face =
+        FFaces.Face(name, ASize, StyleOf(f.GetStyle()), f.GetPitch() == mfpFixed);
+    FLocalFaces.emplace(FKey, &face);
+    return face;
+}
+
+void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList* AStoreMacros) {
+    const AnsiString& raw = AText.GetText();
+    const AnsiString translated =
+        raw.find('{') == AnsiString::npos
+            ? AnsiString()
+            : TranslateMacros(raw, &AText.GetSurface()->GetMacros(), AStoreMacros);
+    const AnsiString& text = raw.find('{') == AnsiString::npos ? raw : translated;
+    // Texts too tall to draw are left out, as on the canvas.
+    const int32_t size = PointSize(AText.GetFont());
+    if (std::abs(static_cast<double>(size)) * 96.0 / 72.0 > MaxPlaybackFontPixels) return;
+    const TVQPDFTextFace& face = FaceOf(AText, size);
+    const TVQMetaRect& r = AText.GetBoundsRect();
+    const int64_t L = r.Left, T = r.Top, R = r.Right, B = r.Bottom;
+
+    // Placed as the canvas places it, so that the file and the preview agree: half a blank in
+    // from the start, right and centred texts measured with one blank after them.
+    const int64_t blank = face.Width(" ");
+    const int64_t h = blank / 2;
+    const int64_t w = face.WidthWithBlank(text);
+    const int64_t ht = face.LineHeight;
+    int64_t x, y;
+    switch (AText.GetAlignment()) {
+    case mtaRight:
+        x = h + (R - w);
+        break;
+    case mtaCenter:
+        x = h + (L + R - w) / 2;
+        break;
+    default:
+        x = h + AText.GetOrigin().X;
+        break;
+    }
+    switch (AText.GetLayout()) {
+    case mtlBottom:
+        y = B - ht;
+        break;
+    case mtlCenter:
+        y = (T + B - ht) / 2;
+        break;
+    default:
+        y = AText.GetOrigin().Y;
+        break;
+    }
+
+    // Justified text gets the blanks the canvas inserts, so words land where they do there.
+    AnsiString justified;
+    const AnsiString* shown = &text;
+    if (AText.GetAlignment() == mtaJustify) {
+        justified = text;
+        int position = static_cast<int>(justified.size());
+        int64_t width = face.WidthWithBlank(justified);
+        while (width <= R - x) {
+            if (!IterateJustification(justified, position)) break;
+            const int64_t widened = face.WidthWithBlank(justified);
+            if (widened <= width) break;
+            width = widened;
+        }
+        shown = &justified;
+    }
+
+    TVQPDFBuffer& o = FOut;
+    o.Line("q");
+    FillColor(o, AText.GetFont().GetColor());
+    if ((AText.GetTextFlags() & mtfUnclipped) == 0) {
+        // Widened by the width of a digit on the side the text runs to, so that a viewer's font
+        // of slightly other widths is not cut.
+        const int64_t w1 = face.Width("1");
+        int64_t cl = L, cr = R;
+        switch (AText.GetAlignment()) {
+        case mtaLeft:
+            cr = R + w1;
+            break;
+        case mtaRight:
+            cl = L - w1;
+            break;
+        default:
+            cl = L - w1 / 2;
+            cr = R + w1 / 2;
+            break;
+        }
+        Bounds(static_cast<double>(cl), static_cast<double>(T), static_cast<double>(cr),
+               static_cast<double>(B));
+        o.Line(" re");
+        o.Line("W n");
+    }
+    o.Line("BT");
+    o.Append("/F");
+    FPage->Refs.push_back(
+        {o.Size(), FontIndex(AText.GetFont().GetName(), AText.GetFont().GetStyle()), false});
+    o.Append(' ');
+    o.AppendInt(size);
+    o.Line(" Tf");
+    o.AppendPoints(static_cast<double>(x));
+    o.Append(' ');
+    o.AppendPoints(static_cast<double>(FHeight - y - face.Baseline));
+    o.Line(" Td");
+    o.Append('(');
+    PDF_EncodeText(*shown, o);
+    o.Line(") Tj");
+    o.Line("ET");
+    const uint8_t style = AText.GetFont().GetStyle();
+    if (style & (mfsUnderline | mfsStrikeOut)) {
+        // Lines of the font's style, at the usual places of a sans face: underline a tenth of
+        // the size below the baseline, strike-out a quarter above it.
+        const double baseline = static_cast<double>(FHeight - y - face.Baseline);
+        const double px = size * 96.0 / 72.0; // the size in pixels
+        const TVQMetaColor c = AText.GetFont().GetColor();
+        o.AppendPoints(std::max(1.0, px * 0.07));
+        o.Line(" w");
+        o.Line("0 J");
+        o.Line("[] 0 d");
+        o.AppendRGB(c.Red, c.Green, c.Blue);
+        o.Line(" RG");
+        const double end = static_cast<double>(x) + face.Width(*shown);
+        for (const auto& [bit, offset] : {std::pair{mfsUnderline, -0.1}, {mfsStrikeOut, 0.26}}) {
+            if ((style & bit) == 0) continue;
+            o.AppendPoints(static_cast<double>(x));
+            o.Append(' ');
+            o.AppendPoints(baseline + px * offset);
+            o.Append(" m ");
+            o.AppendPoints(end);
+            o.Append(' ');
+            o.AppendPoints(baseline + px * offset);
+            o.Line(" l S");
+        }
+    }
+    o.Line("Q");
+}
+
+void TVQPDFPageComposer::DrawImage(const TVQImageObject& AImage) {
+    const TVQMetaRect& r = AImage.GetBoundsRect();
+    if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+    TVQPDFImageData data;
+    if (!MakePDFImage(AImage.GetData(), FOptions.ImageFormat, data)) return;
+    FPage->Images.push_back(std::move(data));
+    TVQPDFBuffer& o = FOut;
+    o.Line("q");
+    o.Append("1 0 0 1 ");
+    Point(r.Left, r.Bottom);
+    o.Line(" cm");
+    o.AppendPoints(static_cast<double>(r.Right) - r.Left);
+    o.Append(" 0 0 ");
+    o.AppendPoints(static_cast<double>(r.Bottom) - r.Top);
+    o.Line(" 0 0 cm");
+    o.Append("/Image");
+    FPage->Refs.push_back({o.Size(), static_cast<uint32_t>(FPage->Images.size() - 1), true});
+    o.Line(" Do");
+    o.Line("Q");
+}
+
+void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringList* AStoreMacros,
+                                 TVQPDFComposedPage& AOut) {
+    AOut.Clear();
+    FPage = &AOut;
+    FOut.Data().swap(AOut.Content);
+    FOut.Clear();
+    FHeight = APage.GetHeight();
+    AOut.Width = APage.GetWidth();
+    AOut.Height = APage.GetHeight();
+    TVQPDFBuffer& o = FOut;
+    int clipDepth = 0;
+    const int count = APage.GetObjectCount();
+    for (int i = 0; i < count; ++i) {
+        const TVQGraphicObject& object = *APage.GetObjects(i);
+        const TVQMetaRect& r = object.GetBoundsRect();
+        switch (object.Kind()) {
+        case gkPixel: {
+            o.Line("0 w");
+            o.Line("0 J");
+            FillColor(o, static_cast<const TVQPixelObject&>(object).GetColor());
+            Bounds(r.Left, r.Top, std::max<double>(r.Right, r.Left + 1.0),
+                   std::max<double>(r.Bottom, r.Top + 1.0));
+            o.Line(" re");
+            o.Line("f");
+            break;
+        }
+        case gkLine: {
+            const auto& line = static_cast<const TVQLineObject&>(object);
+            if (Clear(line.GetPen())) break;
+            PenSetup(o, line.GetPen());
+            Point(line.GetFromPoint().X, line.GetFromPoint().Y);
+            o.Line(" m");
+            Point(line.GetToPoint().X, line.GetToPoint().Y);
+            o.Line(" l");
+            o.Line("S");
+            break;
+        }
+        case gkRectangle: {
+            const auto& rect = static_cast<const TVQRectangleObject&>(object);
+            const bool fill = !Clear(rect.GetBrush()), stroke = !Clear(rect.GetPen());
+            if ((!fill && !stroke) || r.Right <= r.Left || r.Bottom <= r.Top) break;
+            PenSetup(o, rect.GetPen());
+            if (fill) {
+                FillColor(o, rect.GetBrush().GetColor());
+                Bounds(r.Left, r.Top, r.Right, r.Bottom);
+                o.Line(" re");
+                o.Line("f");
+            }
+            if (stroke) {
+                // The canvas centres the outline on the edge pixels (an inside frame lies within).
+                const double in = rect.GetPen().GetStyle() == mpsInsideFrame
+                                      ? std::max<int32_t>(1, rect.GetPen().GetWidth()) / 2.0
+                                      : 0.5;
+                Bounds(r.Left + in, r.Top + in, r.Right - in, r.Bottom - in);
+                o.Line(" re");
+                o.Line("S");
+            }
+            break;
+        }
+        case gkText:
+            DrawText(static_cast<const TVQTextObject&>(object), AStoreMacros);
+            break;
+        case gkFillRect: {
+            const auto& fillRect = static_cast<const TVQFillRectObject&>(object);
+            if (Clear(fillRect.GetBrush()) || r.Right <= r.Left || r.Bottom <= r.Top) break;
+            o.Line("0 w");
+            FillColor(o, fillRect.GetBrush().GetColor());
+            Bounds(r.Left, r.Top, r.Right, r.Bottom);
+            o.Line(" re");
+            o.Line("f");
+            break;
+        }
+        case gkEllipse: {
+            const auto& ellipse = static_cast<const TVQEllipseObject&>(object);
+            const bool fill = !Clear(ellipse.GetBrush()), stroke = !Clear(ellipse.GetPen());
+            if ((!fill && !stroke) || r.Right <= r.Left || r.Bottom <= r.Top) break;
+            PenSetup(o, ellipse.GetPen());
+            if (fill) FillColor(o, ellipse.GetBrush().GetColor());
+            const double cx = (static_cast<double>(r.Left) + r.Right) / 2;
+            const double cy = (static_cast<double>(r.Top) + r.Bottom) / 2;
+            const double rx = (static_cast<double>(r.Right) - r.Left) / 2;
+            const double ry = (static_cast<double>(r.Bottom) - r.Top) / 2;
+            for (int k = 0; k < 36; ++k) {
+                const double a = k * 2 * std::numbers::pi / 36;
+                o.AppendPoints(cx + std::cos(a) * rx);
+                o.Append(' ');
+                o.AppendPoints(FHeight - (cy + std::sin(a) * ry));
+                o.Append(k == 0 ? " m " : " l ");
+            }
+            o.Line(PaintOp(fill, stroke, false));
+            break;
+        }
+        case gkPolygon: {
+            const auto& polygon = static_cast<const TVQPolygonObject&>(object);
+            const bool fill = !Clear(polygon.GetBrush()), stroke = !Clear(polygon.GetPen());
+            const auto& points = polygon.GetPoints();
+            if (points.size() < 3 || (!fill && !stroke)) break;
+            PenSetup(o, polygon.GetPen());
+            if (fill) FillColor(o, polygon.GetBrush().GetColor());
+            for (size_t k = 0; k < points.size(); ++k) {
+                Point(points[k].X, points[k].Y);
+                o.Line(k == 0 ? " m " : " l ");
+            }
+            // The canvas fills polygons with the even-odd rule.
+            o.Line(PaintOp(fill, stroke, true));
+            break;
+        }
+        case gkPolyline: {
+            const auto& polyline = static_cast<const TVQPolylineObject&>(object);
+            const auto& points = polyline.GetPoints();
+            if (points.size() < 2 || Clear(polyline.GetPen())) break;
+            PenSetup(o, polyline.GetPen());
+            for (size_t k = 0; k < points.size(); ++k) {
+                Point(points[k].X, points[k].Y);
+                o.Line(k == 0 ? " m " : " l ");
+            }
+            o.Line("S");
+            break;
+        }
+        case gkImage:
+            DrawImage(static_cast<const TVQImageObject&>(object));
+            break;
+        case gkSetClipRect:
+            o.Line("q");
+            ++clipDepth;
+            // A clip of no extent leaves the canvas unclipped.
+            if (r.Right != r.Left && r.Bottom != r.Top) {
+                Bounds(r.Left, r.Top, r.Right, r.Bottom);
+                o.Line(" re");
+                o.Line("W n");
+            }
+            break;
+        case gkResetClipRect:
+            if (clipDepth > 0) {
+                o.Line("Q");
+                --clipDepth;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    while (clipDepth-- > 0)
+        o.Line("Q");
+    AOut.Content.swap(o.Data());
+    FPage = nullptr;
+}
+
+void WriteBitmapData(const uint8_t* APixels, int32_t AWidth, int32_t AHeight, int64_t AStride,
+                     std::string& AOut) {
+    static const char hex[] = "0123456789ABCDEF";
+    const size_t pixels = static_cast<size_t>(AWidth) * static_cast<size_t>(AHeight);
+    AOut.reserve(AOut.size() + pixels * 6 + pixels / 14 * 2 + 8);
+    int column = 0;
+    for (int32_t y = 0; y < AHeight; ++y) {
+        const uint8_t* row = APixels + y * AStride;
+        for (int32_t x = 0; x < AWidth; ++x) {
+            const uint8_t* p = row + 4 * x;
+            const char digits[6] = {hex[p[2] >> 4], hex[p[2] & 15], hex[p[1] >> 4],
+                                    hex[p[1] & 15], hex[p[0] >> 4], hex[p[0] & 15]};
+            AOut.append(digits, 6);
+            column += 6;
+            if (column >= 80) {
+                AOut.append("\r\n", 2);
+                column = 0;
+            }
+        }
+    }
+    AOut.append(">\r\n", 3);
+}
+
+bool MakePDFImage(const AnsiString& AData, TVQPDFFilterImageFormat AFormat, TVQPDFImageData& AOut) {
+    const std::unique_ptr<TGraphic> picture = FromMetaGraphic(AData);
+    if (!picture || picture->Empty()) return false;
+    // Transparent parts show the white page, as on the canvas.
+    QImage image(picture->GetWidth(), picture->GetHeight(), QImage::Format_RGB32);
+    if (image.isNull()) throw EInvalidGraphic("Out of memory for a picture of the PDF file");
+    const QImage source = picture->ToImage();
+    if (source.hasAlphaChannel()) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.drawImage(0, 0, source);
+    } else {
+        image = source.convertToFormat(QImage::Format_RGB32);
+    }
+    AOut.Width = image.width();
+    AOut.Height = image.height();
+    AOut.Stream.clear();
+    switch (AFormat) {
+    case ifBitmap:
+    case ifOriginal: // recorded pictures are bitmaps or icons, never JPEG files
+        AOut.Jpeg = false;
+        WriteBitmapData(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                        AOut.Stream);
+        break;
+    case ifJPeg: {
+        AOut.Jpeg = true;
+        TBitmap bitmap;
+        bitmap.Assign(image);
+        TJPEGImage jpeg;
+        jpeg.SetPixelFormat(jf8Bit);
+        jpeg.Assign(bitmap);
+        TMemoryStream stream;
+        jpeg.SaveToStream(stream);
+        AOut.Stream.assign(reinterpret_cast<const char*>(stream.Memory()),
+                           static_cast<size_t>(stream.GetSize()));
+        AOut.Stream.append("\r\n", 2);
+        break;
+    }
+    default:
+        throw Exception("Unknown imageformat");
+    }
+    return true;
+}
+
+} // namespace vq

@@ -1,0 +1,145 @@
+// Page content of the PDF writer: the operators for every recorded object kind and for clipping,
+// composed from one page into a buffer of its own, so that pages can be composed on worker
+// threads and written in page order. Font and image numbers depend on the pages before, so the
+// content holds places for them that the document fills in when it writes the page.
+#pragma once
+
+#include "kolvex/filters/pdf/pdfbuffer.h"
+#include "kolvex/platform/types.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace vq {
+
+class TStringList;
+class TVQGraphicSurface;
+class TVQImageObject;
+class TVQTextObject;
+
+enum TVQPDFFilterImageFormat { ifBitmap, ifJPeg, ifOriginal };
+
+// The text measures the writer places text with: those of the canvas that plays pages back
+// (per-font advance tables at 96 pixels per inch).
+struct TVQPDFTextFace {
+    std::array<double, 256> Advances{};
+    int32_t LineHeight = 0;
+    int32_t Baseline = 0; // from the top of the text cell
+    int32_t Width(std::string_view AText) const;
+    // The width of the text followed by one blank, as the canvas measures it.
+    int32_t WidthWithBlank(std::string_view AText) const;
+};
+
+// Faces shared by the threads that compose pages. The platform's fonts belong to the thread
+// that made the cache: a face another thread needs is made there, when that thread serves the
+// requests (it does while it waits for composed pages), and each face is copied out once.
+class TVQPDFFaceCache {
+public:
+    TVQPDFFaceCache();
+    // Name as recorded, size in points, style bits (bold 1, italic 2), fixed pitch.
+    const TVQPDFTextFace& Face(const std::string& AName, int32_t ASize, uint8_t AStyle,
+                               bool AFixed);
+
+    // For the owning thread: whether other threads wait for faces, and making them.
+    bool Pending() const { return FPending.load(); }
+    void Serve();
+    // Called when a request arrives, to wake the owning thread.
+    std::function<void()> OnRequest;
+    // Releases waiting threads with EAbort (the document is being abandoned).
+    void Stop();
+
+private:
+    struct TRequest {
+        std::string Key, Name;
+        int32_t Size;
+        uint8_t Style;
+        bool Fixed;
+    };
+    const TVQPDFTextFace& Make(const TRequest& ARequest);
+
+    std::thread::id FOwner;
+    std::mutex FLock;
+    std::condition_variable FMade;
+    std::vector<TRequest> FRequests;
+    std::atomic<bool> FPending{false};
+    bool FStopped = false;
+    std::unordered_map<std::string, std::unique_ptr<TVQPDFTextFace>> FFaces;
+};
+
+// One image XObject's payload: RGB samples as hexadecimal text (with the end marker) or a JPEG
+// file.
+struct TVQPDFImageData {
+    bool Jpeg = false;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::string Stream;
+};
+
+// A page's content with the places of the font and image numbers still open.
+struct TVQPDFComposedPage {
+    struct TRef {
+        size_t Offset;  // where the number goes in Content
+        uint32_t Index; // into Fonts or Images
+        bool Image;
+    };
+    struct TFontUse {
+        std::string Name; // as recorded
+        uint8_t Style;    // style bits of the recorded font
+    };
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::string Content;
+    std::vector<TRef> Refs;
+    std::vector<TFontUse> Fonts;
+    std::vector<TVQPDFImageData> Images;
+    void Clear();
+};
+
+struct TVQPDFComposeOptions {
+    TVQPDFFilterImageFormat ImageFormat = ifJPeg;
+};
+
+// Composes pages; one composer per thread.
+class TVQPDFPageComposer {
+public:
+    TVQPDFPageComposer(TVQPDFFaceCache& AFaces, TVQPDFComposeOptions AOptions)
+        : FFaces(AFaces), FOptions(AOptions) {}
+    // The content of APage, flipped against the page's own height. AStoreMacros are the
+    // report-wide macros for texts (may be nullptr).
+    void Compose(const TVQGraphicSurface& APage, const TStringList* AStoreMacros,
+                 TVQPDFComposedPage& AOut);
+
+private:
+    const TVQPDFTextFace& FaceOf(const TVQTextObject& AText, int32_t ASize);
+    void DrawText(const TVQTextObject& AText, const TStringList* AStoreMacros);
+    void DrawImage(const TVQImageObject& AImage);
+    uint32_t FontIndex(const std::string& AName, uint8_t AStyle);
+    void Point(int32_t AX, int32_t AY);
+    void Bounds(double ALeft, double ATop, double ARight, double ABottom);
+
+    TVQPDFFaceCache& FFaces;
+    TVQPDFComposeOptions FOptions;
+    TVQPDFComposedPage* FPage = nullptr;
+    TVQPDFBuffer FOut;
+    int32_t FHeight = 0;
+    std::string FKey;
+    std::unordered_map<std::string, const TVQPDFTextFace*> FLocalFaces;
+};
+
+// The image XObject payload of recorded image data; false when the data hold no picture (or a
+// picture of zero size). A damaged picture raises the picture reader's error.
+bool MakePDFImage(const AnsiString& AData, TVQPDFFilterImageFormat AFormat, TVQPDFImageData& AOut);
+// RGB samples of 32-bit pixels (blue, green, red, alpha rows) as the hexadecimal stream data.
+void WriteBitmapData(const uint8_t* APixels, int32_t AWidth, int32_t AHeight, int64_t AStride,
+                     std::string& AOut);
+
+} // namespace vq

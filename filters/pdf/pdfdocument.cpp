@@ -1,0 +1,477 @@
+// The document level of the PDF writer: numbering, fonts, images, resources, page tree.
+#include "kolvex/filters/pdf/pdfdocument.h"
+
+#include "kolvex/metafile/metavcl.h"
+#include "kolvex/platform/ansi.h"
+#include "kolvex/platform/graphics.h"
+#include "kolvex/platform/stringlist.h"
+#include "kolvex/platform/textmeasure.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QRawFont>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace vq {
+
+namespace {
+
+constexpr std::array<const char*, 14> kStandardFonts = {
+    "Courier",          "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique",
+    "Helvetica",        "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
+    "Symbol",           "Times-Roman",    "Times-Bold",        "Times-Italic",
+    "Times-BoldItalic", "ZapfDingbats"};
+
+int StandardFontIndex(std::string_view AName) {
+    for (size_t i = 0; i < kStandardFonts.size(); ++i)
+        if (SameText(AName, kStandardFonts[i])) return static_cast<int>(i);
+    return -1;
+}
+
+// The standard variant of a plain family for bold and italic: Courier, Helvetica and
+// Times-Roman have four faces each, at indexes 0, 4 and 9.
+AnsiString StandardVariant(int AIndex, const AnsiString& AName, uint8_t AStyle) {
+    const int style = AStyle & 3; // bold 1, italic 2
+    if (style == 0 || (AIndex != 0 && AIndex != 4 && AIndex != 9)) return AName;
+    return kStandardFonts[static_cast<size_t>(AIndex + style)];
+}
+
+std::string LowerKey(const std::string& AName, uint8_t AStyle) {
+    std::string k = AName;
+    for (char& c : k)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    k += '\0';
+    k += static_cast<char>(AStyle);
+    return k;
+}
+
+TFontStyles Styles(uint8_t AStyle) {
+    return TFontStyles::FromBits(AStyle & mfsAllStyles);
+}
+
+// A TrueType file built from the face's own tables (Apple TrueType Reference Manual, "The font
+// directory"), for faces whose file cannot be embedded as it is.
+std::string FontFileFromTables(const QRawFont& ARaw) {
+    static constexpr const char* kTags[] = {"OS/2", "cmap", "cvt ", "fpgm", "glyf", "head", "hhea",
+                                            "hmtx", "loca", "maxp", "name", "post", "prep"};
+    struct Table {
+        const char* Tag;
+        QByteArray Data;
+    };
+    std::vector<Table> tables;
+    for (const char* tag : kTags) {
+        QByteArray data = ARaw.fontTable(tag);
+        if (!data.isEmpty()) tables.push_back({tag, std::move(data)});
+    }
+    auto has = [&](const char* tag) {
+        return std::any_of(tables.begin(), tables.end(),
+                           [&](const Table& t) { return std::string_view(t.Tag) == tag; });
+    };
+    if (!has("glyf") || !has("loca") || !has("head") || !has("hmtx") || !has("maxp")) return {};
+    std::string out;
+    auto u16 = [&](uint32_t v) {
+        out.push_back(static_cast<char>(v >> 8));
+        out.push_back(static_cast<char>(v));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v >> 16);
+        u16(v & 0xFFFF);
+    };
+    const uint32_t n = static_cast<uint32_t>(tables.size());
+    uint32_t power = 1, log2 = 0;
+    while (power * 2 <= n) {
+        power *= 2;
+        ++log2;
+    }
+    u32(0x00010000);
+    u16(n);
+    u16(power * 16);
+    u16(log2);
+    u16(n * 16 - power * 16);
+    uint32_t offset = 12 + 16 * n;
+    for (const Table& t : tables) {
+        const auto* p = reinterpret_cast<const uint8_t*>(t.Data.constData());
+        const uint32_t len = static_cast<uint32_t>(t.Data.size());
+        uint32_t sum = 0;
+        for (uint32_t i = 0; i < len; i += 4) {
+            uint32_t word = 0;
+            for (uint32_t k = 0; k < 4; ++k)
+                word = (word << 8) | (i + k < len ? p[i + k] : 0);
+            sum += word;
+        }
+        out.append(t.Tag, 4);
+        u32(sum);
+        u32(offset);
+        u32(len);
+        offset += (len + 3) & ~3u;
+    }
+    for (const Table& t : tables) {
+        out.append(t.Data.constData(), static_cast<size_t>(t.Data.size()));
+        out.append(static_cast<size_t>((4 - t.Data.size() % 4) % 4), '\0');
+    }
+    return out;
+}
+
+} // namespace
+
+std::string PDFFontProgram(const std::string& AFontName, uint8_t AStyle) {
+    TFont font;
+    font.SetName(AFontName);
+    font.SetSize(750);
+    font.SetStyle(Styles(AStyle & (mfsBold | mfsItalic)));
+    const TFontFace& face = FontFace(font, 96);
+    if (!face.RawFont().isValid()) return {};
+    // The file the face was loaded from, when it is a single TrueType font; collections and
+    // other outlines are rebuilt from the face's tables (or not embedded without 'glyf').
+    if (!face.FileName().empty()) {
+        QFile file(QString::fromStdString(face.FileName()));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            if (bytes.size() > 12 &&
+                (bytes.startsWith(QByteArray("\x00\x01\x00\x00", 4)) || bytes.startsWith("true")))
+                return bytes.toStdString();
+        }
+    }
+    return FontFileFromTables(face.RawFont());
+}
+
+std::string PDFNameChars(std::string_view AName) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : AName) {
+        const bool delimiter = c == '(' || c == ')' || c == '<' || c == '>' || c == '[' ||
+                               c == ']' || c == '{' || c == '}' || c == '/' || c == '%' || c == '#';
+        if (c < 33 || c > 126 || delimiter) {
+            out.push_back('#');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+TVQPDFDocument::TVQPDFDocument(TVQPDFObjectWriter::TSink ASink)
+    : FontMetrics(FontGetMetrics), FWriter(std::move(ASink)) {}
+
+void TVQPDFDocument::BeginDoc(const TVQPDFDocumentInfoTexts& AInfo, int32_t APrintWidth,
+                              int32_t APrintHeight) {
+    FWriter.Reset();
+    FPages.clear();
+    FImages.clear();
+    FFonts.clear();
+    FFontIndex.clear();
+    FPrintWidth = APrintWidth;
+    FPrintHeight = APrintHeight;
+    TVQPDFObjectWriter& w = FWriter;
+    w.Writeln("%PDF-1.2");
+
+    FInfoObjAt = w.BeginObj(0);
+    w.Write("/CreationDate(");
+    w.Write(PDF_CurrentDateTimeStr());
+    w.Writeln(")");
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"/Title(", &AInfo.Title},     {"/Subject(", &AInfo.Subject},
+        {"/Author(", &AInfo.Author},   {"/Keywords(", &AInfo.KeyWords},
+        {"/Creator(", &AInfo.Creator}, {"/Producer(", &AInfo.Producer}};
+    for (const auto& [key, value] : fields)
+        if (!value->empty()) {
+            w.Write(key);
+            w.Write(PDF_EncodeInfoText(*value));
+            w.Writeln(")");
+        }
+    w.EndObj();
+
+    FCatalogObjAt = w.BeginObj(0);
+    w.Writeln("/Type/Catalog");
+    FPageTreeObjAt = w.ReservObj();
+    w.Writeln("/Pages ", PDF_IndirectObjStr(FPageTreeObjAt));
+    w.EndObj();
+    FResourcesObjAt = w.ReservObj();
+}
+
+int32_t TVQPDFDocument::GetFontId(const std::string& AName, uint8_t AStyle) {
+    std::string key = LowerKey(AName, AStyle);
+    auto it = FFontIndex.find(key);
+    if (it != FFontIndex.end()) return it->second;
+    AnsiString pdfName = Utf8ToAnsi(AName);
+    if (pdfName.size() > 127) pdfName.resize(127);
+    FFonts.push_back({AName, std::move(pdfName), AStyle, FWriter.ReservObj()});
+    const int32_t id = static_cast<int32_t>(FFonts.size());
+    FFontIndex.emplace(std::move(key), id);
+    return id;
+}
+
+void TVQPDFDocument::WriteImage(const TVQPDFImageData& AImage) {
+    TVQPDFObjectWriter& w = FWriter;
+    TVQPDFBuffer& b = w.Buffer();
+    const int32_t length = w.ReservObj();
+    FImages.push_back(w.BeginObj(0));
+    if (AImage.Jpeg) {
+        w.Writeln("/Type/XObject/Subtype/Image");
+    } else {
+        w.Writeln("/Type/XObject");
+        w.Writeln("/Subtype/Image");
+    }
+    w.Write("/Width ");
+    b.AppendInt(AImage.Width);
+    b.EndLine();
+    w.Write("/Height ");
+    b.AppendInt(AImage.Height);
+    b.EndLine();
+    w.Writeln("/ColorSpace/DeviceRGB");
+    w.Writeln("/BitsPerComponent 8");
+    w.Writeln("/Length ", PDF_IndirectObjStr(length));
+    w.Writeln(AImage.Jpeg ? "/Filter/DCTDecode" : "/Filter [/ASCIIHexDecode]");
+    const int64_t s = w.BeginStream();
+    w.Write(AImage.Stream);
+    const int64_t e = w.EndStream();
+    w.WriteLengthObj(length, e - s);
+}
+
+void TVQPDFDocument::WritePage(const TVQPDFComposedPage& APage) {
+    TVQPDFObjectWriter& w = FWriter;
+    TVQPDFBuffer& b = w.Buffer();
+    FImageNumbers.clear();
+    for (const TVQPDFImageData& image : APage.Images) {
+        WriteImage(image);
+        FImageNumbers.push_back(static_cast<int32_t>(FImages.size()));
+    }
+
+    FPages.push_back(w.BeginObj(0));
+    w.Writeln("/Type/Page");
+    w.Writeln("/Parent ", PDF_IndirectObjStr(FPageTreeObjAt));
+    w.Writeln("/Resources ", PDF_IndirectObjStr(FResourcesObjAt));
+    w.Write("/MediaBox [ 0 0 ");
+    b.AppendPoints(APage.Width);
+    b.Append(' ');
+    b.AppendPoints(APage.Height);
+    w.Writeln(" ]");
+    const int32_t contents = w.ReservObj();
+    w.Writeln("/Contents ", PDF_IndirectObjStr(contents));
+    w.EndObj();
+    const int32_t length = w.ReservObj();
+    w.BeginObj(contents);
+    w.Writeln("/Length ", PDF_IndirectObjStr(length));
+    if (CompressContent) w.Writeln("/Filter/FlateDecode");
+
+    // The content with its font and image numbers, into the file or, to be compressed, aside.
+    std::string* target = &b.Data();
+    if (CompressContent) {
+        FScratch.clear();
+        target = &FScratch;
+    } else {
+        w.BeginStream();
+    }
+    const int64_t start = w.WritePos();
+    size_t from = 0;
+    char digits[16];
+    for (const TVQPDFComposedPage::TRef& ref : APage.Refs) {
+        target->append(APage.Content, from, ref.Offset - from);
+        from = ref.Offset;
+        const int32_t n =
+            ref.Image ? FImageNumbers[ref.Index]
+                      : GetFontId(APage.Fonts[ref.Index].Name, APage.Fonts[ref.Index].Style);
+        const auto r = std::to_chars(digits, digits + sizeof digits, n);
+        target->append(digits, r.ptr);
+    }
+    target->append(APage.Content, from, std::string::npos);
+
+    int64_t end;
+    if (CompressContent) {
+        const QByteArray packed = qCompress(reinterpret_cast<const uchar*>(FScratch.data()),
+                                            static_cast<qsizetype>(FScratch.size()));
+        w.BeginStream();
+        // qCompress puts the length in front of the zlib stream (RFC 1950) that FlateDecode reads.
+        const int64_t s = w.WritePos();
+        w.Write(std::string_view(packed.constData() + 4, static_cast<size_t>(packed.size() - 4)));
+        end = w.WritePos();
+        w.Writeln("");
+        w.Writeln("endstream");
+        w.Writeln("endobj");
+        w.WriteLengthObj(length, end - s);
+    } else {
+        end = w.EndStream();
+        w.WriteLengthObj(length, end - start);
+    }
+    w.Flush();
+}
+
+void TVQPDFDocument::WriteStandardFont(int32_t AIndex, const TFontEntry& AFont,
+                                       const AnsiString& ABaseName) {
+    TVQPDFObjectWriter& w = FWriter;
+    TVQPDFBuffer& b = w.Buffer();
+    w.BeginObj(AFont.FontObjAt);
+    w.Write("/Type/Font/Subtype/Type1/Name/F");
+    b.AppendInt(AIndex);
+    w.Write("/BaseFont/");
+    w.Write(PDFNameChars(ABaseName));
+    // The symbol fonts have their own built-in encodings.
+    if (!SameText(ABaseName, "Symbol") && !SameText(ABaseName, "ZapfDingbats"))
+        w.Write("/Encoding/WinAnsiEncoding");
+    b.EndLine();
+    w.EndObj();
+}
+
+void TVQPDFDocument::WriteTrueTypeFont(int32_t AIndex, const TFontEntry& AFont,
+                                       const AnsiString& ABaseName) {
+    TVQMetaFontMetrics metrics;
+    try {
+        FontMetrics(AFont.Name, Styles(AFont.Style), metrics);
+    } catch (const Exception&) {
+        // A face without readable outline metrics is shown in the standard font of its style.
+        WriteStandardFont(AIndex, AFont, StandardVariant(4, "Helvetica", AFont.Style));
+        return;
+    }
+    std::string program;
+    if (EmbedFonts) program = PDFFontProgram(AFont.Name, AFont.Style);
+
+    AnsiString base = ABaseName;
+    const bool bold = (AFont.Style & mfsBold) != 0, italic = (AFont.Style & mfsItalic) != 0;
+    if (bold && italic)
+        base += ",BoldItalic";
+    else if (bold)
+        base += ",Bold";
+    else if (italic)
+        base += ",Italic";
+    const std::string name = PDFNameChars(base);
+
+    TVQPDFObjectWriter& w = FWriter;
+    TVQPDFBuffer& b = w.Buffer();
+    const int32_t descriptor = w.ReservObj();
+    w.BeginObj(AFont.FontObjAt);
+    w.Write("/Type/Font/Subtype/TrueType/Name/F");
+    b.AppendInt(AIndex);
+    w.Writeln("/BaseFont/", name);
+    w.Write("/FirstChar ");
+    b.AppendInt(metrics.FirstChar);
+    b.EndLine();
+    w.Write("/LastChar ");
+    b.AppendInt(metrics.LastChar);
+    b.EndLine();
+    w.Writeln("/Widths [");
+    for (int32_t c = metrics.FirstChar, k = 0; c <= metrics.LastChar; ++c, ++k) {
+        if (k > 0 && k % 18 == 0) b.EndLine();
+        b.AppendInt(metrics.Widths[static_cast<size_t>(c)]);
+        b.Append(' ');
+    }
+    b.EndLine();
+    w.Writeln("]");
+    w.Writeln("/FontDescriptor ", PDF_IndirectObjStr(descriptor));
+    w.Write("/Encoding/WinAnsiEncoding");
+    b.EndLine();
+    w.EndObj();
+
+    const TVQMetaFontDescriptor& d = metrics.FontDescriptor;
+    const int32_t file = program.empty() ? 0 : w.ReservObj();
+    w.BeginObj(descriptor);
+    w.Writeln("/Type/FontDescriptor");
+    w.Writeln("/FontName/", name);
+    w.Write("/Flags ");
+    b.AppendInt(d.Flags);
+    b.EndLine();
+    w.Write("/FontBBox [ ");
+    for (int32_t v : {d.FontBBox.Left, d.FontBBox.Bottom, d.FontBBox.Right, d.FontBBox.Top}) {
+        b.AppendInt(v);
+        b.Append(' ');
+    }
+    w.Writeln("]");
+    w.Writeln("/MissingWidth 0");
+    w.Writeln("/StemV 73");
+    w.Writeln("/StemH 73");
+    w.Write("/ItalicAngle ");
+    b.AppendFloat(d.ItalicAngle / 10.0); // recorded in tenths of a degree
+    b.EndLine();
+    const std::pair<const char*, int32_t> values[] = {
+        {"/CapHeight ", d.CapHeight}, {"/XHeight ", d.XHeight},
+        {"/Ascent ", d.Ascent},       {"/Descent ", d.Descent > 0 ? -d.Descent : d.Descent},
+        {"/Leading ", d.Leading},     {"/MaxWidth ", d.MaxWidth},
+        {"/AvgWidth ", d.AvgWidth}};
+    for (const auto& [key, value] : values) {
+        w.Write(key);
+        b.AppendInt(value);
+        b.EndLine();
+    }
+    if (file != 0) w.Writeln("/FontFile2 ", PDF_IndirectObjStr(file));
+    w.EndObj();
+
+    if (file != 0) {
+        w.BeginObj(file);
+        w.Write("/Length ");
+        b.AppendInt(static_cast<int64_t>(program.size()));
+        b.EndLine();
+        w.Write("/Length1 ");
+        b.AppendInt(static_cast<int64_t>(program.size()));
+        b.EndLine();
+        w.BeginStream();
+        w.Write(program);
+        w.Writeln("");
+        w.Writeln("endstream");
+        w.Writeln("endobj");
+    }
+}
+
+void TVQPDFDocument::WriteFonts() {
+    for (size_t i = 0; i < FFonts.size(); ++i) {
+        const TFontEntry& font = FFonts[i];
+        AnsiString n;
+        for (char c : font.PDFName)
+            if (c != ' ') n.push_back(c);
+        const int index = StandardFontIndex(n);
+        if (index >= 0)
+            WriteStandardFont(static_cast<int32_t>(i + 1), font,
+                              StandardVariant(index, n, font.Style));
+        else
+            WriteTrueTypeFont(static_cast<int32_t>(i + 1), font, n);
+        FWriter.Flush();
+    }
+}
+
+void TVQPDFDocument::EndDoc() {
+    WriteFonts();
+    TVQPDFObjectWriter& w = FWriter;
+    TVQPDFBuffer& b = w.Buffer();
+    w.BeginObj(FResourcesObjAt);
+    w.Writeln("/ProcSet [ /PDF/Text/ImageB ]");
+    w.Writeln("/Font <<");
+    for (size_t i = 0; i < FFonts.size(); ++i) {
+        w.Write("/F");
+        b.AppendInt(static_cast<int64_t>(i) + 1);
+        w.Writeln(" ", PDF_IndirectObjStr(FFonts[i].FontObjAt));
+    }
+    w.Writeln(">>");
+    w.Writeln("/XObject <<");
+    for (size_t i = 0; i < FImages.size(); ++i) {
+        w.Write("/Image");
+        b.AppendInt(static_cast<int64_t>(i) + 1);
+        w.Writeln(" ", PDF_IndirectObjStr(FImages[i]));
+    }
+    w.Writeln(">>");
+    w.EndObj();
+
+    w.BeginObj(FPageTreeObjAt);
+    w.Writeln("/Type/Pages");
+    w.Write("/Count ");
+    b.AppendInt(static_cast<int64_t>(FPages.size()));
+    b.EndLine();
+    w.Write("/MediaBox [ 0 0 ");
+    b.AppendPoints(FPrintWidth);
+    b.Append(' ');
+    b.AppendPoints(FPrintHeight);
+    w.Writeln(" ]");
+    w.Write("/Kids [ ");
+    for (int32_t page : FPages) {
+        b.AppendInt(page);
+        w.Write(" 0 R ");
+        w.Flush();
+    }
+    w.Writeln("]");
+    w.EndObj();
+    w.WriteXRefAndTrailer(FCatalogObjAt, FInfoObjAt);
+}
+
+} // namespace vq

@@ -1,0 +1,740 @@
+// Sites: alignment of children, auto-size, the own surface and its copy onto the parent's.
+#include "kolvex/report/site.h"
+
+#include "kolvex/metafile/metarecords.h"
+#include "kolvex/platform/ansi.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/utils/rounding.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vq {
+
+namespace {
+
+TVQCustomControl* AsElement(TControl* control) {
+    return dynamic_cast<TVQCustomControl*>(control);
+}
+
+// The alignment a child counts with: its own, or the platform alignment of a host control.
+TVQControlAlign AlignOf(TControl* child) {
+    if (const TVQCustomControl* e = AsElement(child)) return e->GetAlign();
+    switch (child->GetAlign()) {
+    case alTop:
+        return faTop;
+    case alBottom:
+        return faBottom;
+    case alLeft:
+        return faLeft;
+    case alRight:
+        return faRight;
+    case alClient:
+        return faClient;
+    default:
+        return faNone;
+    }
+}
+
+// Order weights: printable controls and panels first, then bands by type, sub-details beside
+// the bands of their positioning, groups after column headers, anything else last.
+int OrderWeight(TControl* child) {
+    const TVQCustomControl* e = AsElement(child);
+    if (!e) return 100;
+    if (!e->IsSite() || e->IsPanel()) return 0;
+    if (e->IsBand() && e->GetSortedBandType() >= 0) return (e->GetSortedBandType() + 1) * 10;
+    if (e->IsSubDetail() && e->GetSortedBandType() >= 0)
+        return (e->GetSortedBandType() + 1) * 10 + 1;
+    if (e->IsGroup()) return 32;
+    return 100;
+}
+
+// Whether child goes before other in the list of an alignment.
+bool Precedes(TControl* child, TControl* other, TVQControlAlign align) {
+    const int wc = OrderWeight(child), wo = OrderWeight(other);
+    if (wc != wo) return wc < wo;
+    const TVQCustomControl* ec = AsElement(child);
+    const TVQCustomControl* eo = AsElement(other);
+    if (ec && eo && ec->IsBand() && eo->IsBand() && ec->GetGroupIndex() != eo->GetGroupIndex())
+        return ec->GetGroupIndex() < eo->GetGroupIndex();
+    const int32_t cl = child->GetLeft(), ct = child->GetTop();
+    const int32_t ol = other->GetLeft(), ot = other->GetTop();
+    switch (align) {
+    case faLeft:
+    case faLeftMost:
+    case faClient:
+    case faCenter:
+    case faCenterTop:
+    case faCenterBottom:
+    case faClientTop:
+    case faClientBottom:
+    case faWidth:
+    case faLeftOnly:
+        return cl < ol;
+    case faRight:
+    case faRightMost:
+    case faRightOnly:
+        return cl > ol;
+    case faTop:
+    case faCenterLeft:
+    case faCenterRight:
+    case faClientLeft:
+    case faClientRight:
+    case faHeight:
+    case faTopOnly:
+        return ct < ot;
+    case faBottom:
+    case faBottomOnly:
+        return ct > ot;
+    case faLeftTop:
+        return cl < ol && ct < ot;
+    case faRightTop:
+        return cl > ol && ct < ot;
+    case faLeftBottom:
+        return cl < ol && ct > ot;
+    case faRightBottom:
+        return cl > ol && ct > ot;
+    case faNone:
+        return false;
+    }
+    return false;
+}
+
+void Place(TControl* child, int32_t left, int32_t top, int32_t width, int32_t height) {
+    child->SetBounds(left, top, width, height);
+}
+
+// Equal shares of a length, the last one taking what is left.
+int32_t Share(int32_t length, int count, int index, int32_t position, int32_t end) {
+    return index == count - 1 ? end - position : length / count;
+}
+
+} // namespace
+
+TVQCustomSite::TVQCustomSite(TComponent* owner)
+    : TVQCustomControl(owner), FBackground(std::make_unique<TVQBackground>(this)),
+      FDegrade(std::make_unique<TVQDegradeEffect>(this)),
+      FInsideMargins(std::make_unique<TVQMargins>(this)),
+      FMargins(std::make_unique<TVQMargins>(this)),
+      FSurface(std::make_unique<TVQGraphicSurface>()) {}
+
+TVQCustomSite::~TVQCustomSite() = default;
+
+void TVQCustomSite::SetBackground(std::unique_ptr<TVQBackground> background) {
+    if (!background || background.get() == FBackground.get()) return;
+    FBackground = std::move(background);
+    FBackground->SetParentSite(this);
+    Invalidate();
+}
+
+void TVQCustomSite::SetDegrade(std::unique_ptr<TVQDegradeEffect> degrade) {
+    if (!degrade || degrade.get() == FDegrade.get()) return;
+    FDegrade = std::move(degrade);
+    FDegrade->SetParentSite(this);
+    Invalidate();
+}
+
+void TVQCustomSite::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+    TVQCustomControl::SetBounds(left, top, width, height);
+    FPrintSize = Point(GetWidth(), GetHeight());
+}
+
+// Rectangles.
+
+TRect TVQCustomSite::Inset(TRect r, const TRect& by) const {
+    r.Left += by.Left;
+    r.Top += by.Top;
+    r.Right -= by.Right;
+    r.Bottom -= by.Bottom;
+    return r;
+}
+
+void TVQCustomSite::CalcMarginalPixels(TRect& pixels) const {
+    pixels = FMargins->Pixels();
+}
+
+TRect TVQCustomSite::CalcMarginalRect() const {
+    TRect size, pixels;
+    CalcSizeRect(size);
+    CalcMarginalPixels(pixels);
+    return Inset(size, pixels);
+}
+
+TRect TVQCustomSite::CalcBordersPixels() const {
+    const int32_t w = std::max(FBorders->GetWidth(), 0);
+    return Rect(FBorders->CanDrawLeft() ? w : 0, FBorders->CanDrawTop() ? w : 0,
+                FBorders->CanDrawRight() ? w : 0, FBorders->CanDrawBottom() ? w : 0);
+}
+
+TRect TVQCustomSite::CalcBordersRect() const {
+    return Inset(CalcMarginalRect(), CalcBordersPixels());
+}
+
+TRect TVQCustomSite::CalcClientPixels() const {
+    return FInsideMargins->Pixels();
+}
+
+TRect TVQCustomSite::GetClientRect() const {
+    return Inset(CalcBordersRect(), CalcClientPixels());
+}
+
+void TVQCustomSite::CalcWastedPixels(TRect& pixels) const {
+    TRect size;
+    CalcSizeRect(size);
+    const TRect client = GetClientRect();
+    pixels = Rect(client.Left - size.Left, client.Top - size.Top, size.Right - client.Right,
+                  size.Bottom - client.Bottom);
+}
+
+void TVQCustomSite::CalcPrintSizeRect(TRect& rect) const {
+    rect = Rect(0, 0, FPrintSize.X, FPrintSize.Y);
+}
+
+TRect TVQCustomSite::CalcPrintMarginalPixels() const {
+    TRect pixels;
+    CalcMarginalPixels(pixels);
+    return pixels;
+}
+
+TRect TVQCustomSite::CalcPrintMarginalRect() const {
+    TRect size;
+    CalcPrintSizeRect(size);
+    return Inset(size, CalcPrintMarginalPixels());
+}
+
+TRect TVQCustomSite::CalcPrintBordersPixels() const {
+    return CalcBordersPixels();
+}
+
+TRect TVQCustomSite::CalcPrintBordersRect() const {
+    return Inset(CalcPrintMarginalRect(), CalcPrintBordersPixels());
+}
+
+TRect TVQCustomSite::CalcPrintClientPixels() const {
+    return CalcClientPixels();
+}
+
+void TVQCustomSite::CalcPrintClientRect(TRect& rect) const {
+    rect = Inset(CalcPrintBordersRect(), CalcPrintClientPixels());
+}
+
+TRect TVQCustomSite::CalcPrintWastedPixels() const {
+    TRect size, client;
+    CalcPrintSizeRect(size);
+    CalcPrintClientRect(client);
+    return Rect(client.Left - size.Left, client.Top - size.Top, size.Right - client.Right,
+                size.Bottom - client.Bottom);
+}
+
+void TVQCustomSite::CalcPrintBoundsRect(TRect& rect) const {
+    rect = Rect(FPrintPosition.X, FPrintPosition.Y, FPrintPosition.X + FPrintSize.X,
+                FPrintPosition.Y + FPrintSize.Y);
+}
+
+TPoint TVQCustomSite::CalcGlobalPrintPosition() const {
+    TPoint p = FPrintPosition;
+    if (const auto* site = dynamic_cast<const TVQCustomSite*>(FindParentSite())) {
+        const TPoint above = site->CalcGlobalPrintPosition();
+        p.X += above.X;
+        p.Y += above.Y;
+    }
+    return p;
+}
+
+TRect TVQCustomSite::CalcPrintWastedPixelsSum() const {
+    TRect sum = CalcPrintWastedPixels();
+    if (const auto* pager = dynamic_cast<const TVQCustomSite*>(FindParentPager())) {
+        const TRect above = pager->CalcPrintWastedPixelsSum();
+        sum = Rect(sum.Left + above.Left, sum.Top + above.Top, sum.Right + above.Right,
+                   sum.Bottom + above.Bottom);
+    }
+    return sum;
+}
+
+void TVQCustomSite::CalcEffectiveRect(TRect& rect) const {
+    CalcSizeRect(rect);
+}
+
+// Alignment.
+
+void TVQCustomSite::AlignControls(const TRect& rect) {
+    std::array<std::vector<TControl*>, ControlAlignCount> lists;
+    for (TControl* child : Controls()) {
+        if (!IsDesigning() && !child->GetVisible()) continue;
+        const TVQControlAlign align = AlignOf(child);
+        auto& list = lists[align];
+        auto at = list.end();
+        if (align != faNone)
+            at = std::find_if(list.begin(), list.end(),
+                              [&](TControl* other) { return Precedes(child, other, align); });
+        list.insert(at, child);
+    }
+    const auto& of = [&](TVQControlAlign a) -> const std::vector<TControl*>& { return lists[a]; };
+    TRect R = rect;
+
+    for (TControl* c : of(faLeftMost)) {
+        Place(c, R.Left, R.Top, c->GetWidth(), R.Height());
+        R.Left += c->GetWidth();
+    }
+    for (TControl* c : of(faRightMost)) {
+        Place(c, R.Right - c->GetWidth(), R.Top, c->GetWidth(), R.Height());
+        R.Right -= c->GetWidth();
+    }
+    for (TControl* c : of(faTop)) {
+        Place(c, R.Left, R.Top, R.Width(), c->GetHeight());
+        R.Top += c->GetHeight();
+    }
+    for (TControl* c : of(faBottom)) {
+        Place(c, R.Left, R.Bottom - c->GetHeight(), R.Width(), c->GetHeight());
+        R.Bottom -= c->GetHeight();
+    }
+    for (TControl* c : of(faLeft)) {
+        Place(c, R.Left, R.Top, c->GetWidth(), R.Height());
+        R.Left += c->GetWidth();
+    }
+    for (TControl* c : of(faRight)) {
+        Place(c, R.Right - c->GetWidth(), R.Top, c->GetWidth(), R.Height());
+        R.Right -= c->GetWidth();
+    }
+    // Equal columns between two positions, the position advancing by each actual width.
+    auto columns = [](const std::vector<TControl*>& list, int32_t from, int32_t to, auto top) {
+        const int n = static_cast<int>(list.size());
+        int32_t x = from;
+        for (int i = 0; i < n; ++i) {
+            TControl* c = list[static_cast<size_t>(i)];
+            Place(c, x, top(c), Share(to - from, n, i, x, to), c->GetHeight());
+            x += c->GetWidth();
+        }
+    };
+    {
+        const int n = static_cast<int>(of(faClient).size());
+        int32_t x = R.Left;
+        for (int i = 0; i < n; ++i) {
+            TControl* c = of(faClient)[static_cast<size_t>(i)];
+            Place(c, x, R.Top, Share(R.Width(), n, i, x, R.Right), R.Height());
+            x += c->GetWidth();
+        }
+    }
+    TRect leftArea = R, rightArea = R;
+    int32_t x = R.Left, xr = R.Right;
+    for (TControl* c : of(faLeftTop)) {
+        Place(c, x, R.Top, c->GetWidth(), c->GetHeight());
+        x += c->GetWidth();
+        leftArea.Top = std::max(leftArea.Top, c->GetTop() + c->GetHeight());
+    }
+    for (TControl* c : of(faRightTop)) {
+        Place(c, xr - c->GetWidth(), R.Top, c->GetWidth(), c->GetHeight());
+        xr -= c->GetWidth();
+        rightArea.Top = std::max(rightArea.Top, c->GetTop() + c->GetHeight());
+    }
+    columns(of(faClientTop), x, xr, [&](TControl*) { return R.Top; });
+    x = R.Left;
+    xr = R.Right;
+    for (TControl* c : of(faLeftBottom)) {
+        Place(c, x, R.Bottom - c->GetHeight(), c->GetWidth(), c->GetHeight());
+        x += c->GetWidth();
+        leftArea.Bottom = std::min(leftArea.Bottom, c->GetTop());
+    }
+    for (TControl* c : of(faRightBottom)) {
+        Place(c, xr - c->GetWidth(), R.Bottom - c->GetHeight(), c->GetWidth(), c->GetHeight());
+        xr -= c->GetWidth();
+        rightArea.Bottom = std::min(rightArea.Bottom, c->GetTop());
+    }
+    columns(of(faClientBottom), x, xr, [&](TControl* c) { return R.Bottom - c->GetHeight(); });
+    {
+        const auto& list = of(faClientLeft);
+        const int n = static_cast<int>(list.size());
+        int32_t y = leftArea.Top;
+        for (int i = 0; i < n; ++i) {
+            TControl* c = list[static_cast<size_t>(i)];
+            const int32_t h = Share(leftArea.Height(), n, i, y, leftArea.Bottom);
+            Place(c, leftArea.Left, y, c->GetWidth(), h);
+            y += h;
+        }
+    }
+    {
+        const auto& list = of(faClientRight);
+        const int n = static_cast<int>(list.size());
+        int32_t y = rightArea.Top;
+        for (int i = 0; i < n; ++i) {
+            TControl* c = list[static_cast<size_t>(i)];
+            const int32_t h = Share(rightArea.Height(), n, i, y, rightArea.Bottom);
+            Place(c, rightArea.Right - c->GetWidth(), y, c->GetWidth(), h);
+            y += c->GetHeight();
+        }
+    }
+    for (TControl* c : of(faLeftOnly))
+        Place(c, R.Left, c->GetTop(), c->GetWidth(), c->GetHeight());
+    for (TControl* c : of(faRightOnly))
+        Place(c, R.Right - c->GetWidth(), c->GetTop(), c->GetWidth(), c->GetHeight());
+    for (TControl* c : of(faTopOnly))
+        Place(c, c->GetLeft(), R.Top, c->GetWidth(), c->GetHeight());
+    for (TControl* c : of(faBottomOnly))
+        Place(c, c->GetLeft(), R.Bottom - c->GetHeight(), c->GetWidth(), c->GetHeight());
+    for (TControl* c : of(faHeight))
+        Place(c, c->GetLeft(), R.Top, c->GetWidth(), R.Height());
+    for (TControl* c : of(faWidth))
+        Place(c, R.Left, c->GetTop(), R.Width(), c->GetHeight());
+    // Slots one per child, the last taking the rest; each child centred across its slot.
+    auto slots = [](const std::vector<TControl*>& list, int32_t from, int32_t to, auto place) {
+        const int n = static_cast<int>(list.size());
+        int32_t start = from;
+        for (int i = 0; i < n; ++i) {
+            const int32_t size = Share(to - from, n, i, start, to);
+            place(list[static_cast<size_t>(i)], start, size);
+            start += size;
+        }
+    };
+    slots(of(faCenterLeft), R.Top, R.Bottom, [&](TControl* c, int32_t at, int32_t size) {
+        Place(c, R.Left, at + (size - c->GetHeight()) / 2, c->GetWidth(), c->GetHeight());
+    });
+    slots(of(faCenterTop), R.Left, R.Right, [&](TControl* c, int32_t at, int32_t size) {
+        Place(c, at + (size - c->GetWidth()) / 2, R.Top, c->GetWidth(), c->GetHeight());
+    });
+    slots(of(faCenterRight), R.Top, R.Bottom, [&](TControl* c, int32_t at, int32_t size) {
+        Place(c, R.Right - c->GetWidth(), at + (size - c->GetHeight()) / 2, c->GetWidth(),
+              c->GetHeight());
+    });
+    slots(of(faCenterBottom), R.Left, R.Right, [&](TControl* c, int32_t at, int32_t size) {
+        Place(c, at + (size - c->GetWidth()) / 2, R.Bottom - c->GetHeight(), c->GetWidth(),
+              c->GetHeight());
+    });
+    {
+        int64_t sumW = 0, sumH = 0;
+        for (TControl* c : of(faCenter)) {
+            sumW += c->GetWidth();
+            sumH += c->GetHeight();
+        }
+        int32_t cx = ClampToInt32((int64_t(R.Left) + R.Right - sumW) / 2);
+        const int32_t cy = ClampToInt32((int64_t(R.Top) + R.Bottom - sumH) / 2);
+        for (TControl* c : of(faCenter)) {
+            Place(c, cx, cy, c->GetWidth(), c->GetHeight());
+            cx += c->GetWidth();
+        }
+    }
+    const int32_t dW = FAligned ? GetWidth() - FAlignedSize.X : 0;
+    const int32_t dH = FAligned ? GetHeight() - FAlignedSize.Y : 0;
+    const int32_t oldW = FAlignedSize.X, oldH = FAlignedSize.Y;
+    for (TControl* c : of(faNone)) {
+        const TVQCustomControl* e = AsElement(c);
+        const TVQControlAnchors a = e ? e->GetAnchors() : TVQControlAnchors{};
+        if (a.Empty() || (dW == 0 && dH == 0)) continue;
+        int32_t l = c->GetLeft(), t = c->GetTop(), w = c->GetWidth(), h = c->GetHeight();
+        const bool L = a.Contains(fkLeft), T = a.Contains(fkTop), Rt = a.Contains(fkRight),
+                   B = a.Contains(fkBottom);
+        if (Rt && L)
+            w += dW;
+        else if (Rt)
+            l += dW;
+        else if (L && !T && !B && oldH != 0)
+            t = RoundToInt32(double(t) * GetHeight() / oldH);
+        if (B && T)
+            h += dH;
+        else if (B)
+            t += dH;
+        else if (T && !L && !Rt && oldW != 0)
+            l = RoundToInt32(double(l) * GetWidth() / oldW);
+        Place(c, l, t, w, h);
+    }
+    FAlignedSize = Point(GetWidth(), GetHeight());
+    FAligned = true;
+}
+
+void TVQCustomSite::RealignControls() {
+    if (IsLoading() || FControlState.Contains(stAligningControls)) return;
+    {
+        TStateGuard guard(*this, stAligningControls);
+        AlignControls(GetClientRect());
+    }
+    for (TControl* child : std::vector<TControl*>(Controls()))
+        if (TVQCustomControl* e = AsElement(child); e && e->IsSite()) e->RealignControls();
+}
+
+void TVQCustomSite::Loaded() {
+    TVQCustomControl::Loaded();
+    AdjustBounds();
+    TStateGuard guard(*this, stAligningControls);
+    AlignControls(GetClientRect());
+}
+
+void TVQCustomSite::InvalidateAll() {
+    Invalidate();
+    for (TControl* child : Controls()) {
+        if (auto* site = dynamic_cast<TVQCustomSite*>(child))
+            site->InvalidateAll();
+        else
+            child->Invalidate();
+    }
+}
+
+// Size.
+
+void TVQCustomSite::CalcSize(int32_t& width, int32_t& height) {
+    TVQCustomControl::CalcSize(width, height);
+    if (!FAutoSize) return;
+    int64_t rightmost = 0, bottommost = 0, sumW = 0, sumH = 0, maxW = 0, maxH = 0;
+    for (TControl* c : Controls()) {
+        if (!c->GetVisible()) continue;
+        const TVQControlAlign a = AlignOf(c);
+        if (a == faNone) {
+            rightmost = std::max<int64_t>(rightmost, int64_t(c->GetLeft()) + c->GetWidth());
+            bottommost = std::max<int64_t>(bottommost, int64_t(c->GetTop()) + c->GetHeight());
+            continue;
+        }
+        if (!IsWidthDictated(a)) {
+            if (a == faCenterLeft || a == faCenterRight || a == faClientLeft ||
+                a == faClientRight || a == faLeftOnly || a == faRightOnly)
+                maxW = std::max<int64_t>(maxW, c->GetWidth());
+            else
+                sumW += c->GetWidth();
+        }
+        if (!IsHeightDictated(a)) {
+            if (a == faCenterTop || a == faCenterBottom || a == faClientTop ||
+                a == faClientBottom || a == faTopOnly || a == faBottomOnly)
+                maxH = std::max<int64_t>(maxH, c->GetHeight());
+            else
+                sumH += c->GetHeight();
+        }
+    }
+    const TRect client = GetClientRect();
+    int64_t wantW = std::max({sumW, rightmost - client.Left, maxW});
+    int64_t wantH = std::max({sumH, bottommost - client.Top, maxH});
+    if (IsWidthDictated(FAlign) || wantW == 0) wantW = client.Width();
+    if (IsHeightDictated(FAlign) || wantH == 0) wantH = client.Height();
+    width = ClampToInt32(int64_t(GetWidth()) + wantW - client.Width());
+    height = ClampToInt32(int64_t(GetHeight()) + wantH - client.Height());
+}
+
+void TVQCustomSite::InternalMeasureHeight() {
+    for (TControl* child : std::vector<TControl*>(Controls()))
+        if (TVQCustomControl* e = AsElement(child)) e->MeasureHeight();
+    TVQCustomControl::InternalMeasureHeight();
+}
+
+// Print cycle.
+
+bool TVQCustomSite::CanPrint() {
+    FCouldPrint = false;
+    if (!GetVisible() || FControlState.Contains(stPrinting)) return false;
+    bool printIt = true;
+    DoBeforePrint(printIt);
+    FCouldPrint = printIt;
+    return printIt;
+}
+
+void TVQCustomSite::Initialize() {
+    for (TControl* child : std::vector<TControl*>(Controls()))
+        if (TVQCustomControl* e = AsElement(child)) e->Initialize();
+}
+
+void TVQCustomSite::ComputeDetail(TPersistent* caller) {
+    for (TControl* child : std::vector<TControl*>(Controls())) {
+        TVQCustomControl* e = AsElement(child);
+        if (!e || e == caller) continue;
+        if (!e->IsSite() || e->IsPanel() || e->IsBand()) e->ComputeDetail(caller);
+    }
+}
+
+void TVQCustomSite::InternalPrint() {
+    OpenSurface();
+    WriteSurface();
+    CloseSurface();
+}
+
+void TVQCustomSite::OpenSurface() {
+    if (FSurface->GetOpened()) return;
+    if (auto* site = dynamic_cast<TVQCustomSite*>(FindParentSite()))
+        if (!site->FSurface->GetOpened()) site->OpenSurface();
+    SurfaceOpening();
+    MarkPrintPosition();
+    FSurface->Clear();
+    FSurface->SetWidth(FPrintSize.X);
+    FSurface->SetHeight(FPrintSize.Y);
+    TRect client;
+    CalcPrintClientRect(client);
+    FSurface->SetMargins(client);
+    FSurface->Open();
+    if (GetEnabled()) SurfaceBeginDraw();
+    SurfaceOpened();
+}
+
+void TVQCustomSite::CloseSurface() {
+    if (!FSurface->GetOpened()) return;
+    try {
+        if (GetEnabled()) SurfaceEndDraw();
+        TruncateSurface();
+        ThrowSurface();
+    } catch (...) {
+        // A surface left open would keep this print's objects for the next one.
+        FSurface->Close();
+        throw;
+    }
+    FSurface->Close();
+    SurfaceClosed();
+}
+
+void TVQCustomSite::MarkPrintPosition() {
+    TPoint p = Point(GetLeft(), GetTop());
+    for (TControl* c = GetParent(); c; c = c->GetParent()) {
+        if (const TVQCustomControl* e = AsElement(c); e && e->IsSite()) break;
+        p.X += c->GetLeft();
+        p.Y += c->GetTop();
+    }
+    FPrintPosition = p;
+    FPrintSize = Point(GetWidth(), GetHeight());
+}
+
+void TVQCustomSite::ThrowSurface() {
+    TVQGraphicSurface& target = *RequestParentSurface();
+    TRect bounds;
+    CalcPrintBoundsRect(bounds);
+    if (GetEnabled()) PrepareBackgroundSurface(target, bounds);
+    // The own surface is cleared when it opens again, so its objects move instead of being
+    // copied.
+    target.MoveDraw(bounds.Left, bounds.Top, *FSurface);
+}
+
+void TVQCustomSite::PrepareBackgroundSurface(TVQGraphicSurface& surface, const TRect& rect) {
+    surface.SetGeneratorId(reinterpret_cast<intptr_t>(this));
+    NewGroupId();
+    if (FDegrade->GetDirection() != ddNone && FDegrade->GetOppositeColor() != GetColor()) {
+        FDegrade->PaintTo(surface, rect, GetColor());
+    } else if (!FTransparent) {
+        TBrush brush;
+        brush.SetColor(GetColor());
+        surface.SetBrush(brush);
+        surface.FillRect(rect);
+    }
+    FBackground->PaintTo(surface, rect);
+    TRect marginal = CalcPrintMarginalRect();
+    TRect client;
+    CalcPrintClientRect(client);
+    auto moved = [&](TRect r) {
+        return Rect(r.Left + rect.Left, r.Top + rect.Top, r.Right + rect.Left, r.Bottom + rect.Top);
+    };
+    marginal = moved(marginal);
+    DoOnDraw(surface, moved(client));
+    FBorders->PaintTo(surface, marginal);
+}
+
+void TVQCustomSite::DoOnDraw(TVQGraphicSurface& surface, const TRect& rect) {
+    if (OnDraw) OnDraw(this, &surface, rect);
+}
+
+// Design-time painting.
+
+void TVQCustomSite::Paint(TCanvas& canvas) {
+    TRect size, effective;
+    CalcSizeRect(size);
+    canvas.Brush().SetColor(GetColor());
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.FillRect(size);
+    CalcEffectiveRect(effective);
+    for (const TRect& strip : {Rect(size.Left, size.Top, size.Right, effective.Top),
+                               Rect(size.Left, effective.Bottom, size.Right, size.Bottom),
+                               Rect(size.Left, effective.Top, effective.Left, effective.Bottom),
+                               Rect(effective.Right, effective.Top, size.Right, effective.Bottom)})
+        if (!strip.IsEmpty()) DrawUnusedRect(canvas, strip);
+    if (FDegrade->GetDirection() != ddNone && FDegrade->GetOppositeColor() != GetColor())
+        FDegrade->PaintTo(canvas, effective, GetColor());
+    DrawBackground(canvas, effective);
+    const TVQCustomControl* report = FindParentReport();
+    if (!report || (report->GetShowDesigners() && report->GetShowTracks())) DrawTracks(canvas);
+    FBorders->PaintTo(canvas, CalcMarginalRect());
+    if (!report || report->GetShowDesigners()) {
+        DrawClient(canvas);
+        DrawBounds(canvas);
+    }
+}
+
+void TVQCustomSite::DrawBackground(TCanvas& canvas, const TRect& rect) {
+    FBackground->PaintTo(canvas, rect);
+}
+
+void TVQCustomSite::DrawUnusedRect(TCanvas& canvas, const TRect& rect) const {
+    constexpr TColor offPage = 16053492; // red, green and blue all 244
+    canvas.Pen().SetColor(offPage);
+    canvas.Pen().SetStyle(psSolid);
+    canvas.Brush().SetColor(offPage);
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Rectangle(rect);
+}
+
+void TVQCustomSite::DrawFrame(TCanvas& canvas, const TRect& rect, TColor color,
+                              bool rounded) const {
+    canvas.Pen().SetColor(color);
+    canvas.Pen().SetStyle(psDot);
+    canvas.Pen().SetWidth(1);
+    canvas.Brush().SetStyle(bsClear);
+    if (rounded)
+        canvas.RoundRect(rect.Left, rect.Top, rect.Right, rect.Bottom, 6, 6);
+    else
+        canvas.Rectangle(rect);
+}
+
+void TVQCustomSite::DrawClient(TCanvas& canvas) const {
+    DrawFrame(canvas, GetClientRect(), clGray, true);
+}
+
+void TVQCustomSite::DrawBounds(TCanvas& canvas) const {
+    TRect size;
+    CalcSizeRect(size);
+    DrawFrame(canvas, size, clBlue, false);
+}
+
+void TVQCustomSite::DrawTracks(TCanvas& canvas) const {
+    TRect size;
+    CalcSizeRect(size);
+    canvas.Font().SetName("Small Fonts");
+    canvas.Font().SetSize(6);
+    canvas.Font().SetColor(clBlack);
+    canvas.Brush().SetStyle(bsClear);
+    const double halfCm = 0.5 * 96.0 / 2.54;
+    for (const bool horizontal : {true, false}) {
+        const int32_t extent = horizontal ? size.Height() : size.Width();
+        for (int k = 1;; ++k) {
+            const int32_t at = RoundToInt32(k * halfCm);
+            if (at >= extent) break;
+            canvas.Pen().SetColor(clAqua);
+            canvas.Pen().SetStyle(k % 2 == 1 ? psDot : psSolid);
+            if (horizontal) {
+                canvas.MoveTo(size.Left, size.Top + at);
+                canvas.LineTo(size.Right, size.Top + at);
+            } else {
+                canvas.MoveTo(size.Left + at, size.Top);
+                canvas.LineTo(size.Left + at, size.Bottom);
+            }
+            if (k % 2 == 0) {
+                const AnsiString label = std::to_string(k / 2);
+                if (horizontal)
+                    canvas.TextOut(size.Left + 1, size.Top + at + 1, label);
+                else
+                    canvas.TextOut(size.Left + at + 1, size.Top + 1, label);
+            }
+        }
+    }
+}
+
+void TVQCustomSite::Signup(TCanvas& canvas, const std::string& text, bool large) const {
+    canvas.Font().SetName(large ? "MS Sans Serif" : "Small Fonts");
+    canvas.Font().SetSize(large ? 8 : 6);
+    canvas.Font().SetColor(clWhite);
+    const AnsiString label = Utf8ToAnsi(" " + text + " ");
+    const int32_t w = canvas.TextWidth(label), h = canvas.TextHeight(label);
+    canvas.Pen().SetColor(clBlue);
+    canvas.Pen().SetStyle(psSolid);
+    canvas.Brush().SetColor(clBlue);
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.RoundRect(1, 1, w + 1, h + 1, 5, 5);
+    canvas.Brush().SetStyle(bsClear);
+    canvas.TextOut(1, 1, label);
+}
+
+// Panels.
+
+TVQCustomPanel::TVQCustomPanel(TComponent* owner) : TVQCustomSite(owner) {
+    FAutoSizeDir = {asWidthDir, asHeightDir};
+    SetBounds(GetLeft(), GetTop(), 64, 32);
+}
+
+} // namespace vq

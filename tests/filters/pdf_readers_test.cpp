@@ -1,0 +1,168 @@
+// Whole PDF files read back by independent readers: qpdf checks the structure, poppler's pdfinfo
+// the pages and their sizes, pdftotext where each text lands, pdftoppm how each page looks
+// against our own playback of it. A reader that is not installed skips its test.
+#include "kolvex/metafile/pagerender.h"
+#include "kolvex/platform/application.h"
+#include "pdf_test_util.h"
+
+#include "../utils/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <regex>
+
+namespace vq {
+namespace {
+
+using namespace pdftest;
+
+// A store of a portrait and a landscape page, each with every kind of object: a composite of
+// two reports of different orientation.
+struct TMixed {
+    TVQGraphicStorage* Store = new TVQGraphicStorage();
+    TMixed() {
+        EnsureApplication();
+        Store->SetOrientation(1);
+        auto p = NewPage(794, 1123);
+        DrawEveryKind(*p, "Portrait page");
+        p->TextOut(600, 1080, "Foot");
+        Store->Add(p);
+        auto q = NewPage(1123, 794);
+        DrawEveryKind(*q, "Landscape page");
+        q->TextOut(900, 740, "Bottom");
+        Store->Add(q);
+    }
+    ~TMixed() { Store->Unlink(nullptr); }
+};
+
+struct TWord {
+    double XMin, YMin, XMax, YMax;
+};
+
+// The words pdftotext finds on page APage, by text (the first of each).
+std::map<std::string, TWord> Words(const std::string& AFile, int APage) {
+    int code = 0;
+    const std::string html = RunTool("pdftotext -bbox -f " + std::to_string(APage) + " -l " +
+                                         std::to_string(APage) + " '" + AFile + "' -",
+                                     code);
+    std::map<std::string, TWord> words;
+    const std::regex re(
+        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator();
+         ++it) {
+        const auto& m = *it;
+        words.emplace(m[5].str(), TWord{std::stod(m[1].str()), std::stod(m[2].str()),
+                                        std::stod(m[3].str()), std::stod(m[4].str())});
+    }
+    return words;
+}
+
+// Share of pixels whose colour differs by more than a quarter of the range in some channel.
+double Difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 1.0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int64_t differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int d = std::max({std::abs(qRed(p[col]) - qRed(q[col])),
+                                    std::abs(qGreen(p[col]) - qGreen(q[col])),
+                                    std::abs(qBlue(p[col]) - qBlue(q[col]))});
+            if (d > 64) ++differing;
+        }
+    }
+    return static_cast<double>(differing) / (static_cast<double>(x.width()) * x.height());
+}
+
+TEST(PDFReaders, StructureAndPageSizesOfAMixedDocument) {
+    if (!HaveTool("qpdf") || !HaveTool("pdfinfo")) GTEST_SKIP() << "qpdf or pdfinfo missing";
+    ScratchDir dir;
+    TMixed m;
+    const std::string file = dir.File("mixed.pdf");
+    const std::string bytes = Export(*m.Store, file);
+    ExpectValidXRef(bytes);
+    int code = 0;
+    const std::string check = RunTool("qpdf --check '" + file + "'", code);
+    EXPECT_EQ(code, 0) << check;
+    EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+    const std::string info = RunTool("pdfinfo -f 1 -l 2 '" + file + "'", code);
+    EXPECT_EQ(code, 0) << info;
+    EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page    1 size:  595.5 x 842.25 pts"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page    2 size:  842.25 x 595.5 pts"), std::string::npos) << info;
+}
+
+TEST(PDFReaders, TextsLandAtTheirRecordedPositions) {
+    if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+    ScratchDir dir;
+    TMixed m;
+    const std::string file = dir.File("mixed.pdf");
+    Export(*m.Store, file);
+    // Each word's box lies in its recorded text cell (points, y downwards), within two points;
+    // left texts start half a blank in, right texts end half a blank before the edge, as on the
+    // canvas.
+    struct TExpected {
+        const char* Word;
+        double Left, Top, Right, Bottom; // the text cell in pixels
+        bool RightAligned;
+    };
+    const TExpected rows[] = {
+        {"Foot", 602, 1080, 0, 1080 + 19, false},
+        {"Left", 62, 600, 0, 600 + 19, false},
+        {"side", 0, 640, 298, 640 + 19, true}, // of "Right side"
+    };
+    const TExpected landscapeRows[] = {
+        {"Bottom", 902, 740, 0, 740 + 19, false},
+        {"Landscape", 62, 40, 0, 40 + 23, false},
+    };
+    auto check = [](const std::map<std::string, TWord>& words, const TExpected& e, int page) {
+        const auto it = words.find(e.Word);
+        ASSERT_NE(it, words.end()) << e.Word << " on page " << page;
+        const TWord& w = it->second;
+        if (e.RightAligned)
+            EXPECT_NEAR(w.XMax, e.Right * 0.75, 2.0) << e.Word;
+        else
+            EXPECT_NEAR(w.XMin, e.Left * 0.75, 2.0) << e.Word;
+        EXPECT_GE(w.YMin, e.Top * 0.75 - 2.0) << e.Word << " on page " << page;
+        EXPECT_LE(w.YMax, e.Bottom * 0.75 + 2.0) << e.Word << " on page " << page;
+    };
+    const auto portrait = Words(file, 1);
+    for (const TExpected& e : rows)
+        check(portrait, e, 1);
+    const auto landscape = Words(file, 2);
+    for (const TExpected& e : landscapeRows)
+        check(landscape, e, 2);
+}
+
+TEST(PDFReaders, RenderedPagesMatchOurPlayback) {
+    if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+    ScratchDir dir;
+    TMixed m;
+    const std::string file = dir.File("mixed.pdf");
+    Export(*m.Store, file);
+    int code = 0;
+    const std::string out =
+        RunTool("pdftoppm -r 96 -png '" + file + "' '" + dir.File("page") + "'", code);
+    ASSERT_EQ(code, 0) << out;
+    const QImage own[2] = {RenderPage(*m.Store->GetPages(0), 96),
+                           RenderPage(*m.Store->GetPages(1), 96)};
+    for (int i = 0; i < 2; ++i) {
+        const QImage theirs(
+            QString::fromStdString(dir.File("page-" + std::to_string(i + 1) + ".png")));
+        ASSERT_FALSE(theirs.isNull()) << i;
+        const double d = Difference(own[i], theirs);
+        EXPECT_LT(d, 0.01) << "page " << i + 1;
+        RecordProperty("difference_page_" + std::to_string(i + 1), std::to_string(d));
+    }
+    // The measure tells pages apart: a page against its content shifted is far off.
+    const QImage theirs(QString::fromStdString(dir.File("page-1.png")));
+    EXPECT_GT(Difference(own[0], theirs.copy(0, 40, theirs.width(), theirs.height())), 0.03);
+}
+
+} // namespace
+} // namespace vq

@@ -1,0 +1,428 @@
+// The PDF writer's own pieces: number formats, escapes, object numbering and the
+// cross-reference table, page content per object kind, fonts, images, the page flip.
+#include "kolvex/filters/pdf/pdfbuffer.h"
+#include "kolvex/filters/pdf/pdfcontent.h"
+#include "kolvex/filters/pdf/pdfdocument.h"
+#include "kolvex/filters/pdf/pdfobjects.h"
+#include "kolvex/metafile/metavcl.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/platform/canvas.h"
+#include "kolvex/utils/auxbitmap.h"
+#include "kolvex/utils/justify.h"
+#include "pdf_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace vq {
+namespace {
+
+using namespace pdftest;
+
+TEST(PDFFormats, NumbersAreFixedPointWithoutTrailingZerosInAnyLocale) {
+    // A decimal-comma locale must not reach the file (skipped where it is not installed).
+    const char* old = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    const struct {
+        double In;
+        const char* Out;
+    } rows[] = {{12.5, "12.5"},           {3, "3"},       {0, "0"},
+                {-0.75, "-0.75"},         {0.00004, "0"}, {-0.00004, "0"},
+                {1.0 / 3, "0.3333"},      {2.99996, "3"}, {841.88976, "841.8898"},
+                {1e20, "900000000000000"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(PDF_FloatToStr(r.In), r.Out) << r.In;
+    TVQPDFBuffer b;
+    b.AppendRGB(255, 128, 0);
+    EXPECT_EQ(b.Data(), "1 0.502 0");
+    EXPECT_EQ(PDF_Zeros(1234, 10), "0000001234");
+    EXPECT_EQ(PDF_Zeros(12345678901, 10), "12345678901");
+    if (old) std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(PDFFormats, TextAndInformationEscapes) {
+    EXPECT_EQ(PDF_EncodeText("(a)\\b\tc\n\x7F\xE9"), "\\(a\\)\\\\b\\011c\\012\\177\xE9");
+    const struct {
+        const char* In;
+        const char* Out;
+    } rows[] = {
+        {"Sales (Q1)", "Sales \\(Q1\\)"},
+        {"a\\q", "a\\\\q"},                       // a backslash that starts no escape is doubled
+        {"\\(kept\\) \\101", "\\(kept\\) \\101"}, // valid escapes stay
+        {"trailing\\", "trailing\\\\"},
+        {"caf\xC3\xA9", "caf\\351"},   // UTF-8 e-acute: PDFDocEncoding 0351
+        {"\xE2\x82\xAC 5", "\\240 5"}, // the euro sign: PDFDocEncoding 0240
+        {"\xE2\x80\x94", "\\204"},     // em dash
+        {"tab\t", "tab\\011"},
+        {"\xE4\xB8\xAD", "?"}, // outside Windows-1252
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(PDF_EncodeInfoText(r.In), r.Out) << r.In;
+}
+
+// A document written into memory.
+struct TDoc {
+    std::string Bytes;
+    TVQPDFDocument Doc{[this](const char* d, size_t n) { Bytes.append(d, n); }};
+    TVQPDFFaceCache Faces;
+    TVQPDFComposeOptions Options;
+    void Page(const TVQGraphicSurface& s) {
+        TVQPDFPageComposer composer(Faces, Options);
+        TVQPDFComposedPage page;
+        composer.Compose(s, nullptr, page);
+        Doc.WritePage(page);
+    }
+};
+
+std::string Content(const TVQGraphicSurface& s) {
+    TVQPDFFaceCache faces;
+    TVQPDFPageComposer composer(faces, {});
+    TVQPDFComposedPage page;
+    composer.Compose(s, nullptr, page);
+    return page.Content;
+}
+
+TEST(PDFObjects, NumberingOfAOnePageDocumentWithAnImageAndATrueTypeFont) {
+    EnsureApplication();
+    TDoc d;
+    d.Doc.BeginDoc({}, 794, 1123);
+    auto s = NewPage(794, 1123);
+    const auto checker = Checker(4);
+    s->StretchDraw(Rect(10, 10, 50, 50), checker.get());
+    s->GetFont().SetName("Times New Roman");
+    s->TextOut(10, 100, "x");
+    d.Page(*s);
+    d.Doc.EndDoc();
+    // File order 1, 2, 6, 5, 7, 8, 9, 10, 11, 4, 3.
+    std::vector<size_t> at;
+    for (int n : {1, 2, 6, 5, 7, 8, 9, 10, 11, 4, 3})
+        at.push_back(d.Bytes.find(std::string("\n") + std::to_string(n) + " 0 obj"));
+    for (size_t i = 0; i < at.size(); ++i) {
+        ASSERT_NE(at[i], std::string::npos) << i;
+        if (i > 0) {
+            EXPECT_LT(at[i - 1], at[i]) << i;
+        }
+    }
+    EXPECT_NE(d.Bytes.find("xref\r\n0 12\r\n"), std::string::npos);
+    EXPECT_NE(d.Bytes.find("/Size 12\r\n/Root 2 0 R\r\n/Info 1 0 R\r\n"), std::string::npos);
+    EXPECT_NE(d.Bytes.find("/Resources 4 0 R"), std::string::npos);
+    EXPECT_NE(d.Bytes.find("/Font <<\r\n/F1 10 0 R\r\n>>\r\n/XObject <<\r\n/Image1 6 0 R\r\n>>"),
+              std::string::npos);
+    EXPECT_NE(d.Bytes.find("/Kids [ 7 0 R ]"), std::string::npos);
+    ExpectValidXRef(d.Bytes);
+    // The page content's length object holds the bytes between "stream" and "endstream".
+    const size_t start = d.Bytes.find("stream\r\n", d.Bytes.find("\n8 0 obj")) + 8;
+    const size_t end = d.Bytes.find("endstream", start);
+    const size_t length = d.Bytes.find("\n9 0 obj\r\n") + 10;
+    EXPECT_EQ(std::stoul(d.Bytes.substr(length)), end - start);
+}
+
+TEST(PDFObjects, DocumentWithoutPages) {
+    TDoc d;
+    d.Doc.BeginDoc({"T(1)", "", "", "", "", ""}, 794, 1123);
+    d.Doc.EndDoc();
+    EXPECT_NE(d.Bytes.find("/Title(T\\(1\\))"), std::string::npos);
+    EXPECT_EQ(d.Bytes.find("/Subject("), std::string::npos);
+    EXPECT_NE(d.Bytes.find("/Font <<\r\n>>\r\n/XObject <<\r\n>>"), std::string::npos);
+    EXPECT_NE(d.Bytes.find("/Count 0\r\n/MediaBox [ 0 0 595.5 842.25 ]\r\n/Kids [ ]"),
+              std::string::npos);
+    ExpectValidXRef(d.Bytes);
+}
+
+TEST(PDFObjects, OffsetsBeyondTheTableRaise) {
+    // A sink that counts only: the writer's offsets pass ten digits without the bytes existing.
+    TVQPDFObjectWriter w([](const char*, size_t) {});
+    w.BeginObj(0);
+    w.EndObj();
+    std::string block(1 << 20, ' ');
+    while (w.WritePos() <= 9999999999LL) {
+        w.Write(block);
+        w.Flush(true);
+        if (w.WritePos() > 9999000000LL) break;
+    }
+    // Jump the rest with bigger blocks is not needed: one more object past the limit.
+    std::string big(1 << 24, ' ');
+    while (w.WritePos() <= 9999999999LL) {
+        w.Write(big);
+        w.Flush(true);
+    }
+    w.BeginObj(0);
+    w.EndObj();
+    EXPECT_THROW(w.WriteXRefAndTrailer(1, 1), EVQPDFError);
+}
+
+TEST(PDFContent, EachKindPaintsAsTheCanvasDoes) {
+    EnsureApplication();
+    struct Row {
+        const char* Name;
+        void (*Draw)(TVQGraphicSurface&);
+        const char* Expected; // exact content
+    };
+    const Row rows[] = {
+        {"pixel", [](TVQGraphicSurface& s) { s.SetPixels(10, 20, clRed); },
+         "0 w\r\n0 J\r\n1 0 0 rg\r\n7.5 59.25 0.75 0.75 re\r\nf\r\n"},
+        {"line",
+         [](TVQGraphicSurface& s) {
+             s.GetPen().SetStyle(psDash);
+             s.MoveTo(0, 0);
+             s.LineTo(96, 0);
+         },
+         "0.75 w\r\n0 J\r\n[3] 0 d\r\n0 0 0 RG\r\n0 75 m\r\n72 75 l\r\nS\r\n"},
+        {"line with a clear pen draws nothing",
+         [](TVQGraphicSurface& s) {
+             s.GetPen().SetStyle(psClear);
+             s.LineTo(96, 0);
+         },
+         ""},
+        {"rectangle filled and stroked", [](TVQGraphicSurface& s) { s.Rectangle(0, 0, 96, 20); },
+         "0.75 w\r\n0 J\r\n[] 0 d\r\n0 0 0 RG\r\n1 1 1 rg\r\n0 60 72 15 re\r\nf\r\n"
+         "0.375 60.375 71.25 14.25 re\r\nS\r\n"},
+        {"rectangle with a clear brush is only stroked",
+         [](TVQGraphicSurface& s) {
+             s.GetBrush().SetStyle(bsClear);
+             s.Rectangle(0, 0, 96, 20);
+         },
+         "0.75 w\r\n0 J\r\n[] 0 d\r\n0 0 0 RG\r\n0.375 60.375 71.25 14.25 re\r\nS\r\n"},
+        {"fill-rect with a clear brush draws nothing",
+         [](TVQGraphicSurface& s) {
+             s.GetBrush().SetStyle(bsClear);
+             s.FillRect(Rect(0, 0, 10, 10));
+         },
+         ""},
+        {"polygon of two points is skipped",
+         [](TVQGraphicSurface& s) {
+             s.Polygon({{0, 0}, {10, 10}});
+         },
+         ""},
+        {"polygon with a clear pen is only filled, even-odd",
+         [](TVQGraphicSurface& s) {
+             s.GetPen().SetStyle(psClear);
+             s.Polygon({{0, 0}, {96, 0}, {0, 96}});
+         },
+         "0 w\r\n0 J\r\n0 0 0 RG\r\n1 1 1 rg\r\n0 75 m \r\n72 75 l \r\n0 3 l \r\nf*\r\n"},
+        {"polyline of one point is skipped",
+         [](TVQGraphicSurface& s) {
+             s.Polyline({{5, 5}});
+         },
+         ""},
+        {"reset-clip without a clip writes nothing",
+         [](TVQGraphicSurface& s) {
+             s.SetClipRect(Rect(0, 0, 10, 10));
+             s.ResetClipRect();
+             s.ResetClipRect(); // the surface refuses: nothing recorded
+         },
+         "q\r\n0 67.5 7.5 7.5 re\r\nW n\r\nQ\r\n"},
+        {"an open clip is closed at the page's end",
+         [](TVQGraphicSurface& s) { s.SetClipRect(Rect(0, 0, 10, 10)); },
+         "q\r\n0 67.5 7.5 7.5 re\r\nW n\r\nQ\r\n"},
+        {"a clip of no extent leaves the page unclipped",
+         [](TVQGraphicSurface& s) {
+             s.SetClipRect(Rect(10, 10, 10, 50));
+             s.ResetClipRect();
+         },
+         "q\r\nQ\r\n"},
+        {"a text too tall to draw is left out",
+         [](TVQGraphicSurface& s) {
+             s.GetFont().SetSize(60000);
+             s.TextOut(0, 0, "huge");
+         },
+         ""},
+        {"an image of no size is skipped",
+         [](TVQGraphicSurface& s) {
+             const auto b = Checker(4);
+             s.StretchDraw(Rect(10, 10, 10, 30), b.get());
+         },
+         ""},
+    };
+    for (const Row& r : rows) {
+        auto s = NewPage(200, 100);
+        try {
+            r.Draw(*s);
+        } catch (const Exception&) {
+        }
+        EXPECT_EQ(Content(*s), r.Expected) << r.Name;
+    }
+}
+
+TEST(PDFContent, EachPageIsFlippedAgainstItsOwnHeight) {
+    EnsureApplication();
+    TDoc d;
+    d.Doc.BeginDoc({}, 794, 1123);
+    auto landscape = NewPage(1123, 794);
+    landscape->MoveTo(0, 0);
+    landscape->LineTo(96, 96);
+    d.Page(*landscape);
+    d.Doc.EndDoc();
+    // The top edge of the 794-pixel page is at 595.5 points, not at the report's 842.25.
+    EXPECT_NE(d.Bytes.find("0 595.5 m\r\n72 523.5 l\r\n"), std::string::npos);
+    EXPECT_NE(d.Bytes.find("/MediaBox [ 0 0 842.25 595.5 ]"), std::string::npos);
+}
+
+TEST(PDFContent, TextIsEscapedClippedAndPlacedAsTheCanvasPlacesIt) {
+    EnsureApplication();
+    auto s = NewPage(400, 100);
+    s->GetFont().SetName("Arial");
+    s->GetFont().SetSize(10);
+    s->GetFont().SetColor(clRed);
+    s->TextRectEx(Rect(100, 10, 300, 40), 100, 10, "a(b)\\c", mtaRight, mtlTop, 0);
+    s->TextOutEx(0, 50, "free", mtfUnclipped);
+    const std::string c = Content(*s);
+    EXPECT_NE(c.find("(a\\(b\\)\\\\c) Tj"), std::string::npos);
+    EXPECT_NE(c.find("BT\r\n/F 10 Tf\r\n"), std::string::npos); // the font number goes after /F
+    // One clip for the clipped text only, widened by the width of "1" on the left.
+    EXPECT_EQ(c.find(" re\r\nW n"), c.rfind(" re\r\nW n"));
+    TFont f;
+    f.SetName("Arial");
+    f.SetSize(10);
+    TCanvas& canvas = NeedAuxBitmap().Canvas();
+    canvas.Font().Assign(f);
+    const int32_t w1 = canvas.TextWidth("1");
+    const int32_t blank = canvas.TextWidth(" ");
+    const int32_t tw = canvas.TextWidth("a(b)\\c");
+    EXPECT_NE(c.find(std::string("1 0 0 rg\r\n") + PDF_FloatToStr((100.0 - w1) * 0.75) + " "),
+              std::string::npos);
+    // Right-aligned: the canvas's x, half a blank in from the right edge less the text.
+    const int32_t x = blank / 2 + (300 - (tw + blank));
+    EXPECT_NE(c.find(std::string("\r\n") + PDF_FloatToStr(x * 0.75) + " "), std::string::npos) << c;
+}
+
+TEST(PDFFonts, StandardAndTrueTypeFonts) {
+    EnsureApplication();
+    TDoc d;
+    d.Doc.BeginDoc({}, 794, 1123);
+    auto s = NewPage(794, 1123);
+    const struct {
+        const char* Name;
+        TFontStyles Style;
+    } fonts[] = {{"Helvetica", {}},     {"Times New Roman", {}}, {"helvetica", {}}, // same as F1
+                 {"Courier", {fsBold}}, {"Arial", {}},           {"Arial", {fsBold, fsUnderline}},
+                 {"Arial", {fsItalic}}, {"Symbol", {}}};
+    for (const auto& f : fonts) {
+        s->GetFont().SetName(f.Name);
+        s->GetFont().SetStyle(f.Style);
+        s->TextOut(10, 10, "x");
+    }
+    d.Page(*s);
+    d.Doc.EndDoc();
+    const std::string& b = d.Bytes;
+    EXPECT_NE(
+        b.find("/Type/Font/Subtype/Type1/Name/F1/BaseFont/Helvetica/Encoding/WinAnsiEncoding\r\n"
+               ">> endobj"),
+        std::string::npos);
+    EXPECT_NE(b.find("/Subtype/TrueType/Name/F2/BaseFont/TimesNewRoman\r\n/FirstChar "),
+              std::string::npos);
+    EXPECT_EQ(b.find("/Name/F8"), std::string::npos);
+    EXPECT_NE(b.find("/Name/F3/BaseFont/Courier-Bold/Encoding"), std::string::npos);
+    EXPECT_NE(b.find("/Name/F5/BaseFont/Arial,Bold\r\n"), std::string::npos);
+    EXPECT_EQ(b.find(",Underline"), std::string::npos);
+    EXPECT_NE(b.find("/Name/F7/BaseFont/Symbol\r\n>> endobj"), std::string::npos);
+    // Descriptors: one per TrueType font, italic angle in degrees, descent negative.
+    size_t descriptors = 0;
+    for (size_t at = b.find("/Type/FontDescriptor"); at != std::string::npos;
+         at = b.find("/Type/FontDescriptor", at + 1))
+        ++descriptors;
+    EXPECT_EQ(descriptors, 4u);
+    const size_t italic = b.find("/FontName/Arial,Italic");
+    ASSERT_NE(italic, std::string::npos);
+    EXPECT_NE(b.find("/ItalicAngle -12\r\n", italic), std::string::npos);
+    EXPECT_EQ(b.find("/Descent 2"), std::string::npos);
+    EXPECT_NE(b.find("/Descent -"), std::string::npos);
+    // Widths of the TrueType font: 18 to a line, those of the font metrics.
+    TVQMetaFontMetrics m;
+    FontGetMetrics("Times New Roman", {}, m);
+    std::string widths = "/Widths [\r\n";
+    for (int32_t c = m.FirstChar, k = 0; c <= m.LastChar; ++c, ++k) {
+        if (k > 0 && k % 18 == 0) widths += "\r\n";
+        widths += std::to_string(m.Widths[c]) + " ";
+    }
+    widths += "\r\n]\r\n";
+    EXPECT_NE(b.find(widths), std::string::npos);
+    ExpectValidXRef(b);
+}
+
+TEST(PDFFonts, AFaceWithoutOutlineMetricsIsWrittenAsHelveticaOfItsStyle) {
+    EnsureApplication();
+    TDoc d;
+    d.Doc.FontMetrics = [](const std::string&, TFontStyles, TVQMetaFontMetrics&) {
+        throw Exception("Invalid font for GetOutlineTextMetrics");
+    };
+    d.Doc.BeginDoc({}, 794, 1123);
+    auto s = NewPage(794, 1123);
+    s->GetFont().SetName("Raster Face");
+    s->GetFont().SetStyle({fsBold, fsItalic});
+    s->TextOut(10, 10, "x");
+    d.Page(*s);
+    d.Doc.EndDoc();
+    EXPECT_NE(d.Bytes.find("/Subtype/Type1/Name/F1/BaseFont/Helvetica-BoldOblique/Encoding"),
+              std::string::npos);
+    EXPECT_EQ(d.Bytes.find("/FontDescriptor"), std::string::npos);
+    ExpectValidXRef(d.Bytes);
+}
+
+TEST(PDFContent, JustifiedTextGetsTheCanvasBlanksAndUnderlinesAreDrawn) {
+    EnsureApplication();
+    auto s = NewPage(400, 100);
+    s->GetFont().SetName("Arial");
+    s->GetFont().SetSize(10);
+    s->TextRectEx(Rect(0, 0, 300, 20), 0, 0, "a b c", mtaJustify, mtlTop, 0);
+    const std::string justified = Content(*s);
+    // The same widening the canvas does, with the same measures.
+    TCanvas& canvas = NeedAuxBitmap().Canvas();
+    canvas.Font().Assign(s->GetFont());
+    AnsiString expected = "a b c";
+    JustifyText(expected, 300 - canvas.TextWidth(" ") / 2,
+                [&](const AnsiString& t) { return canvas.TextWidth(t); });
+    EXPECT_GT(expected.size(), 5u);
+    EXPECT_NE(justified.find("(" + expected + ") Tj"), std::string::npos) << justified;
+
+    auto u = NewPage(400, 100);
+    u->GetFont().SetStyle({fsUnderline, fsStrikeOut});
+    u->TextOut(0, 0, "under");
+    const std::string lines = Content(*u);
+    size_t strokes = 0;
+    for (size_t at = lines.find(" l S\r\n"); at != std::string::npos;
+         at = lines.find(" l S\r\n", at + 1))
+        ++strokes;
+    EXPECT_EQ(strokes, 2u) << lines;
+}
+
+TEST(PDFImages, SamplesAndJpeg) {
+    EnsureApplication();
+    const TBitmap white(1, 1);
+    const AnsiString data = ToMetaGraphic(&white);
+    TVQPDFImageData img;
+    ASSERT_TRUE(MakePDFImage(data, ifBitmap, img));
+    EXPECT_EQ(img.Stream, "FFFFFF>\r\n");
+    ASSERT_TRUE(MakePDFImage(data, ifOriginal, img));
+    EXPECT_FALSE(img.Jpeg);
+    ASSERT_TRUE(MakePDFImage(data, ifJPeg, img));
+    EXPECT_TRUE(img.Jpeg);
+    EXPECT_EQ(img.Stream.compare(0, 2, "\xFF\xD8"), 0);
+    EXPECT_FALSE(MakePDFImage("NIL", ifJPeg, img));
+    EXPECT_FALSE(MakePDFImage("", ifJPeg, img));
+    EXPECT_THROW(MakePDFImage("BMPgarbage", ifJPeg, img), Exception);
+
+    // Fourteen pixels to a line, the count running on across rows.
+    const TBitmap wide(15, 2);
+    ASSERT_TRUE(MakePDFImage(ToMetaGraphic(&wide), ifBitmap, img));
+    EXPECT_EQ(img.Stream, std::string(84, 'F') + "\r\n" + std::string(84, 'F') + "\r\n" +
+                              std::string(12, 'F') + ">\r\n");
+
+    TDoc d;
+    d.Doc.BeginDoc({}, 100, 100);
+    auto s = NewPage(100, 100);
+    s->StretchDraw(Rect(0, 0, 96, 48), &white);
+    d.Options.ImageFormat = ifBitmap;
+    d.Page(*s);
+    d.Doc.EndDoc();
+    EXPECT_NE(d.Bytes.find("/Filter [/ASCIIHexDecode]\r\n>>\r\nstream\r\nFFFFFF>\r\nendstream"),
+              std::string::npos);
+    EXPECT_NE(d.Bytes.find("q\r\n1 0 0 1 0 39 cm\r\n72 0 0 36 0 0 cm\r\n/Image1 Do\r\nQ\r\n"),
+              std::string::npos);
+    const size_t length = d.Bytes.find("\n5 0 obj\r\n");
+    ASSERT_NE(length, std::string::npos);
+    EXPECT_EQ(d.Bytes.substr(length + 10, 3), "9\r\n");
+}
+
+} // namespace
+} // namespace vq
