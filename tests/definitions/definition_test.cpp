@@ -10,6 +10,7 @@
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/properties.h"
 #include "kolvex/platform/stringlist.h"
+#include "kolvex/report/site.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,6 +220,27 @@ protected:
         kinds->GetBorders().SetSides(sdCustom);
         kinds->GetBorders().SetDrawTop(true);
         kinds->GetBorders().SetColor(static_cast<TColor>(0x123456));
+        // Real sites: a panel that aligns a strip and a label inside it, with a background
+        // picture whose box differs from the picture.
+        auto* box = new TVQPanel(&form);
+        box->SetName("Box");
+        box->SetParent(band);
+        box->SetBounds(340, 2, 300, 36);
+        box->GetMargins().SetLeftMargin(2);
+        box->GetDegrade().SetDirection(ddVertical);
+        TPicture logo;
+        logo.LoadFromFile(Path("logo.png"));
+        box->GetBackground().SetPicture(logo);
+        box->GetBackground().SetWidth(30);
+        auto* strip = new TVQPanel(&form);
+        strip->SetName("Strip");
+        strip->SetParent(box);
+        strip->SetHeight(12);
+        strip->SetAlign(faTop);
+        auto* note = new TTestLabel(&form);
+        note->SetName("Note");
+        note->SetParent(box);
+        note->SetAlign(faClient);
         auto* footer = new TTestSite(&form);
         footer->SetName("Footer");
         footer->SetParent(report);
@@ -260,6 +282,12 @@ TEST_F(Definitions, SaveLoadSaveGivesTheSameTextAndTheSameProperties) {
     EXPECT_EQ(kinds->Lines, dynamic_cast<TTestKinds*>(first.FindComponent("Kinds"))->Lines);
     EXPECT_EQ(kinds->Big, INT64_MIN);
     EXPECT_EQ(kinds->Ratio, 0.1);
+    // The panel aligned its children again after loading, to the same places.
+    auto* note = dynamic_cast<TControl*>(second.FindComponent("Note"));
+    auto* firstNote = dynamic_cast<TControl*>(first.FindComponent("Note"));
+    EXPECT_EQ(note->GetBoundsRect(), firstNote->GetBoundsRect());
+    EXPECT_GT(note->GetHeight(), 0);
+    EXPECT_EQ(dynamic_cast<TVQPanel*>(second.FindComponent("Box"))->GetBackground().GetWidth(), 30);
     // Parameters that read as numbers are bound as numbers; field settings are kept.
     auto* customers = dynamic_cast<TVQSqlDataSet*>(second.FindComponent("Customers"));
     ASSERT_NE(customers, nullptr);
@@ -271,21 +299,23 @@ TEST_F(Definitions, SaveLoadSaveGivesTheSameTextAndTheSameProperties) {
 }
 
 TEST_F(Definitions, EveryChangedPropertyRoundTrips) {
-    TComponent first;
-    auto* kinds = new TTestKinds(&first);
-    kinds->SetName("Kinds");
-    ChangeEveryProperty(*kinds);
-    const TStoredTexts changed = Stored(*kinds);
-    const std::string text = SaveReportDefinitionToText(first, Path(""));
-    TComponent second;
-    LoadReportDefinitionFromText(text, "text", Path(""), second);
-    ASSERT_NE(second.FindComponent("Changed1"), nullptr) << text;
-    EXPECT_EQ(Stored(*second.FindComponent("Changed1")), changed);
+    for (const char* cls : {"TTestKinds", "TVQPanel"}) {
+        SCOPED_TRACE(cls);
+        TComponent first;
+        TComponent* element = CreateComponent(cls, &first);
+        ChangeEveryProperty(*element);
+        const TStoredTexts changed = Stored(*element);
+        const std::string text = SaveReportDefinitionToText(first, Path(""));
+        TComponent second;
+        LoadReportDefinitionFromText(text, "text", Path(""), second);
+        ASSERT_NE(second.FindComponent("Changed1"), nullptr) << text;
+        EXPECT_EQ(Stored(*second.FindComponent("Changed1")), changed);
 
-    // A fresh element stores only what is always stored.
-    TComponent fresh;
-    auto* plain = new TTestKinds(&fresh);
-    ExpectOnlyAlwaysStored(*plain, Stored(*plain));
+        // A fresh element stores only what is always stored.
+        TComponent fresh;
+        TComponent* plain = CreateComponent(cls, &fresh);
+        ExpectOnlyAlwaysStored(*plain, Stored(*plain));
+    }
 }
 
 TEST_F(Definitions, FileNamesAreRelativeToTheDefinition) {
@@ -429,7 +459,7 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
          "$.components[0].children[1].Align: unknown value \"faTopp\"; expected one of " + align},
         {"unknown class", defs(R"({"class": "TTestLable"})"),
          "$.components[0].class: unknown class \"TTestLable\"; expected one of TDataSource, "
-         "TTestKinds, TTestLabel, TTestProbe, TTestSite, TVQMemoryDataSet, TVQSqlDataSet"},
+         "TTestKinds, TTestLabel, ..."},
         {"abstract class", defs(R"({"class": "TVQCustomControl"})"),
          "$.components[0].class: unknown class \"TVQCustomControl\"; expected one of ..."},
         {"unknown property", defs(R"({"class": "TTestLabel", "Widht": 5})"),

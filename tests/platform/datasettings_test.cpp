@@ -65,7 +65,9 @@ TEST(ParamValueFromText, NumbersAreNumbersAndEverythingElseText) {
         SCOPED_TRACE(r.Text);
         const Variant v = ParamValueFromText(r.Text);
         EXPECT_EQ(KindOf(v), r.Kind);
-        if (r.Kind == 't') EXPECT_EQ(v.StringRef(), r.Text);
+        if (r.Kind == 't') {
+            EXPECT_EQ(v.StringRef(), r.Text);
+        }
         // The text form reads back to the same kind and value.
         const Variant back = ParamValueFromText(ParamValueToText(v));
         EXPECT_EQ(KindOf(back), r.Kind);
