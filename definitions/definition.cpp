@@ -137,8 +137,8 @@ public:
                 ApplyMembers(*e.Component, *GetClassInfo(*e.Component), *e.Json, e.Path, true);
             for (const TEntry& e : FEntries)
                 Guard(e.Path, [&] { e.Component->Loaded(); });
-            for (const auto& [dataSet, path] : FActivate)
-                Guard(path, [&] { dataSet->Open(); });
+            for (const auto& activate : FActivate)
+                Guard(activate.second, [&] { activate.first->Open(); });
         } catch (...) {
             for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it)
                 delete *it;

@@ -23,13 +23,15 @@ public:
 
 enum TJsonKind { jkNull, jkBoolean, jkNumber, jkString, jkArray, jkObject };
 
+struct TJsonMember;
+
 struct TJsonValue {
     TJsonKind Kind = jkNull;
     bool Boolean = false;
     // A string's content (UTF-8), or a number's text as written.
     std::string Text;
     std::vector<TJsonValue> Items;
-    std::vector<std::pair<std::string, TJsonValue>> Members;
+    std::vector<TJsonMember> Members;
     // Where the value starts, 1-based.
     int Line = 0;
     int Column = 0;
@@ -38,6 +40,14 @@ struct TJsonValue {
     const TJsonValue* Find(std::string_view name) const;
     // A number without fraction or exponent.
     bool IsInteger() const;
+};
+
+// A member of an object: its name and value.
+struct TJsonMember {
+    TJsonMember(std::string name, TJsonValue value)
+        : first(std::move(name)), second(std::move(value)) {}
+    std::string first;
+    TJsonValue second;
 };
 
 // "an object", "a string", ... for messages.
