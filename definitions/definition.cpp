@@ -206,7 +206,8 @@ private:
         const TJsonValue* name = json.Find("Name");
         if (name && name->Kind != jkString) Expect(path + ".Name", "a component name", *name);
 
-        TComponent* component = CreateComponent(info->Name(), &FOwner);
+        TComponent* component = nullptr;
+        Guard(path, [&] { component = CreateComponent(info->Name(), &FOwner); });
         FCreated.push_back(component);
         component->IncludeState(csLoading);
         if (name && !name->Text.empty()) {
