@@ -44,9 +44,15 @@ void Register() {
     RegisterClass<TVQMemoryDataSet>("TVQMemoryDataSet", "TDataSet")
         .Creatable()
         .String("FileName", &TVQMemoryDataSet::GetFileName,
-                [](TVQMemoryDataSet& d, const std::string& v) { d.SetFileName(v); });
+                [](TVQMemoryDataSet& d, const std::string& v) { d.SetFileName(v); })
+        .Component("MasterSource", "TDataSource", &TDataSet::GetMasterSource,
+                   &TVQMemoryDataSet::SetMasterSource)
+        .String("MasterFields", &TVQMemoryDataSet::GetMasterFields,
+                &TVQMemoryDataSet::SetMasterFields);
     RegisterClass<TVQSqlDataSet>("TVQSqlDataSet", "TDataSet")
         .Creatable()
+        .Component("MasterSource", "TDataSource", &TDataSet::GetMasterSource,
+                   &TVQSqlDataSet::SetMasterSource)
         .String("ConnectionName", &TVQSqlDataSet::GetConnectionName,
                 &TVQSqlDataSet::SetConnectionName)
         .String("DatabaseFile", &TVQSqlDataSet::GetDatabaseFile, &TVQSqlDataSet::SetDatabaseFile)

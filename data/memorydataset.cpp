@@ -1,4 +1,4 @@
-// In-memory records and the CSV loader with type inference.
+// In-memory records, the CSV loader with type inference, and the records of a master's key.
 #include "kolvex/data/memorydataset.h"
 
 #include "kolvex/data/csvreader_p.h"
@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
 
 namespace vq {
@@ -203,20 +204,143 @@ void TVQMemoryDataSet::AppendRecord(const std::vector<Variant>& values) {
         row.push_back(i < static_cast<int>(values.size())
                           ? Convert(values[static_cast<size_t>(i)], GetField(i), false)
                           : Variant::Null());
-    const bool wasEmpty = FRows.empty();
+    const bool wasEmpty = ViewCount() == 0;
     FRows.push_back(std::move(row));
-    if (GetActive() && wasEmpty) First(); // the first record becomes current
+    if (FIndexValid) {
+        // The newest row goes after the rows of an equal key, so the order is kept.
+        const size_t added = FRows.size() - 1;
+        if (!HasNullKey(added))
+            FIndex.insert(std::upper_bound(FIndex.begin(), FIndex.end(), added,
+                                           [this](size_t a, size_t b) { return KeyLess(a, b); }),
+                          added);
+    }
+    if (FFiltered && GetActive()) ChooseRows();
+    if (GetActive() && wasEmpty && ViewCount() > 0) First(); // the first record becomes current
 }
 
 void TVQMemoryDataSet::ClearRecords() {
     FRows.clear();
+    RowsChanged();
     if (GetActive()) First();
 }
 
 void TVQMemoryDataSet::Clear() {
     if (GetActive()) DatabaseError("Cannot perform this operation on an open dataset");
     FRows.clear();
+    RowsChanged();
     ClearFields();
+}
+
+void TVQMemoryDataSet::RowsChanged() {
+    FIndex.clear();
+    FIndexValid = false;
+    if (GetActive())
+        ChooseRows();
+    else
+        FFiltered = false;
+}
+
+void TVQMemoryDataSet::SetMasterFields(const std::string& fields) {
+    std::vector<std::string> names;
+    for (size_t start = 0; start <= fields.size();) {
+        size_t end = fields.find(';', start);
+        if (end == std::string::npos) end = fields.size();
+        const std::string_view name =
+            TrimBlanks(std::string_view(fields).substr(start, end - start));
+        if (!name.empty()) names.emplace_back(name);
+        start = end + 1;
+    }
+    FMasterFields = fields;
+    FKeyNames = std::move(names);
+    FKeyFields.clear();
+    FMasterKeys.clear();
+    RowsChanged();
+    if (GetActive()) First();
+}
+
+void TVQMemoryDataSet::InternalOpen() {
+    if (!FFileName.empty()) LoadFromCSVFile(FFileName);
+    FKeyFields.clear();
+    FMasterKeys.clear();
+    FIndex.clear();
+    FIndexValid = false;
+    ChooseRows();
+}
+
+void TVQMemoryDataSet::MasterChanged(bool activeChanged) {
+    if (activeChanged) FMasterKeys.clear();
+    ChooseRows();
+}
+
+bool TVQMemoryDataSet::KeyLess(size_t a, size_t b) const {
+    for (int k : FKeyFields) {
+        const auto c =
+            VarCompare(FRows[a][static_cast<size_t>(k)], FRows[b][static_cast<size_t>(k)]);
+        if (c != 0) return c < 0;
+    }
+    return false;
+}
+
+bool TVQMemoryDataSet::HasNullKey(size_t row) const {
+    for (int k : FKeyFields)
+        if (FRows[row][static_cast<size_t>(k)].IsNull()) return true;
+    return false;
+}
+
+void TVQMemoryDataSet::BuildIndex() {
+    FIndex.clear();
+    for (size_t r = 0; r < FRows.size(); ++r)
+        if (!HasNullKey(r)) FIndex.push_back(r);
+    std::stable_sort(FIndex.begin(), FIndex.end(),
+                     [this](size_t a, size_t b) { return KeyLess(a, b); });
+    FIndexValid = true;
+}
+
+void TVQMemoryDataSet::ChooseRows() {
+    FFiltered = GetMasterSource() && !FKeyNames.empty();
+    FLow = FHigh = 0;
+    if (!FFiltered) return;
+    if (FKeyFields.empty()) {
+        std::vector<int> fields;
+        for (const std::string& name : FKeyNames)
+            fields.push_back(FieldByName(name).GetIndex());
+        FKeyFields = std::move(fields);
+        FIndexValid = false;
+    }
+    TDataSet* master = MasterRecord();
+    if (!master) return;
+    if (FMasterKeys.empty()) {
+        std::vector<const TField*> fields;
+        for (const std::string& name : FKeyNames)
+            fields.push_back(&master->FieldByName(name));
+        FMasterKeys = std::move(fields);
+    }
+    // The master's values in the types of the key fields here; one that cannot be such a
+    // value, or is null, equals no record.
+    std::vector<Variant> key;
+    key.reserve(FKeyFields.size());
+    for (size_t k = 0; k < FKeyFields.size(); ++k) {
+        try {
+            key.push_back(Convert(FMasterKeys[k]->GetValue(), GetField(FKeyFields[k]), false));
+        } catch (const EConvertError&) {
+            return;
+        }
+        if (key.back().IsNull()) return;
+    }
+    if (!FIndexValid) BuildIndex();
+    auto compare = [this, &key](size_t row, bool rowFirst) {
+        for (size_t k = 0; k < key.size(); ++k) {
+            const auto c = VarCompare(FRows[row][static_cast<size_t>(FKeyFields[k])], key[k]);
+            if (c != 0) return rowFirst ? c < 0 : c > 0;
+        }
+        return false;
+    };
+    const auto low = std::lower_bound(FIndex.begin(), FIndex.end(), 0,
+                                      [&](size_t row, int) { return compare(row, true); });
+    const auto high = std::upper_bound(low, FIndex.end(), 0,
+                                       [&](int, size_t row) { return compare(row, false); });
+    FLow = static_cast<size_t>(low - FIndex.begin());
+    FHigh = static_cast<size_t>(high - FIndex.begin());
 }
 
 void TVQMemoryDataSet::LoadFromCSV(std::string_view text, const std::string& sourceName) {
@@ -294,11 +418,8 @@ void TVQMemoryDataSet::LoadFromCSV(std::string_view text, const std::string& sou
             DefineField(name, type);
     }
     FRows = std::move(rows);
+    RowsChanged();
     if (wasActive) Open();
-}
-
-void TVQMemoryDataSet::InternalOpen() {
-    if (!FFileName.empty()) LoadFromCSVFile(FFileName);
 }
 
 void TVQMemoryDataSet::LoadFromCSVFile(const std::string& path) {
@@ -311,12 +432,12 @@ void TVQMemoryDataSet::LoadFromCSVFile(const std::string& path) {
 
 bool TVQMemoryDataSet::InternalFirst() {
     FCursor = 0;
-    return !FRows.empty();
+    return ViewCount() > 0;
 }
 
 bool TVQMemoryDataSet::InternalNext() {
-    if (FCursor < FRows.size()) ++FCursor;
-    return FCursor < FRows.size();
+    if (FCursor < ViewCount()) ++FCursor;
+    return FCursor < ViewCount();
 }
 
 bool TVQMemoryDataSet::InternalPrior() {
@@ -326,11 +447,11 @@ bool TVQMemoryDataSet::InternalPrior() {
 }
 
 void TVQMemoryDataSet::InternalGetFieldValue(int index, Variant& value) {
-    if (FCursor >= FRows.size()) {
+    if (FCursor >= ViewCount()) {
         value.SetNull();
         return;
     }
-    const auto& row = FRows[FCursor];
+    const auto& row = FRows[RowAt(FCursor)];
     if (static_cast<size_t>(index) < row.size())
         value = row[static_cast<size_t>(index)];
     else

@@ -1,4 +1,5 @@
-// An in-memory data set with typed fields, filled from code or from a CSV file.
+// An in-memory data set with typed fields, filled from code or from a CSV file, that may follow
+// a master's current record through key fields.
 #pragma once
 
 #include "kolvex/platform/dataset.h"
@@ -39,20 +40,49 @@ public:
     const std::string& GetFileName() const { return FFileName; }
     void SetFileName(std::string fileName) { FFileName = std::move(fileName); }
 
+    // With a master source and key fields, the data set shows only its records whose key fields
+    // equal the master's fields of the same names on the master's current record, in their
+    // order of appending; none when the master has no current record (closed, empty, at the
+    // end) or a key of it is null. A key field missing here or in the master raises
+    // EDatabaseError when the records are chosen. Both may change while open.
+    using TDataSet::SetMasterSource;
+    // Key field names separated by ";" ("CustNo;OrderNo").
+    const std::string& GetMasterFields() const { return FMasterFields; }
+    void SetMasterFields(const std::string& fields);
+
 protected:
     void InternalOpen() override;
     bool InternalFirst() override;
     bool InternalNext() override;
     bool InternalPrior() override;
-    int InternalRecordCount() override { return static_cast<int>(FRows.size()); }
+    int InternalRecordCount() override { return static_cast<int>(ViewCount()); }
     void InternalGetFieldValue(int index, Variant& value) override;
+    void MasterChanged(bool activeChanged) override;
 
 private:
     Variant Convert(const Variant& value, const TField& field, bool invariantText) const;
+    // Chooses the records of the master's current record (all without a master link).
+    void ChooseRows();
+    void BuildIndex();
+    bool KeyLess(size_t a, size_t b) const;
+    bool HasNullKey(size_t row) const;
+    size_t ViewCount() const { return FFiltered ? FHigh - FLow : FRows.size(); }
+    size_t RowAt(size_t position) const { return FFiltered ? FIndex[FLow + position] : position; }
+    void RowsChanged();
 
     std::string FFileName;
     std::vector<std::vector<Variant>> FRows;
-    size_t FCursor = 0;
+    size_t FCursor = 0; // position among the records shown
+    std::string FMasterFields;
+    std::vector<std::string> FKeyNames;
+    // Key fields here (indexes) and in the master, found when the master's fields may be new.
+    std::vector<int> FKeyFields;
+    std::vector<const TField*> FMasterKeys;
+    // Rows with no null key, ordered by key and then by position; made when first needed.
+    std::vector<size_t> FIndex;
+    bool FIndexValid = false;
+    bool FFiltered = false; // the records shown are FIndex[FLow, FHigh)
+    size_t FLow = 0, FHigh = 0;
 };
 
 } // namespace vq

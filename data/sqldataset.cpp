@@ -282,6 +282,16 @@ struct TVQSqlDataSet::TImpl {
     int Position = -1;      // rows fetched since the last execution, -1 before the first
     int Count = -1;
     bool OnRow = false; // the direct statement stands on a row
+    // Parameters given by the master's fields, with their placeholders (and their indexes in
+    // the direct statement).
+    struct TMasterParam {
+        std::string Name;
+        QString Placeholder;
+        const TField* Field;
+        int DirectIndex = 0;
+    };
+    std::vector<TMasterParam> MasterParams;
+    bool NoMasterRow = false; // following a master that has no current record
 };
 
 TVQSqlDataSet::TVQSqlDataSet(TComponent* owner) : TDataSet(owner), F(std::make_unique<TImpl>()) {}
@@ -405,13 +415,48 @@ void TVQSqlDataSet::SetFieldType(const std::string& fieldName, TFieldType type) 
     FFieldTypes.emplace_back(fieldName, type);
 }
 
+void TVQSqlDataSet::QueryError(const std::string& what) const {
+    DatabaseError(what + " (query: " + FSQL + ")");
+}
+
+void TVQSqlDataSet::ResolveMasterParams() {
+    TDataSource* source = GetMasterSource();
+    const TDataSet* master = source ? source->GetDataSet() : nullptr;
+    std::vector<TImpl::TMasterParam> bound;
+    for (const std::string& n : F->Scan.Names)
+        if (const TField* field = master ? master->FindField(n) : nullptr)
+            bound.push_back({n, QLatin1Char(':') + QString::fromStdString(n), field});
+    F->MasterParams = std::move(bound);
+    // A master without a current record gives no records, so nothing is bound yet.
+    if (source && !MasterRecord()) return;
+    for (const std::string& n : GetParamNames())
+        if (!FParams.count(n) &&
+            std::none_of(F->MasterParams.begin(), F->MasterParams.end(),
+                         [&](const TImpl::TMasterParam& p) { return p.Name == n; }))
+            QueryError("No value for parameter '" + n + "'");
+}
+
+Variant TVQSqlDataSet::ParamValue(const std::string& name) const {
+    for (const TImpl::TMasterParam& p : F->MasterParams)
+        if (p.Name == name) return MasterRecord() ? p.Field->GetValue() : Variant::Null();
+    const auto it = FParams.find(name);
+    return it != FParams.end() ? it->second : Variant::Null();
+}
+
+void TVQSqlDataSet::BindParams(QSqlQuery& q) const {
+    for (const std::string& n : F->Scan.Names)
+        q.bindValue(QLatin1Char(':') + QString::fromStdString(n), data::ToQVariant(ParamValue(n)));
+    for (int i = 1; i <= F->Scan.Positional; ++i)
+        q.bindValue(i - 1, data::ToQVariant(ParamValue(std::to_string(i))));
+}
+
 void TVQSqlDataSet::InternalOpen() {
-    auto fail = [this](const std::string& what) { DatabaseError(what + " (query: " + FSQL + ")"); };
+    auto fail = [this](const std::string& what) { QueryError(what); };
     F->Scan = data::ScanSql(FSQL, SqliteSigns(FDatabaseFile, FConnectionName));
     data::CheckReadOnlySql(F->Scan, FSQL);
     std::vector<std::string> names = GetParamNames();
-    for (const std::string& n : names)
-        if (!FParams.count(n)) fail("No value for parameter '" + n + "'");
+    ResolveMasterParams();
+    F->NoMasterRow = GetMasterSource() && !MasterRecord();
     for (const auto& [n, v] : FParams)
         if (std::find(names.begin(), names.end(), n) == names.end())
             fail("Parameter '" + n + "' is not used by the query");
@@ -455,10 +500,8 @@ void TVQSqlDataSet::InternalOpen() {
         F->Db.driverName().startsWith(QLatin1String("QSQLITE")) ? SqliteStatement(q) : nullptr;
     const TSqliteApi* api = stmt ? SqliteApi() : nullptr;
     if (api && !api->StmtReadonly(stmt)) fail("Only queries that read are allowed");
-    for (const std::string& n : F->Scan.Names)
-        q.bindValue(QLatin1Char(':') + QString::fromStdString(n), data::ToQVariant(FParams[n]));
-    for (int i = 1; i <= F->Scan.Positional; ++i)
-        q.bindValue(i - 1, data::ToQVariant(FParams[std::to_string(i)]));
+    // Run even without a master record: the driver tells the columns only once it has run.
+    BindParams(q);
     if (!q.exec()) fail(ErrorText(q.lastError()));
     if (!q.isSelect()) fail("Only queries that read are allowed");
     F->Position = -1;
@@ -483,6 +526,7 @@ void TVQSqlDataSet::InternalOpen() {
         defs.push_back(def);
     }
     SetFields(defs);
+    if (F->NoMasterRow) q.finish(); // the columns are known: no row is read
 }
 
 namespace {
@@ -512,7 +556,47 @@ bool BindDirect(const TSqliteApi& api, void* stmt, int index, const Variant& v) 
     }
 }
 
+// Master fields whose values BindDirect always takes (null, Boolean, numbers, text), so that
+// every move of the master can be bound on the direct statement.
+bool BindsDirectly(TFieldType t) {
+    switch (t) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFloat:
+    case ftBoolean:
+    case ftString:
+    case ftWideString:
+    case ftMemo:
+    case ftWideMemo:
+    case ftFmtMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+bool TVQSqlDataSet::BindDirectParams(TDirect& direct, bool all) {
+    const TSqliteApi& api = direct.Api;
+    if (!all) {
+        for (const TImpl::TMasterParam& p : F->MasterParams)
+            if (!BindDirect(api, direct.Stmt, p.DirectIndex, p.Field->GetValue())) return false;
+        return true;
+    }
+    for (const std::string& n : F->Scan.Names) {
+        const int index = api.BindParameterIndex(direct.Stmt, (":" + n).c_str());
+        if (index <= 0 || !BindDirect(api, direct.Stmt, index, ParamValue(n))) return false;
+        for (TImpl::TMasterParam& p : F->MasterParams)
+            if (p.Name == n) p.DirectIndex = index;
+    }
+    for (int i = 1; i <= F->Scan.Positional; ++i)
+        if (!BindDirect(api, direct.Stmt, i, ParamValue(std::to_string(i)))) return false;
+    return true;
+}
 
 // The statement prepared on SQLite itself; false (and nothing kept) wherever the result could
 // differ from Qt's driver, which then serves the query.
@@ -542,12 +626,9 @@ bool TVQSqlDataSet::OpenDirect() {
     if (api->BindParameterCount(stmt) !=
         F->Scan.Positional + static_cast<int>(F->Scan.Names.size()))
         return false;
-    for (const std::string& n : F->Scan.Names) {
-        const int index = api->BindParameterIndex(stmt, (":" + n).c_str());
-        if (index <= 0 || !BindDirect(*api, stmt, index, FParams[n])) return false;
-    }
-    for (int i = 1; i <= F->Scan.Positional; ++i)
-        if (!BindDirect(*api, stmt, i, FParams[std::to_string(i)])) return false;
+    for (const TImpl::TMasterParam& p : F->MasterParams)
+        if (!BindsDirectly(p.Field->GetDataType())) return false;
+    if (!BindDirectParams(*direct, true)) return false;
 
     std::vector<TFieldDef> defs;
     std::vector<TFieldType> types;
@@ -577,7 +658,63 @@ bool TVQSqlDataSet::OpenDirect() {
     return true;
 }
 
+void TVQSqlDataSet::MasterChanged(bool activeChanged) {
+    try {
+        Rebind(activeChanged);
+    } catch (...) {
+        F->NoMasterRow = true; // reads as no records, whatever state the statement is in
+        throw;
+    }
+}
+
+void TVQSqlDataSet::Rebind(bool activeChanged) {
+    if (!F->Direct && !F->Query) {
+        // A hand-over to Qt's driver failed before: try again from the start.
+        InternalClose();
+        InternalOpen();
+        return;
+    }
+    // Coming to a master record after none, every value is needed again.
+    const bool rebindAll = activeChanged || F->NoMasterRow;
+    F->NoMasterRow = false;
+    if (rebindAll) ResolveMasterParams();
+    F->Position = -1;
+    F->Count = -1;
+    F->NoMasterRow = GetMasterSource() && !MasterRecord();
+    // The statement stays prepared: only the values change.
+    if (F->Direct) {
+        F->Direct->Rewind();
+        F->OnRow = false;
+        if (F->NoMasterRow) return;
+        if (rebindAll && std::any_of(F->MasterParams.begin(), F->MasterParams.end(),
+                                     [](const TImpl::TMasterParam& p) {
+                                         return !BindsDirectly(p.Field->GetDataType());
+                                     })) {
+            // A new master whose values the direct statement cannot take: Qt's driver serves.
+            InternalClose();
+            InternalOpen();
+            return;
+        }
+        if (!BindDirectParams(*F->Direct, rebindAll))
+            QueryError("A parameter's value cannot be bound");
+        return;
+    }
+    QSqlQuery& q = *F->Query;
+    if (F->NoMasterRow) {
+        q.finish();
+        return;
+    }
+    if (rebindAll)
+        BindParams(q);
+    else
+        for (const TImpl::TMasterParam& p : F->MasterParams)
+            q.bindValue(p.Placeholder, data::ToQVariant(p.Field->GetValue()));
+    if (!q.exec()) QueryError(ErrorText(q.lastError()));
+}
+
 void TVQSqlDataSet::InternalClose() {
+    F->MasterParams.clear();
+    F->NoMasterRow = false;
     F->Direct.reset();
     // The transaction ends first: a statement freed inside a failed one would fail to go.
     if (F->Query) F->Query->finish();
@@ -598,6 +735,7 @@ void TVQSqlDataSet::InternalClose() {
 }
 
 bool TVQSqlDataSet::InternalFirst() {
+    if (F->NoMasterRow) return false;
     if (F->Direct) {
         if (F->Position > 0) {
             F->Direct->Rewind();
@@ -643,6 +781,7 @@ bool TVQSqlDataSet::InternalNext() {
 }
 
 int TVQSqlDataSet::InternalRecordCount() {
+    if (F->NoMasterRow) return 0;
     if (F->Count >= 0) return F->Count;
     if (F->Query && F->Db.driver()->hasFeature(QSqlDriver::QuerySize) && F->Query->size() >= 0)
         return F->Count = F->Query->size();
@@ -653,10 +792,7 @@ int TVQSqlDataSet::InternalRecordCount() {
     const std::string text = "SELECT COUNT(*) FROM (\n" + inner + "\n) AS vq_count";
     if (!c.prepare(QString::fromStdString(text)))
         DatabaseError(ErrorText(c.lastError()) + " (query: " + text + ")");
-    for (const std::string& n : F->Scan.Names)
-        c.bindValue(QLatin1Char(':') + QString::fromStdString(n), data::ToQVariant(FParams[n]));
-    for (int i = 1; i <= F->Scan.Positional; ++i)
-        c.bindValue(i - 1, data::ToQVariant(FParams[std::to_string(i)]));
+    BindParams(c);
     if (!c.exec() || !c.next()) DatabaseError(ErrorText(c.lastError()) + " (query: " + text + ")");
     return F->Count = c.value(0).toInt();
 }

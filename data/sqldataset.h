@@ -11,6 +11,7 @@
 #include <vector>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace vq {
 
@@ -61,6 +62,13 @@ public:
     // Whether the open data set reads SQLite directly.
     bool ReadsSqliteDirectly() const;
 
+    // With a master source, every ":name" parameter that shares its name with a field of the
+    // master takes that field's value on the master's current record (over a value set for it),
+    // and each move of the master runs the prepared statement again with the new values, on
+    // either reading path. While the master has no current record (closed, empty, at the end)
+    // the data set has no records and runs nothing. May change while open.
+    using TDataSet::SetMasterSource;
+
 protected:
     void InternalOpen() override;
     void InternalClose() override;
@@ -68,13 +76,24 @@ protected:
     bool InternalNext() override;
     int InternalRecordCount() override;
     void InternalGetFieldValue(int index, Variant& value) override;
+    void MasterChanged(bool activeChanged) override;
 
 private:
     struct TImpl;
     class TDirect;
     void CheckInactive(const char* what) const;
+    [[noreturn]] void QueryError(const std::string& what) const;
     bool OpenDirect();
     bool StepDirect();
+    // Finds the parameters that the master's fields give; EDatabaseError for a parameter
+    // without a value once records are to be read.
+    void ResolveMasterParams();
+    Variant ParamValue(const std::string& name) const;
+    void BindParams(QSqlQuery& query) const;
+    // Binds every parameter (all) or those the master gives to the direct statement; false
+    // when a value cannot be bound there.
+    bool BindDirectParams(TDirect& direct, bool all);
+    void Rebind(bool activeChanged);
 
     std::unique_ptr<TImpl> F;
     std::string FConnectionName;

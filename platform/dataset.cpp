@@ -1,4 +1,5 @@
-// The record cursor shared by every data set, and data sources.
+// The record cursor shared by every data set, data sources and the data links that hear of
+// their data sets' changes.
 #include "kolvex/platform/dataset.h"
 
 #include "kolvex/platform/exception.h"
@@ -30,9 +31,27 @@ bool SameFieldName(std::string_view a, std::string_view b) {
     return qa.compare(qb, Qt::CaseInsensitive) == 0;
 }
 
+// A data set's link to its master source.
+class TDataSet::TMasterLink : public TDataLink {
+public:
+    explicit TMasterLink(TDataSet& detail) : FDetail(detail) {}
+
+protected:
+    void ActiveChanged() override { FDetail.MasterEvent(true); }
+    void RecordChanged() override { FDetail.MasterEvent(false); }
+
+private:
+    TDataSet& FDetail;
+};
+
 TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 
-TDataSet::~TDataSet() = default;
+TDataSet::~TDataSet() {
+    FMasterLink.reset();
+    // The sources forget this data set before their removal notice, which comes once it is
+    // gone; their links hear of it as an active change.
+    FListeners.ForEach([](TDataSource& source) { source.DataSetGone(); });
+}
 
 void TDataSet::DatabaseError(const std::string& message) const {
     throw EDatabaseError(GetName().empty() ? message : GetName() + ": " + message);
@@ -58,14 +77,17 @@ TFieldSettings& TDataSet::FieldSettings(const std::string& fieldName) {
     return *FFieldSettings.back().second;
 }
 
-void TDataSet::ApplyFieldSettings() {
+void TDataSet::ApplyFieldSettings(bool strict) {
     for (const auto& [name, settings] : FFieldSettings) {
         TField* field = FindField(name);
-        if (!field) DatabaseError("Field '" + name + "' not found (it has display settings)");
+        if (!field) {
+            if (!strict) continue;
+            DatabaseError("Field '" + name + "' not found (it has display settings)");
+        }
         try {
             settings->ApplyTo(*field);
         } catch (const EDatabaseError& e) {
-            DatabaseError(e.what());
+            if (strict) DatabaseError(e.what());
         }
     }
 }
@@ -81,9 +103,9 @@ void TDataSet::Open() {
     if (FActive) return;
     try {
         InternalOpen();
-        ApplyFieldSettings();
+        ApplyFieldSettings(true);
         FActive = true;
-        First();
+        PositionFirst();
     } catch (...) {
         FActive = false;
         FEof = FBof = true;
@@ -95,6 +117,7 @@ void TDataSet::Open() {
         }
         throw;
     }
+    NotifyActiveChanged();
 }
 
 void TDataSet::Close() {
@@ -103,14 +126,21 @@ void TDataSet::Close() {
     FEof = FBof = true;
     FRecNo = 0;
     InternalClose();
+    NotifyActiveChanged();
 }
 
-void TDataSet::First() {
-    if (!FActive) DatabaseError("Cannot perform this operation on a closed dataset");
+bool TDataSet::PositionFirst() {
     const bool any = InternalFirst();
     FBof = true;
     FEof = !any;
     FRecNo = any ? 1 : 0;
+    return any;
+}
+
+void TDataSet::First() {
+    if (!FActive) DatabaseError("Cannot perform this operation on a closed dataset");
+    PositionFirst();
+    NotifyRecordChanged();
 }
 
 void TDataSet::Next() {
@@ -122,6 +152,58 @@ void TDataSet::Next() {
     } else {
         FEof = true;
     }
+    NotifyRecordChanged();
+}
+
+void TDataSet::NotifyActiveChanged() {
+    if (!FListeners.Empty()) FListeners.ForEach([](TDataSource& source) { source.Notify(true); });
+}
+
+void TDataSet::NotifyRecordChanged() {
+    if (!FListeners.Empty()) FListeners.ForEach([](TDataSource& source) { source.Notify(false); });
+}
+
+TDataSource* TDataSet::GetMasterSource() const {
+    return FMasterLink ? FMasterLink->GetDataSource() : nullptr;
+}
+
+void TDataSet::SetMasterSource(TDataSource* source) {
+    if (source == GetMasterSource()) return;
+    // The chain of masters above the new one, each visited once (a circle made later through
+    // a source's data set must not hold this walk).
+    std::vector<const TDataSet*> seen;
+    for (const TDataSet* ds = source ? source->GetDataSet() : nullptr; ds;
+         ds = ds->FMasterLink ? ds->FMasterLink->GetDataSet() : nullptr) {
+        if (ds == this) DatabaseError("Circular data links are not allowed");
+        if (std::find(seen.begin(), seen.end(), ds) != seen.end()) break;
+        seen.push_back(ds);
+    }
+    if (!FMasterLink) FMasterLink = std::make_unique<TMasterLink>(*this);
+    FMasterLink->SetDataSource(source);
+}
+
+TDataSet* TDataSet::MasterRecord() const {
+    if (!FMasterLink || !FMasterLink->GetActive()) return nullptr;
+    TDataSet* master = FMasterLink->GetDataSet();
+    return master->Eof() ? nullptr : master;
+}
+
+void TDataSet::MasterEvent(bool activeChanged) {
+    if (!FActive || FInMasterEvent) return;
+    struct Guard {
+        bool& Flag;
+        explicit Guard(bool& flag) : Flag(flag) { Flag = true; }
+        ~Guard() { Flag = false; }
+    } guard(FInMasterEvent);
+    try {
+        MasterChanged(activeChanged);
+    } catch (...) {
+        FEof = FBof = true;
+        FRecNo = 0;
+        NotifyRecordChanged();
+        throw;
+    }
+    First();
 }
 
 bool TDataSet::InternalPrior() {
@@ -135,12 +217,14 @@ void TDataSet::Prior() {
         if (FRecNo == 0 || !InternalPrior()) return; // empty
         FEof = false;
         FBof = false;
+        NotifyRecordChanged();
         return;
     }
     // As on the host platform, Bof turns true only when a move before the first record fails.
     if (InternalPrior()) {
         --FRecNo;
         FBof = false;
+        NotifyRecordChanged();
     } else {
         FBof = true;
     }
@@ -215,6 +299,9 @@ void TDataSet::SetFields(const std::vector<TFieldDef>& defs) {
     }
     FFields = std::move(fields);
     Reindex();
+    // A data set that makes its fields anew without a new open (a detail that changes how it
+    // reads its query) gives them their settings here; Open checks them.
+    ApplyFieldSettings(false);
 }
 
 TField& TDataSet::AddField(std::unique_ptr<TField> field) {
@@ -236,18 +323,90 @@ void TDataSet::Reindex() {
         FFields[i]->FIndex = static_cast<int>(i);
 }
 
-TDataSource::~TDataSource() = default;
+TDataSource::~TDataSource() {
+    FLinks.ForEach([](TDataLink& link) { link.FDataSource = nullptr; });
+    if (FListenedTo) FListenedTo->FListeners.Remove(this);
+}
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {
     if (FDataSet == dataSet) return;
     if (FDataSet) RemoveFreeNotification(FDataSet);
     FDataSet = dataSet;
     if (FDataSet) FreeNotification(FDataSet);
+    UpdateListening();
+    FLinks.ForEach([](TDataLink& link) { link.ActiveChanged(); });
+}
+
+void TDataSource::SetEnabled(bool enabled) {
+    if (FEnabled == enabled) return;
+    FEnabled = enabled;
+    FLinks.ForEach([](TDataLink& link) { link.ActiveChanged(); });
 }
 
 void TDataSource::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
-    if (operation == opRemove && component == FDataSet) FDataSet = nullptr;
+    if (operation == opRemove && component && component == FDataSet) {
+        FDataSet = nullptr;
+        UpdateListening();
+        FLinks.ForEach([](TDataLink& link) { link.ActiveChanged(); });
+    }
+}
+
+void TDataSource::DataSetGone() {
+    FDataSet = nullptr;
+    FListenedTo = nullptr;
+    try {
+        FLinks.ForEach([](TDataLink& link) { link.ActiveChanged(); });
+    } catch (...) {
+        // called from the data set's destructor, where nothing can be reported
+    }
+}
+
+void TDataSource::AddLink(TDataLink* link) {
+    FLinks.Add(link);
+    UpdateListening();
+}
+
+void TDataSource::RemoveLink(TDataLink* link) {
+    FLinks.Remove(link);
+    UpdateListening();
+}
+
+void TDataSource::UpdateListening() {
+    TDataSet* wanted = FLinks.Empty() ? nullptr : FDataSet;
+    if (wanted == FListenedTo) return;
+    if (FListenedTo) FListenedTo->FListeners.Remove(this);
+    FListenedTo = wanted;
+    if (FListenedTo) FListenedTo->FListeners.Add(this);
+}
+
+void TDataSource::Notify(bool active) {
+    if (!FEnabled) return;
+    if (active)
+        FLinks.ForEach([](TDataLink& link) { link.ActiveChanged(); });
+    else
+        FLinks.ForEach([](TDataLink& link) { link.RecordChanged(); });
+}
+
+TDataLink::~TDataLink() {
+    if (FDataSource) FDataSource->RemoveLink(this);
+}
+
+void TDataLink::SetDataSource(TDataSource* source) {
+    if (source == FDataSource) return;
+    if (FDataSource) FDataSource->RemoveLink(this);
+    FDataSource = source;
+    if (FDataSource) FDataSource->AddLink(this);
+    ActiveChanged();
+}
+
+TDataSet* TDataLink::GetDataSet() const {
+    return FDataSource ? FDataSource->GetDataSet() : nullptr;
+}
+
+bool TDataLink::GetActive() const {
+    const TDataSet* ds = GetDataSet();
+    return ds && FDataSource->GetEnabled() && ds->GetActive();
 }
 
 } // namespace vq

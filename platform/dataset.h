@@ -1,10 +1,12 @@
 // Data sets and data sources: the record cursor that reports walk (active state, First, Next,
-// Eof, record count) with its fields, and the link through which report elements reach it.
+// Eof, record count) with its fields, the link through which report elements reach it, and data
+// links that hear of its opening, closing and moving.
 #pragma once
 
 #include "kolvex/platform/component.h"
 #include "kolvex/platform/field.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +16,47 @@
 namespace vq {
 
 class TDataSource;
+class TDataLink;
+
+namespace detail {
+
+// Listeners that may leave or join while a notice goes round: a listener that leaves is blanked
+// and swept out when the round ends, one that joins hears the rest of the round.
+template <class T> class TListenerList {
+public:
+    bool Empty() const { return FCount == 0; }
+    void Add(T* item) {
+        FItems.push_back(item);
+        ++FCount;
+    }
+    void Remove(const T* item) {
+        auto it = std::find(FItems.begin(), FItems.end(), item);
+        if (it == FItems.end()) return;
+        --FCount;
+        if (FDepth > 0)
+            *it = nullptr;
+        else
+            FItems.erase(it);
+    }
+    template <class F> void ForEach(F&& f) {
+        struct Round {
+            TListenerList& L;
+            explicit Round(TListenerList& l) : L(l) { ++L.FDepth; }
+            ~Round() {
+                if (--L.FDepth == 0) std::erase(L.FItems, nullptr);
+            }
+        } round(*this);
+        for (size_t i = 0; i < FItems.size(); ++i)
+            if (T* item = FItems[i]) f(*item);
+    }
+
+private:
+    std::vector<T*> FItems;
+    size_t FCount = 0;
+    int FDepth = 0;
+};
+
+} // namespace detail
 
 // Display settings for a field, kept by the data set under the field's name: fields are made
 // when the data set opens, so the settings are applied to them at every open. Empty texts leave
@@ -87,6 +130,10 @@ public:
     }
     void ClearFieldSettings() { FFieldSettings.clear(); }
 
+    // The source of the master whose current record chooses this data set's records (none by
+    // default). Data sets that follow a master publish a setter.
+    TDataSource* GetMasterSource() const;
+
 protected:
     // Runs the query or prepares the rows and defines the fields (with SetFields); the cursor
     // goes to the first record afterwards through InternalFirst.
@@ -110,12 +157,30 @@ protected:
     void ClearFields();
     [[noreturn]] void DatabaseError(const std::string& message) const;
 
+    // Follows the master of a source (none: no master). EDatabaseError when the source's data
+    // set is this one or follows it, which would make a circle.
+    void SetMasterSource(TDataSource* source);
+    // The master's data set while it is reached, enabled and open on a record (not at the end,
+    // not empty); else none, and a data set that follows a master then has no records.
+    TDataSet* MasterRecord() const;
+    // The master opened, closed or moved, or the master source changed, while this data set
+    // is open: take the records of the master's current record (activeChanged: the master's
+    // fields may be new). The cursor then goes to the first record, which the data set's own
+    // links hear of. Nested changes reached through a circle of sources are ignored.
+    virtual void MasterChanged(bool activeChanged) { (void)activeChanged; }
+
 private:
     friend class TField;
     friend class TDataSource;
+    class TMasterLink;
     void ReadFieldValue(const TField& field, Variant& value);
     void Reindex();
-    void ApplyFieldSettings();
+    // Strict: a name without a field, or a setting the field cannot take, raises EDatabaseError.
+    void ApplyFieldSettings(bool strict);
+    bool PositionFirst();
+    void MasterEvent(bool activeChanged);
+    void NotifyActiveChanged();
+    void NotifyRecordChanged();
 
     std::vector<std::unique_ptr<TField>> FFields;
     std::vector<std::pair<std::string, std::unique_ptr<TFieldSettings>>> FFieldSettings;
@@ -123,6 +188,10 @@ private:
     bool FEof = true;
     bool FBof = true;
     int FRecNo = 0;
+    bool FInMasterEvent = false;
+    // Sources that have links; empty when nobody listens, so a move costs one test.
+    detail::TListenerList<TDataSource> FListeners;
+    std::unique_ptr<TMasterLink> FMasterLink;
 };
 
 class TDataSource : public TComponent {
@@ -134,14 +203,60 @@ public:
     // The linked data set; becomes none when that data set is destroyed.
     TDataSet* GetDataSet() const { return FDataSet; }
     void SetDataSet(TDataSet* dataSet);
+    // A disabled source passes no notices and its links are inactive; enabling or disabling it
+    // is an active change to its links.
     bool GetEnabled() const { return FEnabled; }
-    void SetEnabled(bool enabled) { FEnabled = enabled; }
+    void SetEnabled(bool enabled);
 
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    friend class TDataSet;
+    friend class TDataLink;
+    void AddLink(TDataLink* link);
+    void RemoveLink(TDataLink* link);
+    // Listens to the data set while it has links and a data set, and not otherwise.
+    void UpdateListening();
+    // A notice of the data set to the links (none while disabled).
+    void Notify(bool active);
+    // The data set is being destroyed: forget it before its removal notice.
+    void DataSetGone();
+
     TDataSet* FDataSet = nullptr;
+    TDataSet* FListenedTo = nullptr;
     bool FEnabled = true;
+    detail::TListenerList<TDataLink> FLinks;
+};
+
+// Hears, through a data source, when the source's data set opens or closes and when its
+// current record changes. Registering costs nothing per record: a data set without links tests
+// one flag when it moves. A destroyed source leaves its links without a source and without a
+// notice.
+class TDataLink {
+public:
+    TDataLink() = default;
+    virtual ~TDataLink();
+    TDataLink(const TDataLink&) = delete;
+    TDataLink& operator=(const TDataLink&) = delete;
+
+    TDataSource* GetDataSource() const { return FDataSource; }
+    // Changing the source is an active change.
+    void SetDataSource(TDataSource* source);
+    // The source's data set (none without a source).
+    TDataSet* GetDataSet() const;
+    // There is an enabled source whose data set is open.
+    bool GetActive() const;
+
+protected:
+    // The data set opened or closed, or the source reaches another data set, was enabled or
+    // disabled, or is another source.
+    virtual void ActiveChanged() {}
+    // The current record changed: the data set moved (onto a record or past the last).
+    virtual void RecordChanged() {}
+
+private:
+    friend class TDataSource;
+    TDataSource* FDataSource = nullptr;
 };
 
 // Case-insensitive comparison of field names (Unicode letters too).

@@ -110,7 +110,11 @@ protected:
             ASSERT_TRUE(db.open());
             QSqlQuery q(db);
             for (const char* sql : {"CREATE TABLE accounts (name TEXT, balance REAL)",
-                                    "INSERT INTO accounts VALUES ('Ann', 1234.5)"})
+                                    "INSERT INTO accounts VALUES ('Ann', 1234.5)",
+                                    "INSERT INTO accounts VALUES ('Bob', 0)",
+                                    "CREATE TABLE orders (name TEXT, total REAL)",
+                                    "INSERT INTO orders VALUES ('Ann', 10), ('Bob', 2.5), "
+                                    "('Bob', 7)"})
                 ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
         }
         QSqlDatabase::removeDatabase("settings.writer");
@@ -167,6 +171,50 @@ TEST_F(DataSettings, FieldSettingsAreAppliedAtEveryOpen) {
     m.FieldSettings("active").DisplayValues = "yes;no";
     m.Open();
     EXPECT_EQ(m.FieldByName("active").GetDisplayText(), "yes");
+}
+
+TEST_F(DataSettings, ADetailKeepsItsFieldSettingsAsTheMasterMoves) {
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "SQLite read directly" : "through Qt's driver");
+        TVQSqlDataSet master;
+        master.SetDatabaseFile(FDb);
+        master.SetSQL("SELECT name FROM accounts ORDER BY name");
+        TDataSource source;
+        source.SetDataSet(&master);
+        TVQSqlDataSet detail;
+        detail.SetDatabaseFile(FDb);
+        detail.SetSqliteDirect(direct);
+        detail.SetSQL("SELECT total FROM orders WHERE name = :name ORDER BY total");
+        detail.SetMasterSource(&source);
+        detail.FieldSettings("total").DisplayFormat = "0.00";
+        master.Open();
+        detail.Open();
+        std::string texts;
+        for (; !master.Eof(); master.Next())
+            for (detail.First(); !detail.Eof(); detail.Next())
+                texts += detail.FieldByName("total").GetDisplayText() + " ";
+        EXPECT_EQ(texts, "10.00 2.50 7.00 ");
+    }
+}
+
+// A data set that makes its fields anew while open, as a detail may when it changes how it
+// reads its query.
+class TRetypingDataSet : public TVQMemoryDataSet {
+public:
+    using TVQMemoryDataSet::TVQMemoryDataSet;
+    void Retype(TFieldType type) { SetFields({{"amount", type}}); }
+};
+
+TEST_F(DataSettings, FieldsMadeAnewWhileOpenGetTheirSettings) {
+    TRetypingDataSet d;
+    d.DefineField("amount", ftInteger);
+    d.AppendRecord({Variant(5)});
+    d.FieldSettings("amount").DisplayFormat = "0.0";
+    d.Open();
+    const TField* before = &d.FieldByName("amount");
+    d.Retype(ftFloat);
+    EXPECT_NE(&d.FieldByName("amount"), before); // a new field object
+    EXPECT_EQ(d.FieldByName("amount").GetDisplayFormat(), "0.0");
 }
 
 TEST_F(DataSettings, SettingsForAFieldThatIsNotThereFailTheOpen) {
