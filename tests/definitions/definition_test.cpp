@@ -178,9 +178,17 @@ protected:
         auto* rates = new TVQMemoryDataSet(&form);
         rates->SetName("Rates");
         rates->SetFileName(Path("rates.csv"));
+        // A detail stored before the master's data source it names.
+        auto* orders = new TVQSqlDataSet(&form);
+        orders->SetName("Orders");
+        orders->SetDatabaseFile(FDb.toStdString());
+        orders->SetSQL("SELECT * FROM customers WHERE name = :name");
         auto* source = new TDataSource(&form);
         source->SetName("CustomersSource");
         source->SetDataSet(customers);
+        orders->SetMasterSource(source);
+        rates->SetMasterSource(source);
+        rates->SetMasterFields("code");
 
         auto* report = new TTestSite(&form);
         report->SetName("Report");
@@ -296,6 +304,8 @@ TEST_F(Definitions, SaveLoadSaveGivesTheSameTextAndTheSameProperties) {
     customers->Open();
     EXPECT_EQ(customers->FieldByName("balance").GetDisplayText(), "1,234.50");
     EXPECT_EQ(customers->GetDatabaseFile(), FDb.toStdString());
+    EXPECT_EQ(dynamic_cast<TDataSet*>(second.FindComponent("Orders"))->GetMasterSource(),
+              second.FindComponent("CustomersSource"));
 }
 
 TEST_F(Definitions, EveryChangedPropertyRoundTrips) {
@@ -332,6 +342,7 @@ TEST_F(Definitions, FileNamesAreRelativeToTheDefinition) {
     auto* rates = dynamic_cast<TVQMemoryDataSet*>(loaded.FindComponent("Rates"));
     ASSERT_NE(rates, nullptr);
     EXPECT_EQ(rates->GetFileName(), Path("rates.csv"));
+    rates->SetMasterSource(nullptr); // its master is closed: it would show no records
     rates->Open();
     EXPECT_EQ(rates->GetRecordCount(), 1);
 
