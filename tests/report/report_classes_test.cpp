@@ -5,7 +5,7 @@
 #include "kolvex/platform/properties.h"
 #include "kolvex/report/control.h"
 
-#include "../support/property_roundtrip.h"
+#include "support/property_roundtrip.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +166,11 @@ TEST_F(ReportClassesTest, EveryReportClassRoundTrips) {
     }
 
     // Every creatable class registered so far, loaded as a definition file loads it.
+    for (const char* name : {"TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup"}) {
+        const TClassInfo* info = FindClassInfo(name);
+        ASSERT_NE(info, nullptr) << name;
+        EXPECT_TRUE(info->CanCreate()) << name;
+    }
     int elements = 0;
     for (const TClassInfo* info : RegisteredClasses()) {
         if (!info->CanCreate()) continue;
