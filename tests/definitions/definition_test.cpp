@@ -10,6 +10,8 @@
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/properties.h"
 #include "kolvex/platform/stringlist.h"
+#include "kolvex/report/band.h"
+#include "kolvex/report/pager.h"
 #include "kolvex/report/site.h"
 
 #include <QDir>
@@ -309,7 +311,7 @@ TEST_F(Definitions, SaveLoadSaveGivesTheSameTextAndTheSameProperties) {
 }
 
 TEST_F(Definitions, EveryChangedPropertyRoundTrips) {
-    for (const char* cls : {"TTestKinds", "TVQPanel"}) {
+    for (const char* cls : {"TTestKinds", "TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup"}) {
         SCOPED_TRACE(cls);
         TComponent first;
         TComponent* element = CreateComponent(cls, &first);
@@ -321,10 +323,16 @@ TEST_F(Definitions, EveryChangedPropertyRoundTrips) {
         ASSERT_NE(second.FindComponent("Changed1"), nullptr) << text;
         EXPECT_EQ(Stored(*second.FindComponent("Changed1")), changed);
 
-        // A fresh element stores only what is always stored.
+        // A fresh element stores only what is always stored; bands and pagers are made aligned
+        // faTop while the published default stays faNone, so they store Align as well.
         TComponent fresh;
         TComponent* plain = CreateComponent(cls, &fresh);
-        ExpectOnlyAlwaysStored(*plain, Stored(*plain));
+        TStoredTexts stored = Stored(*plain);
+        if (dynamic_cast<TVQCustomBandSet*>(plain)) {
+            EXPECT_EQ(stored["Align"], "faTop");
+            stored.erase("Align");
+        }
+        ExpectOnlyAlwaysStored(*plain, stored);
     }
 }
 
@@ -391,6 +399,42 @@ TEST_F(Definitions, HandWrittenDefinitionInTheFixedFormat) {
     auto* customers = dynamic_cast<TVQSqlDataSet*>(form.FindComponent("Customers"));
     EXPECT_TRUE(customers->GetActive());
     EXPECT_EQ(customers->FieldByName("balance").GetDisplayText(), "1,234.50");
+}
+
+TEST_F(Definitions, GroupsWithBandsAndADetailGridRoundTrip) {
+    TComponent form;
+    Load(R"({"kolvex": 1, "components": [
+      {"class": "TVQMemoryDataSet", "Name": "Rates", "FileName": "rates.csv"},
+      {"class": "TDataSource", "Name": "RatesSource", "DataSet": "Rates"},
+      {"class": "TVQGroup", "Name": "ByCode", "DataFields": "code;rate", "Width": 600,
+       "Height": 200, "AllowedBands": ["btHeader", "btDetail", "btFooter"],
+       "children": [
+         {"class": "TVQBand", "Name": "CodeHeader", "BandType": "btHeader", "Height": 20,
+          "Align": "faTop"},
+         {"class": "TVQBand", "Name": "Detail", "Height": 17, "Align": "faTop",
+          "GreenBarPrint": true, "children": [
+            {"class": "TTestKinds", "Name": "Code", "DataSource": "RatesSource",
+             "DataField": "code", "Align": "faLeft", "Width": 80}]},
+         {"class": "TVQDetailGrid", "Name": "Labels", "ColCount": 3, "ColWidth": 60.5,
+          "Organization": "goInColumns", "Height": 40, "Align": "faTop"},
+         {"class": "TVQBand", "Name": "CodeFooter", "BandType": "btFooter", "Height": 18,
+          "Align": "faBottom"}]}]})",
+         form);
+    auto* group = dynamic_cast<TVQGroup*>(form.FindComponent("ByCode"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetDataFields(), "code;rate");
+    auto* header = dynamic_cast<TVQBand*>(form.FindComponent("CodeHeader"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetParent(), group);
+    EXPECT_EQ(header->GetBandType(), btHeader);
+    EXPECT_EQ(dynamic_cast<TVQDetailGrid*>(form.FindComponent("Labels"))->GetColCount(), 3);
+
+    const std::string first = SaveReportDefinitionToText(form, FDir.path().toStdString());
+    TComponent again;
+    LoadReportDefinitionFromText(first, "first", FDir.path().toStdString(), again);
+    EXPECT_EQ(SaveReportDefinitionToText(again, FDir.path().toStdString()), first);
+    for (const char* name : {"ByCode", "CodeHeader", "Detail", "Code", "Labels", "CodeFooter"})
+        EXPECT_EQ(Stored(*again.FindComponent(name)), Stored(*form.FindComponent(name))) << name;
 }
 
 TEST_F(Definitions, LoadingStateLastsUntilTheTreeIsComplete) {
@@ -468,6 +512,10 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
          defs(R"({"class": "TTestSite", "children": [{"class": "TTestLabel"},
                   {"class": "TTestLabel", "Align": "faTopp"}]})"),
          "$.components[0].children[1].Align: unknown value \"faTopp\"; expected one of " + align},
+        {"unknown band type", defs(R"({"class": "TVQGroup", "children": [{"class": "TVQBand"},
+                  {"class": "TVQBand", "BandType": "btDetial"}]})"),
+         "$.components[0].children[1].BandType: unknown value \"btDetial\"; expected one of "
+         "btHeader, btTitle, btColumnHeader, btDetail, btColumnFooter, btSummary, btFooter"},
         {"unknown class", defs(R"({"class": "TTestLable"})"),
          "$.components[0].class: unknown class \"TTestLable\"; expected one of TDataSource, "
          "TTestKinds, TTestLabel, ..."},
