@@ -6,6 +6,7 @@
 #include "kolvex/report/control.h"
 #include "kolvex/report/pager.h"
 #include "kolvex/report/site.h"
+#include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
 
 namespace vq {
@@ -301,6 +302,7 @@ void Register() {
     RegisterElements();
     RegisterSites();
     RegisterBands();
+    RegisterTextControls();
 }
 
 } // namespace
