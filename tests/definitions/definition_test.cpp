@@ -311,7 +311,9 @@ TEST_F(Definitions, SaveLoadSaveGivesTheSameTextAndTheSameProperties) {
 }
 
 TEST_F(Definitions, EveryChangedPropertyRoundTrips) {
-    for (const char* cls : {"TTestKinds", "TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup"}) {
+    for (const char* cls :
+         {"TTestKinds", "TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup", "TVQLabel",
+          "TVQAngleLabel", "TVQDBText", "TVQSystemInfo", "TVQMemo", "TVQDBMemo"}) {
         SCOPED_TRACE(cls);
         TComponent first;
         TComponent* element = CreateComponent(cls, &first);
@@ -413,8 +415,11 @@ TEST_F(Definitions, GroupsWithBandsAndADetailGridRoundTrip) {
           "Align": "faTop"},
          {"class": "TVQBand", "Name": "Detail", "Height": 17, "Align": "faTop",
           "GreenBarPrint": true, "children": [
-            {"class": "TTestKinds", "Name": "Code", "DataSource": "RatesSource",
-             "DataField": "code", "Align": "faLeft", "Width": 80}]},
+            {"class": "TVQDBText", "Name": "Code", "DataSource": "RatesSource",
+             "DataField": "code", "Align": "faLeft", "Width": 80},
+            {"class": "TVQMemo", "Name": "Note", "Lines": ["Rate of", "the day"],
+             "Alignment": "taRightJustify", "Font": {"Name": "Arial", "Size": 8}},
+            {"class": "TVQSystemInfo", "Name": "PageNo", "Info": "itPageNumber"}]},
          {"class": "TVQDetailGrid", "Name": "Labels", "ColCount": 3, "ColWidth": 60.5,
           "Organization": "goInColumns", "Height": 40, "Align": "faTop"},
          {"class": "TVQBand", "Name": "CodeFooter", "BandType": "btFooter", "Height": 18,
@@ -433,7 +438,8 @@ TEST_F(Definitions, GroupsWithBandsAndADetailGridRoundTrip) {
     TComponent again;
     LoadReportDefinitionFromText(first, "first", FDir.path().toStdString(), again);
     EXPECT_EQ(SaveReportDefinitionToText(again, FDir.path().toStdString()), first);
-    for (const char* name : {"ByCode", "CodeHeader", "Detail", "Code", "Labels", "CodeFooter"})
+    for (const char* name :
+         {"ByCode", "CodeHeader", "Detail", "Code", "Note", "PageNo", "Labels", "CodeFooter"})
         EXPECT_EQ(Stored(*again.FindComponent(name)), Stored(*form.FindComponent(name))) << name;
 }
 
