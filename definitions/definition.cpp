@@ -459,22 +459,24 @@ private:
 
     TComponent* Link(const TPropInfo& prop, const TJsonValue& v, const std::string& path) const {
         if (v.Kind == jkNull || (v.Kind == jkString && v.Text.empty())) return nullptr;
-        std::vector<std::string> candidates;
-        for (int i = 0; i < FOwner.ComponentCount(); ++i) {
-            const TComponent* c = FOwner.GetComponent(i);
-            const TClassInfo* info = GetClassInfo(*c);
-            if (!c->GetName().empty() && info && info->InheritsFrom(prop.TypeName))
-                candidates.push_back(c->GetName());
-        }
-        const std::string expected =
-            "expected the name of a " + prop.TypeName +
-            (candidates.empty() ? " (there is none)" : ": one of " + Join(candidates));
-        if (v.Kind != jkString) Fail(path, "found " + Found(v) + "; " + expected);
+        // The candidates are listed only for a message: a large tree looks up each link once.
+        auto expected = [&] {
+            std::vector<std::string> candidates;
+            for (int i = 0; i < FOwner.ComponentCount(); ++i) {
+                const TComponent* c = FOwner.GetComponent(i);
+                const TClassInfo* info = GetClassInfo(*c);
+                if (!c->GetName().empty() && info && info->InheritsFrom(prop.TypeName))
+                    candidates.push_back(c->GetName());
+            }
+            return "expected the name of a " + prop.TypeName +
+                   (candidates.empty() ? " (there is none)" : ": one of " + Join(candidates));
+        };
+        if (v.Kind != jkString) Fail(path, "found " + Found(v) + "; " + expected());
         TComponent* target = FOwner.FindComponent(v.Text);
-        if (!target) Fail(path, "unknown component " + Quote(v.Text) + "; " + expected);
+        if (!target) Fail(path, "unknown component " + Quote(v.Text) + "; " + expected());
         const TClassInfo* info = GetClassInfo(*target);
         if (!info || !info->InheritsFrom(prop.TypeName))
-            Fail(path, Quote(v.Text) + " is a " + target->ClassName() + "; " + expected);
+            Fail(path, Quote(v.Text) + " is a " + target->ClassName() + "; " + expected());
         return target;
     }
 
