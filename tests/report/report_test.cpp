@@ -4,6 +4,9 @@
 
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/log.h"
+#include "kolvex/utils/tempfiles.h"
+
+#include "../support/filesizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -417,6 +420,29 @@ TEST_F(ReportTest, CallsDuringPreparingAreGuarded) {
     EXPECT_EQ(answers[2], "Report1: the report is being prepared");
 }
 
+TEST_F(ReportTest, ASwapFileThatCannotBeWrittenFailsThePreparing) {
+    QTemporaryDir dir;
+    const std::string saved = TempDir;
+    TempDir = dir.path().toStdString();
+    {
+        TReportDoc doc;
+        doc.Report->SetDataSource(doc.Source(doc.Customers(16)));
+        doc.ListBands();
+        {
+            FileSizeLimit limit(64);
+            EXPECT_FALSE(doc.Report->Prepare());
+        }
+        ASSERT_EQ(Messages.All().size(), 1u);
+        EXPECT_NE(Messages.All()[0].Text.find("\rEWriteError("), std::string::npos)
+            << Messages.All()[0].Text;
+        EXPECT_EQ(doc.Report->GetReportState(), rsAbout);
+        ASSERT_TRUE(doc.Report->Prepare());
+        EXPECT_EQ(Dump(TReportDoc::AllTexts(doc.Report->GetPages())), kList);
+    }
+    TempDir = saved;
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
 TEST_F(ReportTest, VetoLeavesTheReportAtRestAndSavingRaises) {
     TReportDoc doc;
     doc.ListBands();
@@ -427,6 +453,13 @@ TEST_F(ReportTest, VetoLeavesTheReportAtRestAndSavingRaises) {
     TMemoryStream stream;
     EXPECT_THROW(doc.Report->SaveToStream(stream), Exception);
     EXPECT_EQ(stream.GetSize(), 0);
+
+    // A chained report that vetoes fails its master, which ends at rest too.
+    TChain chain;
+    chain.second->BeforePrint = [](TVQCustomControl*, bool& printIt) { printIt = false; };
+    EXPECT_FALSE(chain.doc.Report->Prepare());
+    EXPECT_EQ(chain.doc.Report->GetReportState(), rsAbout);
+    EXPECT_EQ(chain.second->GetReportState(), rsAbout);
     EXPECT_TRUE(Messages.All().empty());
 }
 
