@@ -280,8 +280,10 @@ void TVQCustomReport::DataFirst() {
 }
 
 void TVQCustomReport::DataNext() {
-    StepProgress(1);
-    SetProgressPhase(LocaleStrings.LS_PageStr + " " + std::to_string(GetPageNumber()));
+    if (Master().ProgressForm) {
+        StepProgress(1);
+        SetProgressPhase(LocaleStrings.LS_PageStr + " " + std::to_string(GetPageNumber()));
+    }
     TVQCustomSkipper::DataNext();
 }
 
