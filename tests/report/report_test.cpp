@@ -175,6 +175,48 @@ TEST_F(ReportTest, BandTallerThanAPage) {
               "[H@38 end@86 F@244]\n");
 }
 
+TEST_F(ReportTest, RecordActionsReachThePrintedBands) {
+    TReportDoc doc;
+    doc.Report->SetDataSource(doc.Source(doc.Customers(4)));
+    doc.Band(btDetail, 20, "=n");
+    int blanks = 0;
+    doc.Report->OnDataRecord = [&](TVQCustomControl*, int, int copy, bool& eof,
+                                   TVQRecordAction& action) {
+        if (eof) return;
+        const int n = doc.Report->GetDataSource()->GetDataSet()->FieldByName("n").GetAsInteger();
+        if (n == 2) action = raIgnoreIt;
+        if (n == 3 && blanks++ == 0) action = raBlankAndRetain;
+        if (n == 4 && copy < 2) action = raUseAndRetain;
+    };
+    ASSERT_TRUE(doc.Report->Prepare());
+    // The blank prints as ballast: an empty caption, nothing recorded.
+    EXPECT_EQ(Join(doc.Log), "1 - 3 4 4");
+    EXPECT_EQ(Join(TReportDoc::Texts(doc.Report->GetPages(), 0)), "1@38 3@78 4@98 4@118");
+}
+
+TEST_F(ReportTest, SubDetailAmongThePageHeadersPrintsOncePerPage) {
+    TReportDoc doc;
+    doc.Report->SetDataSource(doc.Source(doc.Customers(16)));
+    doc.Band(btHeader, 20, "H");
+    auto* sub = new TVQSubDetail(&doc.Form);
+    sub->SetName("Legend");
+    sub->SetParent(doc.Report);
+    sub->SetPositioning(btHeader);
+    sub->SetTop(5000);
+    int lines = 0;
+    sub->OnNeedData = [&](TVQCustomControl*, bool& more) { more = lines++ % 3 < 2; };
+    doc.Band(btDetail, 10, "legend", sub);
+    doc.Band(btDetail, 20, "=n");
+    ASSERT_TRUE(doc.Report->Prepare());
+    const TTexts first = TReportDoc::Texts(doc.Report->GetPages(), 0);
+    ASSERT_GE(first.size(), 4u);
+    EXPECT_EQ(Join(TTexts(first.begin(), first.begin() + 4)), "H@38 legend@58 legend@68 1@78");
+    ASSERT_EQ(doc.Report->GetPages().GetPageCount(), 2);
+    const TTexts second = TReportDoc::Texts(doc.Report->GetPages(), 1);
+    ASSERT_GE(second.size(), 3u);
+    EXPECT_EQ(Join(TTexts(second.begin(), second.begin() + 3)), "H@38 legend@58 legend@68");
+}
+
 // Two reports of seven and three records, chained, each a list with header and footer.
 struct TChain {
     TChain() {
