@@ -10,7 +10,7 @@
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/consts.h"
 #include "kolvex/utils/log.h"
-#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/rounding_p.h"
 
 #include <cxxabi.h>
 
@@ -280,8 +280,10 @@ void TVQCustomReport::DataFirst() {
 }
 
 void TVQCustomReport::DataNext() {
-    StepProgress(1);
-    SetProgressPhase(LocaleStrings.LS_PageStr + " " + std::to_string(GetPageNumber()));
+    if (Master().ProgressForm) {
+        StepProgress(1);
+        SetProgressPhase(LocaleStrings.LS_PageStr + " " + std::to_string(GetPageNumber()));
+    }
     TVQCustomSkipper::DataNext();
 }
 

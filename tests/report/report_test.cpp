@@ -4,6 +4,9 @@
 
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/log.h"
+#include "kolvex/utils/tempfiles.h"
+
+#include "../support/filesizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +173,48 @@ TEST_F(ReportTest, BandTallerThanAPage) {
     EXPECT_EQ(Dump(TReportDoc::AllTexts(doc.Report->GetPages())),
               "[H@38 1@58 F@244]\n[H@38 F@244]\n[H@38 end@58 2@88 F@244]\n[H@38 F@244]\n"
               "[H@38 end@86 F@244]\n");
+}
+
+TEST_F(ReportTest, RecordActionsReachThePrintedBands) {
+    TReportDoc doc;
+    doc.Report->SetDataSource(doc.Source(doc.Customers(4)));
+    doc.Band(btDetail, 20, "=n");
+    int blanks = 0;
+    doc.Report->OnDataRecord = [&](TVQCustomControl*, int, int copy, bool& eof,
+                                   TVQRecordAction& action) {
+        if (eof) return;
+        const int n = doc.Report->GetDataSource()->GetDataSet()->FieldByName("n").GetAsInteger();
+        if (n == 2) action = raIgnoreIt;
+        if (n == 3 && blanks++ == 0) action = raBlankAndRetain;
+        if (n == 4 && copy < 2) action = raUseAndRetain;
+    };
+    ASSERT_TRUE(doc.Report->Prepare());
+    // The blank prints as ballast: an empty caption, nothing recorded.
+    EXPECT_EQ(Join(doc.Log), "1 - 3 4 4");
+    EXPECT_EQ(Join(TReportDoc::Texts(doc.Report->GetPages(), 0)), "1@38 3@78 4@98 4@118");
+}
+
+TEST_F(ReportTest, SubDetailAmongThePageHeadersPrintsOncePerPage) {
+    TReportDoc doc;
+    doc.Report->SetDataSource(doc.Source(doc.Customers(16)));
+    doc.Band(btHeader, 20, "H");
+    auto* sub = new TVQSubDetail(&doc.Form);
+    sub->SetName("Legend");
+    sub->SetParent(doc.Report);
+    sub->SetPositioning(btHeader);
+    sub->SetTop(5000);
+    int lines = 0;
+    sub->OnNeedData = [&](TVQCustomControl*, bool& more) { more = lines++ % 3 < 2; };
+    doc.Band(btDetail, 10, "legend", sub);
+    doc.Band(btDetail, 20, "=n");
+    ASSERT_TRUE(doc.Report->Prepare());
+    const TTexts first = TReportDoc::Texts(doc.Report->GetPages(), 0);
+    ASSERT_GE(first.size(), 4u);
+    EXPECT_EQ(Join(TTexts(first.begin(), first.begin() + 4)), "H@38 legend@58 legend@68 1@78");
+    ASSERT_EQ(doc.Report->GetPages().GetPageCount(), 2);
+    const TTexts second = TReportDoc::Texts(doc.Report->GetPages(), 1);
+    ASSERT_GE(second.size(), 3u);
+    EXPECT_EQ(Join(TTexts(second.begin(), second.begin() + 3)), "H@38 legend@58 legend@68");
 }
 
 // Two reports of seven and three records, chained, each a list with header and footer.
@@ -417,6 +462,29 @@ TEST_F(ReportTest, CallsDuringPreparingAreGuarded) {
     EXPECT_EQ(answers[2], "Report1: the report is being prepared");
 }
 
+TEST_F(ReportTest, ASwapFileThatCannotBeWrittenFailsThePreparing) {
+    QTemporaryDir dir;
+    const std::string saved = TempDir;
+    TempDir = dir.path().toStdString();
+    {
+        TReportDoc doc;
+        doc.Report->SetDataSource(doc.Source(doc.Customers(16)));
+        doc.ListBands();
+        {
+            FileSizeLimit limit(64);
+            EXPECT_FALSE(doc.Report->Prepare());
+        }
+        ASSERT_EQ(Messages.All().size(), 1u);
+        EXPECT_NE(Messages.All()[0].Text.find("\rEWriteError("), std::string::npos)
+            << Messages.All()[0].Text;
+        EXPECT_EQ(doc.Report->GetReportState(), rsAbout);
+        ASSERT_TRUE(doc.Report->Prepare());
+        EXPECT_EQ(Dump(TReportDoc::AllTexts(doc.Report->GetPages())), kList);
+    }
+    TempDir = saved;
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
 TEST_F(ReportTest, VetoLeavesTheReportAtRestAndSavingRaises) {
     TReportDoc doc;
     doc.ListBands();
@@ -427,6 +495,13 @@ TEST_F(ReportTest, VetoLeavesTheReportAtRestAndSavingRaises) {
     TMemoryStream stream;
     EXPECT_THROW(doc.Report->SaveToStream(stream), Exception);
     EXPECT_EQ(stream.GetSize(), 0);
+
+    // A chained report that vetoes fails its master, which ends at rest too.
+    TChain chain;
+    chain.second->BeforePrint = [](TVQCustomControl*, bool& printIt) { printIt = false; };
+    EXPECT_FALSE(chain.doc.Report->Prepare());
+    EXPECT_EQ(chain.doc.Report->GetReportState(), rsAbout);
+    EXPECT_EQ(chain.second->GetReportState(), rsAbout);
     EXPECT_TRUE(Messages.All().empty());
 }
 
