@@ -4,6 +4,7 @@
 #include "kolvex/report/appearance.h"
 #include "kolvex/report/control.h"
 #include "kolvex/report/site.h"
+#include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
 
 namespace vq {
@@ -229,6 +230,7 @@ void Register() {
     RegisterSettings();
     RegisterElements();
     RegisterSites();
+    RegisterTextControls();
 }
 
 } // namespace

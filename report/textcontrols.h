@@ -1,0 +1,300 @@
+// The text controls: labels, rotated labels, data texts with display masks, system information
+// (dates, page and record numbers, continuation notes) and multi-line memos with word wrap and
+// justification, each building its caption, sizing itself and recording onto its site's surface.
+#pragma once
+
+#include "kolvex/platform/stringlist.h"
+#include "kolvex/report/control.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vq {
+
+class TBitmap;
+class TField;
+
+enum TVQInfoType {
+    itCarbonCopy,
+    itDate,
+    itDetailCount,
+    itFullDate,
+    itHour,
+    itJunction,
+    itLastPageNumber,
+    itMend,
+    itNow,
+    itPageNumber,
+    itPagePreview,
+    itTitle,
+    itRecNo,
+    itCopyNo
+};
+
+// "CarbonCopy", "Date", ...: the names design captions show.
+const char* InfoTypeName(TVQInfoType info);
+// "LastPageNumber" for composite index 0, else "LastPageNumber_" and the index.
+std::string LastPageMacroName(int32_t compositeIndex);
+
+// A caption in 8-bit text with its measures in one font, kept while caption and font stay.
+struct TVQMeasuredText {
+    std::string Caption;
+    AnsiString Text;
+    uint32_t FontCount = 0;
+    bool Valid = false;
+    int32_t Width = 0;  // of Text + " "
+    int32_t Height = 0; // of Text + " "
+    int32_t Space = 0;  // of " "
+};
+
+class TVQCustomLabel : public TVQCustomControl {
+public:
+    explicit TVQCustomLabel(TComponent* owner = nullptr);
+    std::string ClassName() const override { return "TVQCustomLabel"; }
+
+    void CalcSize(int32_t& width, int32_t& height) override;
+    void InternalPrint() override;
+    void Paint(TCanvas& canvas) override;
+
+protected:
+    // The caption a size is computed for: at design time an empty caption shows the name.
+    std::string SizedCaption() const;
+    // Measured once for each caption and font, on the shared measuring bitmap.
+    const TVQMeasuredText& Measure(const std::string& caption);
+    // The caption built when the element is created (no resize: it keeps its first size).
+    void InitCaption();
+
+private:
+    TVQMeasuredText FMeasured;
+};
+
+class TVQLabel : public TVQCustomLabel {
+public:
+    using TVQCustomLabel::TVQCustomLabel;
+    std::string ClassName() const override { return "TVQLabel"; }
+};
+
+class TVQCustomAngleLabel : public TVQCustomControl {
+public:
+    explicit TVQCustomAngleLabel(TComponent* owner = nullptr);
+    ~TVQCustomAngleLabel() override;
+    std::string ClassName() const override { return "TVQCustomAngleLabel"; }
+
+    double GetAngle() const { return FAngle; }
+    void SetAngle(double value);
+
+    void CalcSize(int32_t& width, int32_t& height) override;
+    void InternalPrint() override;
+    void Paint(TCanvas& canvas) override;
+
+protected:
+    // The caption written on a bitmap in Color and turned by Angle; the last one is kept while
+    // caption, font, colour, transparency and angle stay.
+    const TBitmap& RotatedCaption(const std::string& caption, int32_t width, int32_t height);
+
+    double FAngle = 0;
+
+private:
+    std::unique_ptr<TBitmap> FRotated;
+    std::string FRotatedCaption;
+    uint32_t FRotatedFontCount = 0;
+    TColor FRotatedColor = clNone;
+    bool FRotatedTransparent = false;
+    double FRotatedAngle = 0;
+    TPoint FRotatedSize;
+};
+
+class TVQAngleLabel : public TVQCustomAngleLabel {
+public:
+    using TVQCustomAngleLabel::TVQCustomAngleLabel;
+    std::string ClassName() const override { return "TVQAngleLabel"; }
+};
+
+// A label bound to a data field or to an expression the report evaluates.
+class TVQCustomDBText : public TVQCustomLabel {
+public:
+    explicit TVQCustomDBText(TComponent* owner = nullptr);
+    ~TVQCustomDBText() override;
+    std::string ClassName() const override { return "TVQCustomDBText"; }
+
+    const std::string& GetText() const { return FText; }
+    void SetText(const std::string& value);
+    const std::string& GetDataField() const { return FDataField; }
+    // A non-empty name clears DataFormula.
+    void SetDataField(const std::string& value);
+    const std::string& GetDataFormula() const { return FDataFormula; }
+    // A non-empty formula clears DataField.
+    void SetDataFormula(const std::string& value);
+    TDataSource* GetDataSource() const { return FDataSource; }
+    void SetDataSource(TDataSource* value);
+    const std::string& GetDisplayMask() const { return FDisplayMask; }
+    void SetDisplayMask(const std::string& value);
+    TDataSet* GetDataSet() const;
+    TDataSource* GetBoundDataSource() const override { return FDataSource; }
+
+    // A value as the display mask shows it: empty for null; with a mask, dates and times by the
+    // date-time pattern, numbers by the number pattern, anything else by the edit mask; without
+    // one, a numeric DataField's formats, else the value as text.
+    std::string FormatDisplayValue(const Variant& value);
+
+    std::string InternalMakeCaption() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    // The data part of the caption, before Text places it.
+    std::string MakeDataText();
+    // The field DataField names in the data set, or none; found once and kept while the data
+    // set keeps it at the same place.
+    TField* FindDataField(TDataSet& dataSet);
+
+    std::string FText;
+    std::string FDataField;
+    std::string FDataFormula;
+    TDataSource* FDataSource = nullptr;
+    std::string FDisplayMask;
+
+private:
+    TField* FFieldCache = nullptr;
+    int FFieldCacheIndex = -1;
+};
+
+class TVQDBText : public TVQCustomDBText {
+public:
+    using TVQCustomDBText::TVQCustomDBText;
+    std::string ClassName() const override { return "TVQDBText"; }
+};
+
+class TVQCustomSystemInfo : public TVQCustomLabel {
+public:
+    explicit TVQCustomSystemInfo(TComponent* owner = nullptr);
+    std::string ClassName() const override { return "TVQCustomSystemInfo"; }
+
+    TVQInfoType GetInfo() const { return FInfoType; }
+    void SetInfo(TVQInfoType value);
+    const std::string& GetText() const { return FText; }
+    void SetText(const std::string& value);
+
+    std::string InternalMakeCaption() override;
+
+protected:
+    // The fact printed while preparing (two parts joined by a tab for itPagePreview).
+    std::string InfoText();
+    // The two texts of Text between its first and second "|", split at ";", or the defaults.
+    void SplitTexts(std::string& first, std::string& second, const std::string& defaultFirst,
+                    const std::string& defaultSecond) const;
+
+    TVQInfoType FInfoType = itDate;
+    std::string FText;
+};
+
+class TVQSystemInfo : public TVQCustomSystemInfo {
+public:
+    using TVQCustomSystemInfo::TVQCustomSystemInfo;
+    std::string ClassName() const override { return "TVQSystemInfo"; }
+};
+
+// One line cut by the line layout: a part of the text, and whether it ended by wrapping.
+struct TVQTextLine {
+    size_t Start = 0;
+    size_t Length = 0;
+    bool Wrapped = false;
+};
+
+class TVQCustomMultiLine : public TVQCustomControl {
+public:
+    explicit TVQCustomMultiLine(TComponent* owner = nullptr);
+    std::string ClassName() const override { return "TVQCustomMultiLine"; }
+
+    bool GetWordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool value);
+
+    void CalcSize(int32_t& width, int32_t& height) override;
+    void InternalPrint() override;
+    void Paint(TCanvas& canvas) override;
+
+protected:
+    // The lines of the caption cut at widthLimit (none: unlimited) in the element's font, cut
+    // once for each caption, font and limit.
+    const std::vector<TVQTextLine>& CutLines(const std::string& caption, int32_t widthLimit);
+    // Width of one character in the element's font, from a table kept while the font stays.
+    int32_t CharWidth(unsigned char c);
+    // The lines laid out in area, from its top, the ones whose top lies inside heightLimit.
+    void DrawLines(TVQGraphicSurface* surface, TCanvas* canvas, const TRect& area,
+                   int32_t widthLimit, int32_t heightLimit);
+    // The width the text wraps at: the print client rectangle's.
+    int32_t WrapWidth() const;
+
+    bool FWordWrap = true;
+
+private:
+    void FollowFont();
+    uint32_t FWidthsFontCount = 0;
+    bool FWidthsValid = false;
+    std::array<int32_t, 256> FCharWidths{};
+    int32_t FLineHeight = 0;
+    int32_t FSpaceWidth = 0;
+    AnsiString FCutText;
+    std::string FCutCaption;
+    int32_t FCutLimit = 0;
+    uint32_t FCutFontCount = 0;
+    bool FCutValid = false;
+    std::vector<TVQTextLine> FLines;
+};
+
+class TVQCustomMemo : public TVQCustomMultiLine {
+public:
+    explicit TVQCustomMemo(TComponent* owner = nullptr);
+    std::string ClassName() const override { return "TVQCustomMemo"; }
+
+    const TStringList& GetLines() const { return FLines; }
+    void SetLines(const TStringList& value);
+
+    std::string InternalMakeCaption() override;
+
+protected:
+    TStringList FLines;
+};
+
+class TVQMemo : public TVQCustomMemo {
+public:
+    using TVQCustomMemo::TVQCustomMemo;
+    std::string ClassName() const override { return "TVQMemo"; }
+};
+
+class TVQCustomDBMemo : public TVQCustomMultiLine {
+public:
+    explicit TVQCustomDBMemo(TComponent* owner = nullptr);
+    ~TVQCustomDBMemo() override;
+    std::string ClassName() const override { return "TVQCustomDBMemo"; }
+
+    const std::string& GetDataField() const { return FDataField; }
+    void SetDataField(const std::string& value);
+    const std::string& GetDataFormula() const { return FDataFormula; }
+    void SetDataFormula(const std::string& value);
+    TDataSource* GetDataSource() const { return FDataSource; }
+    void SetDataSource(TDataSource* value);
+    TDataSet* GetDataSet() const;
+    TDataSource* GetBoundDataSource() const override { return FDataSource; }
+
+    std::string InternalMakeCaption() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    std::string FDataField;
+    std::string FDataFormula;
+    TDataSource* FDataSource = nullptr;
+};
+
+class TVQDBMemo : public TVQCustomDBMemo {
+public:
+    using TVQCustomDBMemo::TVQCustomDBMemo;
+    std::string ClassName() const override { return "TVQDBMemo"; }
+};
+
+// Registers the published text controls (called by RegisterReportClasses).
+void RegisterTextControls();
+
+} // namespace vq
