@@ -3,6 +3,7 @@
 // trip of every registered class.
 #include "kolvex/data/dataclasses.h"
 #include "kolvex/data/memorydataset.h"
+#include "kolvex/parser/parserclasses.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/colornames.h"
 #include "kolvex/platform/component.h"
@@ -105,6 +106,7 @@ protected:
     void SetUp() override {
         EnsureRegistered(&RegisterSample);
         RegisterDataClasses();
+        RegisterParserClasses();
         sample = new TSampleComponent(&form);
         sample->SetName("Sample1");
     }
@@ -314,7 +316,7 @@ TEST_F(PropertiesTest, EveryRegisteredClassRoundTrips) {
         EXPECT_EQ(test::Stored(*copy), written);
         ++tested;
     }
-    EXPECT_GE(tested, 4); // TDataSource, TVQMemoryDataSet, TVQSqlDataSet, the sample
+    EXPECT_GE(tested, 5); // TDataSource, TVQMemoryDataSet, TVQSqlDataSet, the parser, the sample
 }
 
 TEST(ColorNamesTest, NamesAndHexForms) {
