@@ -742,6 +742,8 @@ void TVQCustomDBMemo::SetDataFormula(const std::string& value) {
 void TVQCustomDBMemo::SetDataSource(TDataSource* value) {
     if (value == FDataSource) return;
     SetLink(*this, FDataSource, value);
+    FFieldCache = nullptr;
+    FFieldCacheIndex = -1;
     MakeCaption();
 }
 
@@ -754,7 +756,7 @@ std::string TVQCustomDBMemo::InternalMakeCaption() {
     if (!IsPreparing()) return DesignDataText(*this, dataSet, FDataField, FDataFormula);
     if (!HasCurrentRecord(dataSet)) return std::string();
     if (!FDataField.empty()) {
-        TField* field = dataSet->FindField(FDataField);
+        TField* field = CachedField(*dataSet, FDataField, FFieldCache, FFieldCacheIndex);
         if (!field)
             throw Exception(LocaleStrings.LS_NotFoundStr + ": " + GetName() + ".DataField \"" +
                             FDataField + "\"");
@@ -766,7 +768,10 @@ std::string TVQCustomDBMemo::InternalMakeCaption() {
 
 void TVQCustomDBMemo::Notification(TComponent* component, TOperation operation) {
     TVQCustomMultiLine::Notification(component, operation);
-    if (operation == opRemove && component == FDataSource) FDataSource = nullptr;
+    if (operation == opRemove && component == FDataSource) {
+        FDataSource = nullptr;
+        FFieldCache = nullptr;
+    }
 }
 
 } // namespace vq

@@ -286,6 +286,10 @@ protected:
     std::string FDataField;
     std::string FDataFormula;
     TDataSource* FDataSource = nullptr;
+
+private:
+    TField* FFieldCache = nullptr;
+    int FFieldCacheIndex = -1;
 };
 
 class TVQDBMemo : public TVQCustomDBMemo {

@@ -650,5 +650,55 @@ TEST_F(TextControls, DataMemoPrintsFieldsAndFormulasAndNamesAMissingField) {
     }
 }
 
+// Pixels in r that are not the background.
+int Inked(TCanvas& canvas, const TRect& r, TColor background) {
+    int inked = 0;
+    for (int32_t y = r.Top; y < r.Bottom; ++y)
+        for (int32_t x = r.Left; x < r.Right; ++x)
+            if (canvas.GetPixel(x, y) != background) ++inked;
+    return inked;
+}
+
+TEST(TextControlsPainting, DesignCanvasShowsCaptionsLinesAndTurnedText) {
+    TComponent form;
+    auto* label = new TVQLabel(&form);
+    label->SetDesigning(true);
+    label->SetName("Label1"); // an empty caption shows the name, and sizes the label
+    label->SetColor(clWhite);
+    EXPECT_EQ(label->GetWidth(), TextBounds("Label1 ", label->GetFont(), 0).X);
+    TBitmap canvasBitmap(label->GetWidth(), label->GetHeight());
+    label->Paint(canvasBitmap.Canvas());
+    TCanvas& c = canvasBitmap.Canvas();
+    EXPECT_GT(Inked(c, Rect(6, 6, label->GetWidth() - 6, label->GetHeight() - 6), clWhite), 10);
+
+    auto* memo = new TVQMemo(&form);
+    memo->SetDesigning(true);
+    memo->SetColor(clWhite);
+    memo->GetFont().SetName("Courier New");
+    TStringList lines;
+    lines.SetText("WWWW\nWWWW");
+    memo->SetLines(lines);
+    const int32_t lh = memo->GetHeight() / 2;
+    TBitmap memoBitmap(memo->GetWidth(), memo->GetHeight());
+    memo->Paint(memoBitmap.Canvas());
+    TCanvas& m = memoBitmap.Canvas();
+    // Both lines are drawn, each in its own band of the line height, clear of the corner marks.
+    EXPECT_GT(Inked(m, Rect(6, 2, 40, lh - 2), clWhite), 10);
+    EXPECT_GT(Inked(m, Rect(6, lh + 2, 40, 2 * lh - 2), clWhite), 10);
+    EXPECT_EQ(Inked(m, Rect(60, 6, 180, 2 * lh - 2), clWhite), 0);
+
+    auto* angle = new TVQAngleLabel(&form);
+    angle->SetDesigning(true);
+    angle->SetColor(clWhite);
+    angle->SetCaption("WWW");
+    angle->SetAngle(90);
+    EXPECT_GT(angle->GetHeight(), angle->GetWidth());
+    TBitmap angleBitmap(angle->GetWidth(), angle->GetHeight());
+    angle->Paint(angleBitmap.Canvas());
+    EXPECT_GT(Inked(angleBitmap.Canvas(), Rect(2, 6, angle->GetWidth() - 2, angle->GetHeight() - 6),
+                    clWhite),
+              10);
+}
+
 } // namespace
 } // namespace vq::test
