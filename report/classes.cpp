@@ -3,6 +3,7 @@
 #include "kolvex/platform/properties.h"
 #include "kolvex/report/appearance.h"
 #include "kolvex/report/control.h"
+#include "kolvex/report/dbresult.h"
 #include "kolvex/report/site.h"
 #include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
@@ -231,6 +232,7 @@ void Register() {
     RegisterElements();
     RegisterSites();
     RegisterTextControls();
+    RegisterDBResult();
 }
 
 } // namespace

@@ -9,3 +9,8 @@ kolvex_add_test(report_control_test
 kolvex_add_test(report_textcontrols_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/textcontrols_test.cpp
   DEPS kolvex_report)
+
+# Data results and the report's expression callbacks.
+kolvex_add_test(report_dbresult_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dbresult_test.cpp
+  DEPS kolvex_report)

@@ -1,0 +1,180 @@
+// The report's side of expression evaluation: the callbacks its parser calls back into.
+#include "kolvex/report/expressions.h"
+
+#include "kolvex/parser/parser.h"
+#include "kolvex/platform/dataset.h"
+#include "kolvex/platform/field.h"
+#include "kolvex/platform/graphics.h"
+#include "kolvex/platform/stringlist.h"
+#include "kolvex/report/control.h"
+#include "kolvex/report/dbresult.h"
+
+#include <utility>
+
+namespace vq {
+
+namespace {
+
+// The resource callback carries its report, so that a parser's callbacks can be told apart.
+struct TResourceCall {
+    TVQReportExpressions* Self;
+    void operator()(TVQExpressionParser& sender, const std::string& identifier,
+                    const Variant& params, Variant& result) const {
+        Self->ParserResource(sender, identifier, params, result);
+    }
+};
+
+struct TCallbacks {
+    TVQParserOnIdentifierEvent Resource;
+    TVQParserOnTokenEvent Token;
+    TVQParserOnFindAgregateEvent FindAgregate;
+    TVQParserOnGetAttributeEvent GetAttribute;
+    TVQParserOnSetAttributeEvent SetAttribute;
+
+    static TCallbacks Of(TVQExpressionParser& p) {
+        return {p.ResourceProc, p.TokenProc, p.FindAgregateProc, p.GetAttributeProc,
+                p.SetAttributeProc};
+    }
+    void InstallIn(TVQExpressionParser& p) && {
+        p.ResourceProc = std::move(Resource);
+        p.TokenProc = std::move(Token);
+        p.FindAgregateProc = std::move(FindAgregate);
+        p.GetAttributeProc = std::move(GetAttribute);
+        p.SetAttributeProc = std::move(SetAttribute);
+    }
+};
+
+TCallbacks CallbacksOf(TVQReportExpressions& self) {
+    TCallbacks c;
+    c.Resource = TResourceCall{&self};
+    c.Token = [](TVQExpressionParser&, std::string&, TVQParserTokenKind&) {};
+    c.FindAgregate = [&self](TVQExpressionParser&, TPersistent* owner, const std::string& name,
+                             TPersistent*& agregate) {
+        self.ParserFindAgregate(owner, name, agregate);
+    };
+    c.GetAttribute = [&self](TVQExpressionParser&, TPersistent* owner, const std::string& name,
+                             Variant& value) { self.ParserGetAttribute(owner, name, value); };
+    c.SetAttribute = [&self](TVQExpressionParser&, TPersistent* owner, const std::string& name,
+                             const Variant& value, bool& handled) {
+        self.ParserSetAttribute(owner, name, value, handled);
+    };
+    return c;
+}
+
+} // namespace
+
+TVQReportExpressions::TVQReportExpressions(TVQCustomControl& report) : FReport(report) {}
+
+TVQReportExpressions::~TVQReportExpressions() {
+    if (FParser) Detach(*FParser);
+}
+
+bool TVQReportExpressions::Owns(const TVQExpressionParser& parser) const {
+    const TResourceCall* call = parser.ResourceProc.target<TResourceCall>();
+    return call && call->Self == this;
+}
+
+void TVQReportExpressions::Attach(TVQExpressionParser& parser) {
+    CallbacksOf(*this).InstallIn(parser);
+}
+
+void TVQReportExpressions::Detach(TVQExpressionParser& parser) {
+    if (Owns(parser)) TCallbacks{}.InstallIn(parser);
+}
+
+void TVQReportExpressions::SetParser(TVQExpressionParser* value) {
+    if (value == FParser) return;
+    if (FParser) {
+        Detach(*FParser);
+        FReport.RemoveFreeNotification(FParser);
+    }
+    FParser = value;
+    if (FParser) {
+        Attach(*FParser);
+        FReport.FreeNotification(FParser);
+    }
+}
+
+void TVQReportExpressions::Notification(TComponent* component, TOperation operation) {
+    if (operation == opRemove && component && component == FParser) FParser = nullptr;
+}
+
+Variant TVQReportExpressions::Parse(TPersistent* sender, const std::string& expression) {
+    if (!FParser) return Variant();
+    TVQExpressionParser& parser = *FParser;
+    // Another report of a chain may share the parser: answer with this report's callbacks for
+    // the call only.
+    struct TRestore {
+        TVQExpressionParser& Parser;
+        TPersistent*& Invoker;
+        TPersistent* SavedInvoker;
+        TCallbacks Saved;
+        ~TRestore() {
+            Invoker = SavedInvoker;
+            std::move(Saved).InstallIn(Parser);
+        }
+    } restore{parser, FInvoker, FInvoker, TCallbacks::Of(parser)};
+    if (!Owns(parser)) Attach(parser);
+    FInvoker = sender;
+    return parser.Evaluate(expression);
+}
+
+void TVQReportExpressions::ParserResource(TVQExpressionParser& sender,
+                                          const std::string& identifier, const Variant& params,
+                                          Variant& result) {
+    auto* result_ = dynamic_cast<TVQCustomDBResult*>(FInvoker);
+    if (result_) {
+        result_->Resolve(sender, identifier, params, result);
+        if (!result.IsEmpty()) return;
+    }
+    // The nearest data source from the invoker up, that has the field.
+    for (auto* element = dynamic_cast<TControl*>(FInvoker); element;
+         element = element->GetParent()) {
+        auto* control = dynamic_cast<TVQCustomControl*>(element);
+        TDataSource* source = control ? control->GetBoundDataSource() : nullptr;
+        TDataSet* dataSet = source ? source->GetDataSet() : nullptr;
+        TField* field = dataSet ? dataSet->FindField(identifier) : nullptr;
+        if (!field) continue;
+        if (field->IsNull() && result_ && result_->GetComputeNulls())
+            result = NeutralFieldValue(field);
+        else
+            result = field->GetValue();
+        return;
+    }
+}
+
+void TVQReportExpressions::ParserFindAgregate(TPersistent* owner, const std::string& name,
+                                              TPersistent*& agregate) {
+    auto* component = dynamic_cast<TComponent*>(owner);
+    if (!component) return;
+    for (int i = 0; i < component->ComponentCount(); ++i) {
+        TComponent* child = component->GetComponent(i);
+        auto* element = dynamic_cast<TVQCustomControl*>(child);
+        if (SameText(child->GetName(), name) || (element && !element->GetFriendlyName().empty() &&
+                                                 SameText(element->GetFriendlyName(), name))) {
+            agregate = child;
+            return;
+        }
+    }
+}
+
+void TVQReportExpressions::ParserGetAttribute(TPersistent* owner, const std::string& name,
+                                              Variant& value) {
+    if (auto* source = dynamic_cast<TDataSource*>(owner); source && source->GetDataSet())
+        owner = source->GetDataSet();
+    if (auto* dataSet = dynamic_cast<TDataSet*>(owner)) {
+        if (TField* field = dataSet->FindField(name)) value = field->GetValue();
+    } else if (auto* element = dynamic_cast<TVQCustomControl*>(owner)) {
+        value = element->GetAttribute(name);
+    } else if (auto* font = dynamic_cast<TFont*>(owner)) {
+        value = font->GetName() + " " + std::to_string(font->GetSize());
+    }
+}
+
+void TVQReportExpressions::ParserSetAttribute(TPersistent* owner, const std::string& name,
+                                              const Variant& value, bool& handled) {
+    if (auto* element = dynamic_cast<TVQCustomControl*>(owner))
+        handled = element->SetAttribute(name, value);
+}
+
+} // namespace vq
