@@ -2,8 +2,10 @@
 #include "kolvex/data/dataclasses.h"
 #include "kolvex/platform/properties.h"
 #include "kolvex/report/appearance.h"
+#include "kolvex/report/band.h"
 #include "kolvex/report/control.h"
 #include "kolvex/report/dbresult.h"
+#include "kolvex/report/pager.h"
 #include "kolvex/report/site.h"
 #include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
@@ -217,6 +219,75 @@ void RegisterSites() {
     RegisterClass<TVQPanel>("TVQPanel", "TVQCustomPanel").Creatable();
 }
 
+void RegisterBands() {
+    const TEnumInfo& bandType = *FindEnum("TVQBandType");
+    const TEnumInfo& breaking =
+        RegisterEnum("TVQPageBreaking", {"pbNone", "pbBeforePrint", "pbAfterPrint"});
+    const TEnumInfo& completion =
+        RegisterEnum("TVQCompletionType", {"ctNone", "ctFullPage", "ctMaxBands", "ctMinBands"});
+    const TEnumInfo& option = RegisterEnum("TVQBandOption", {"boOptimisticPageBreak"});
+    const TEnumInfo& organization =
+        RegisterEnum("TVQDetailGridOrganization", {"goInRows", "goInColumns"});
+    const TEnumInfo& measuring =
+        RegisterEnum("TVQFooterMeasuring", {"fmNone", "fmAfterHeader", "fmBeforeDetail"});
+
+    RegisterClass<TVQCustomBandSet>("TVQCustomBandSet", "TVQCustomSite");
+    using B = TVQCustomBand;
+    RegisterClass<B>("TVQCustomBand", "TVQCustomBandSet")
+        .Default("AutoExpand", int64_t(1))
+        .Boolean("AlignToBottom", &B::GetAlignToBottom, &B::SetAlignToBottom, false)
+        .Enum("BandType", bandType, &B::GetBandType, &B::SetBandType, btDetail)
+        .Integer("CarbonCopies", &B::GetCarbonCopies, &B::SetCarbonCopies, 1)
+        .Enum("Completion", completion, &B::GetCompletion, &B::SetCompletion, ctNone)
+        .Boolean("Computable", &B::GetComputable, &B::SetComputable, true)
+        .Color("GreenBarColor", &B::GetGreenBarColor, &B::SetGreenBarColor, 15066597)
+        .Boolean("GreenBarPrint", &B::GetGreenBarPrint, &B::SetGreenBarPrint, false)
+        .Integer("GroupIndex", &B::GetGroupIndex, &B::SetGroupIndex, 0)
+        .Boolean("IntegralHeight", &B::GetIntegralHeight, &B::SetIntegralHeight, true)
+        .Set("Options", "TVQBandOptions", option, &B::GetOptions, &B::SetOptions, TVQBandOptions{})
+        .Enum("PageBreaking", breaking, &B::GetPageBreaking, &B::SetPageBreaking, pbNone);
+    RegisterClass<TVQBand>("TVQBand", "TVQCustomBand").Creatable();
+
+    using G = TVQCustomDetailGrid;
+    auto columns = [](const G& g, double v) { return g.GetColCount() > 1 && v != 0; };
+    RegisterClass<G>("TVQCustomDetailGrid", "TVQCustomBand")
+        .Integer("ColCount", &G::GetColCount, &G::SetColCount, 1)
+        .Float("ColSpacing", &G::GetColSpacing, &G::SetColSpacing, 0)
+        .Stored([columns](const G& g) { return columns(g, g.GetColSpacing()); })
+        .Float("ColWidth", &G::GetColWidth, &G::SetColWidth, 0)
+        .Stored([columns](const G& g) { return columns(g, g.GetColWidth()); })
+        .Enum("Organization", organization, &G::GetOrganization, &G::SetOrganization, goInRows);
+    RegisterClass<TVQDetailGrid>("TVQDetailGrid", "TVQCustomDetailGrid")
+        .Hide("AlignToBottom")
+        .Hide("BandType")
+        .Hide("CarbonCopies")
+        .Hide("GreenBarColor")
+        .Hide("GreenBarPrint")
+        .Hide("Options")
+        .Hide("OnMeasureHeight")
+        .Creatable();
+
+    using P = TVQCustomPager;
+    RegisterClass<P>("TVQCustomPager", "TVQCustomBandSet")
+        .Set("AllowedBands", "TVQAllowedBands", bandType, &P::GetAllowedBands, &P::SetAllowedBands,
+             TVQAllowedBands{})
+        .Enum("FooterMeasuring", measuring, &P::GetFooterMeasuring, &P::SetFooterMeasuring, fmNone)
+        .Boolean("ForceMinBands", &P::GetForceMinBands, &P::SetForceMinBands, false)
+        .Boolean("IntegralHeight", &P::GetIntegralHeight, &P::SetIntegralHeight, false)
+        .Integer("MaxBands", &P::GetMaxBands, &P::SetMaxBands, 0)
+        .Integer("MinBands", &P::GetMinBands, &P::SetMinBands, 0)
+        .Enum("PageBreaking", breaking, &P::GetPageBreaking, &P::SetPageBreaking, pbNone);
+
+    using R = TVQCustomGroup;
+    RegisterClass<R>("TVQCustomGroup", "TVQCustomPager")
+        .String("DataFields", &R::GetDataFields, &R::SetDataFields)
+        .String("DataFormula", &R::GetDataFormula, &R::SetDataFormula)
+        .Boolean("Enabled", &R::GetEnabled, &R::SetEnabled, true)
+        .Event("OnGetBreak", "TVQOnGetBreakEvent",
+               [](const R& r) { return static_cast<bool>(r.OnGetBreak); });
+    RegisterClass<TVQGroup>("TVQGroup", "TVQCustomGroup").Creatable();
+}
+
 void Register() {
     RegisterEnum("TVQControlAlign",
                  {"faNone",         "faLeft",       "faTop",        "faRight",
@@ -233,6 +304,7 @@ void Register() {
     RegisterSites();
     RegisterTextControls();
     RegisterDBResult();
+    RegisterBands();
 }
 
 } // namespace

@@ -14,3 +14,8 @@ kolvex_add_test(report_textcontrols_test
 kolvex_add_test(report_dbresult_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dbresult_test.cpp
   DEPS kolvex_report)
+
+# Bands, detail grids, pagers and groups printed through a stand-in report.
+kolvex_add_test(report_pager_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pager_test.cpp
+  DEPS kolvex_report)

@@ -170,6 +170,11 @@ TEST_F(ReportClassesTest, EveryReportClassRoundTrips) {
     }
 
     // Every creatable class registered so far, loaded as a definition file loads it.
+    for (const char* name : {"TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup"}) {
+        const TClassInfo* info = FindClassInfo(name);
+        ASSERT_NE(info, nullptr) << name;
+        EXPECT_TRUE(info->CanCreate()) << name;
+    }
     int elements = 0;
     std::vector<std::string> names;
     for (const TClassInfo* info : RegisteredClasses()) {
