@@ -170,7 +170,8 @@ TEST_F(ReportClassesTest, EveryReportClassRoundTrips) {
     }
 
     // Every creatable class registered so far, loaded as a definition file loads it.
-    for (const char* name : {"TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup"}) {
+    for (const char* name :
+         {"TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup", "TVQSubDetail", "TVQReport"}) {
         const TClassInfo* info = FindClassInfo(name);
         ASSERT_NE(info, nullptr) << name;
         EXPECT_TRUE(info->CanCreate()) << name;
