@@ -8,6 +8,7 @@
 #include "kolvex/platform/stringlist.h"
 #include "kolvex/report/control.h"
 #include "kolvex/report/dbresult.h"
+#include "kolvex/report/pager.h"
 
 #include <utility>
 
@@ -132,6 +133,9 @@ void TVQReportExpressions::ParserResource(TVQExpressionParser& sender,
          element = element->GetParent()) {
         auto* control = dynamic_cast<TVQCustomControl*>(element);
         TDataSource* source = control ? control->GetBoundDataSource() : nullptr;
+        // A skipper (the report, a sub-detail) reads its records from its own source.
+        if (auto* pager = dynamic_cast<TVQCustomPager*>(element); pager && !source)
+            source = pager->GetDataSource();
         TDataSet* dataSet = source ? source->GetDataSet() : nullptr;
         TField* field = dataSet ? dataSet->FindField(identifier) : nullptr;
         if (!field) continue;

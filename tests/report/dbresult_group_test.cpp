@@ -1,12 +1,12 @@
-// Totals per group and in a summary over a SQLite table, printed through the stand-in report
-// and checked against the same figures computed by SQL.
-#include "pager_fixture.h"
-
+// Totals per group and in a summary over a SQLite table, prepared by a report and checked
+// against the same figures computed by SQL.
 #include "kolvex/data/sqldataset.h"
+#include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/parser/parser.h"
+#include "kolvex/platform/dialogs.h"
 #include "kolvex/platform/formatnumber.h"
 #include "kolvex/report/dbresult.h"
-#include "kolvex/report/expressions.h"
+#include "kolvex/report/report.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -18,19 +18,6 @@
 
 namespace vq::test {
 namespace {
-
-class TExprFixtureReport : public TFixtureReport {
-public:
-    explicit TExprFixtureReport(TComponent* owner) : TFixtureReport(owner), Expressions(*this) {}
-    Variant Parse(TPersistent* sender, const std::string& expression) override {
-        return Expressions.Parse(sender, expression);
-    }
-    void Notification(TComponent* component, TOperation operation) override {
-        TFixtureReport::Notification(component, operation);
-        Expressions.Notification(component, operation);
-    }
-    TVQReportExpressions Expressions;
-};
 
 const char* const kSchema[] = {
     "CREATE TABLE sales (region TEXT, amount REAL, qty INTEGER)",
@@ -88,10 +75,11 @@ TEST(DBResultGroups, GroupFootersAndSummaryMatchSql) {
     auto* source = new TDataSource(&form);
     source->SetDataSet(data);
     auto* parser = new TVQExpressionParser(&form);
-    auto* report = new TExprFixtureReport(&form);
-    report->SetHeight(3000);
-    report->Source = source;
-    report->Expressions.SetParser(parser);
+    auto* report = new TVQReport(&form);
+    report->SetName("Report1");
+    report->SetShowProgress(false);
+    report->SetDataSource(source);
+    report->SetExpressionParser(parser);
 
     int placed = 0;
     auto band = [&](TVQBandType type, TVQCustomPager* parent) {
@@ -145,16 +133,26 @@ TEST(DBResultGroups, GroupFootersAndSummaryMatchSql) {
     result(summary, "Tshare", riSimple, "", "if(Tsum.Value = 0, 0, Gsum.Value * 100 / Tsum.Value)",
            true);
 
+    auto messages = std::make_unique<TRecordingMessageService>();
+    TRecordingMessageService& seen = *messages;
+    auto saved = SetMessageService(std::move(messages));
     data->Open();
-    report->Run();
-    std::vector<std::string> printed;
-    for (int p = 0; p < report->Store.GetPageCount(); ++p) {
-        auto page = report->Store.GetPages(p);
-        for (int i = 0; i < page->GetObjectCount(); ++i)
-            if (auto* t = dynamic_cast<TVQTextObject*>(page->ObjectAt(i)))
-                printed.push_back(t->GetText());
+    // A second preparation starts every total over: the same figures again.
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(report->Prepare());
+        std::vector<std::string> printed;
+        TVQGraphicStorage& pages = report->GetPages();
+        for (int p = 0; p < pages.GetPageCount(); ++p) {
+            auto page = pages.GetPages(p);
+            for (int i = 0; i < page->GetObjectCount(); ++i)
+                if (auto* t = dynamic_cast<TVQTextObject*>(page->ObjectAt(i)))
+                    printed.push_back(t->GetText());
+        }
+        EXPECT_EQ(printed, expected);
     }
-    EXPECT_EQ(printed, expected);
+    EXPECT_TRUE(seen.Messages().empty());
+    SetMessageService(std::move(saved));
 }
 
 } // namespace
