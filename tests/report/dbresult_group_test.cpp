@@ -7,6 +7,9 @@
 #include "kolvex/platform/formatnumber.h"
 #include "kolvex/report/dbresult.h"
 #include "kolvex/report/report.h"
+#include "kolvex/report/skipper.h"
+
+#include "report_fixture.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -153,6 +156,50 @@ TEST(DBResultGroups, GroupFootersAndSummaryMatchSql) {
     }
     EXPECT_TRUE(seen.Messages().empty());
     SetMessageService(std::move(saved));
+}
+
+TEST(DBResultGroups, FieldsOfASubDetailHideTheReportsAndItsTotalsStartPerMaster) {
+    TReportDoc doc;
+    TVQMemoryDataSet* customers = doc.Customers(3);
+    auto* orders = new TVQMemoryDataSet(&doc.Form);
+    orders->DefineField("n", ftInteger);
+    orders->DefineField("name", ftString, 10);
+    orders->DefineField("ord", ftInteger);
+    for (int ord : {10, 12, 31})
+        orders->AppendRecord({ord / 10, "O" + std::to_string(ord), ord});
+    TDataSource* master = doc.Source(customers);
+    orders->SetMasterSource(master);
+    orders->SetMasterFields("n");
+    orders->Open();
+    TDataSource* detail = doc.Source(orders);
+    auto* parser = new TVQExpressionParser(&doc.Form);
+    doc.Report->SetExpressionParser(parser);
+    doc.Report->SetDataSource(master);
+    doc.Band(btDetail, 20, "=name");
+    auto* sub = new TVQSubDetail(&doc.Form);
+    sub->SetParent(doc.Report);
+    sub->SetTop(5000);
+    sub->SetDataSource(detail);
+    // No data source of its own: "name" is the order's, the nearest on the way up.
+    auto* line = new TVQDBResult(&doc.Form);
+    line->SetParent(doc.Band(btDetail, 16, "", sub));
+    line->SetDataFormula("name + ' of ' + Data1.name");
+    auto* count = new TVQDBResult(&doc.Form);
+    count->SetParent(doc.Band(btSummary, 16, "", sub));
+    count->SetDataFormula("count() * 100 + sum(ord)");
+    count->SetDataSource(detail);
+    count->SetText("orders #");
+    customers->SetName("Data1");
+    TMessages messages;
+    ASSERT_TRUE(doc.Report->Prepare());
+    EXPECT_TRUE(messages.All().empty());
+    std::vector<std::string> texts;
+    for (const TTexts& page : TReportDoc::AllTexts(doc.Report->GetPages()))
+        for (const std::string& t : page)
+            texts.push_back(t.substr(0, t.find('@')));
+    // Without orders the latest value is the one the start evaluated: one call of count().
+    EXPECT_EQ(texts, (TTexts{"C1", "O10 of C1", "O12 of C1", "orders 222", "C2", "orders 100", "C3",
+                             "O31 of C3", "orders 131"}));
 }
 
 } // namespace
