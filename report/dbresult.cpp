@@ -122,7 +122,9 @@ void TVQCustomDBResult::ComputeDetail(TPersistent* caller) {
         Initialize();
         FMustResetValue = false;
     }
-    FSavedRegs = FBuiltInRegs;
+    // Only a veto or a skipped null leaves a record uncounted.
+    const bool mayRestore = OnCompute || !FComputeNulls;
+    if (mayRestore) FSavedRegs = FBuiltInRegs;
     Variant v;
     std::string t;
     Evaluate(v, t);

@@ -16,6 +16,9 @@ namespace vq {
 
 namespace {
 
+// Compiled texts kept per report; past this many the cache starts again.
+constexpr std::size_t MaxCachedTrees = 256;
+
 // The resource callback carries its report, so that a parser's callbacks can be told apart.
 struct TResourceCall {
     TVQReportExpressions* Self;
@@ -90,6 +93,7 @@ void TVQReportExpressions::SetParser(TVQExpressionParser* value) {
         FReport.RemoveFreeNotification(FParser);
     }
     FParser = value;
+    FTrees.clear();
     if (FParser) {
         Attach(*FParser);
         FReport.FreeNotification(FParser);
@@ -97,7 +101,10 @@ void TVQReportExpressions::SetParser(TVQExpressionParser* value) {
 }
 
 void TVQReportExpressions::Notification(TComponent* component, TOperation operation) {
-    if (operation == opRemove && component && component == FParser) FParser = nullptr;
+    if (operation == opRemove && component && component == FParser) {
+        FParser = nullptr;
+        FTrees.clear();
+    }
 }
 
 Variant TVQReportExpressions::Parse(TPersistent* sender, const std::string& expression) {
@@ -106,40 +113,53 @@ Variant TVQReportExpressions::Parse(TPersistent* sender, const std::string& expr
     // Another report of a chain may share the parser: answer with this report's callbacks for
     // the call only.
     struct TRestore {
-        TVQExpressionParser& Parser;
-        TPersistent*& Invoker;
-        TPersistent* SavedInvoker;
+        TVQReportExpressions& Self;
+        TPersistent* Invoker;
+        TVQCustomControl* Element;
+        TVQCustomDBResult* Result;
         TCallbacks Saved;
         ~TRestore() {
-            Invoker = SavedInvoker;
-            std::move(Saved).InstallIn(Parser);
+            Self.FInvoker = Invoker;
+            Self.FInvokerElement = Element;
+            Self.FInvokerResult = Result;
+            std::move(Saved).InstallIn(*Self.FParser);
         }
-    } restore{parser, FInvoker, FInvoker, TCallbacks::Of(parser)};
+    } restore{*this, FInvoker, FInvokerElement, FInvokerResult, TCallbacks::Of(parser)};
     if (!Owns(parser)) Attach(parser);
     FInvoker = sender;
-    return parser.Evaluate(expression);
+    FInvokerElement = dynamic_cast<TVQCustomControl*>(sender);
+    FInvokerResult = dynamic_cast<TVQCustomDBResult*>(sender);
+    if (parser.OnToken) return parser.Evaluate(expression);
+    auto found = FTrees.find(expression);
+    if (found == FTrees.end()) {
+        std::shared_ptr<const TVQParserNode> tree = parser.Compile(expression);
+        if (FTrees.size() >= MaxCachedTrees) FTrees.clear();
+        found = FTrees.emplace(expression, std::move(tree)).first;
+    }
+    // Held for the call: a hook may evaluate other texts meanwhile.
+    const std::shared_ptr<const TVQParserNode> tree = found->second;
+    return parser.EvaluateTree(tree.get());
 }
 
 void TVQReportExpressions::ParserResource(TVQExpressionParser& sender,
                                           const std::string& identifier, const Variant& params,
                                           Variant& result) {
-    auto* result_ = dynamic_cast<TVQCustomDBResult*>(FInvoker);
-    if (result_) {
-        result_->Resolve(sender, identifier, params, result);
+    if (FInvokerResult) {
+        FInvokerResult->Resolve(sender, identifier, params, result);
         if (!result.IsEmpty()) return;
     }
     // The nearest data source from the invoker up, that has the field.
-    for (auto* element = dynamic_cast<TControl*>(FInvoker); element;
-         element = element->GetParent()) {
-        auto* control = dynamic_cast<TVQCustomControl*>(element);
-        TDataSource* source = control ? control->GetBoundDataSource() : nullptr;
+    for (TVQCustomControl* element = FInvokerElement; element;
+         element = dynamic_cast<TVQCustomControl*>(element->GetParent())) {
+        TDataSource* source = element->GetBoundDataSource();
         // A skipper (the report, a sub-detail) reads its records from its own source.
-        if (auto* pager = dynamic_cast<TVQCustomPager*>(element); pager && !source)
-            source = pager->GetDataSource();
+        if (!source && element->IsPager())
+            if (auto* pager = dynamic_cast<TVQCustomPager*>(element))
+                source = pager->GetDataSource();
         TDataSet* dataSet = source ? source->GetDataSet() : nullptr;
         TField* field = dataSet ? dataSet->FindField(identifier) : nullptr;
         if (!field) continue;
-        if (field->IsNull() && result_ && result_->GetComputeNulls())
+        if (field->IsNull() && FInvokerResult && FInvokerResult->GetComputeNulls())
             result = NeutralFieldValue(field);
         else
             result = field->GetValue();

@@ -6,12 +6,16 @@
 #include "kolvex/platform/component.h"
 #include "kolvex/platform/variant.h"
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace vq {
 
 class TVQCustomControl;
+class TVQCustomDBResult;
 class TVQExpressionParser;
+class TVQParserNode;
 
 class TVQReportExpressions {
 public:
@@ -26,7 +30,8 @@ public:
     void SetParser(TVQExpressionParser* value);
     // The expression evaluated on behalf of sender; the unassigned variant without a parser.
     // A parser shared by several reports answers with this report's callbacks for the call
-    // and gets the previous ones back afterwards.
+    // and gets the previous ones back afterwards. Each text is compiled once (the same text
+    // gives the same tree and call places), unless the parser's token hook may change it.
     Variant Parse(TPersistent* sender, const std::string& expression);
     // The element Parse is evaluating for, or none.
     TPersistent* GetInvoker() const { return FInvoker; }
@@ -49,6 +54,10 @@ private:
     TVQCustomControl& FReport;
     TVQExpressionParser* FParser = nullptr;
     TPersistent* FInvoker = nullptr;
+    // The invoker as an element and as a data result, found once per Parse.
+    TVQCustomControl* FInvokerElement = nullptr;
+    TVQCustomDBResult* FInvokerResult = nullptr;
+    std::unordered_map<std::string, std::shared_ptr<const TVQParserNode>> FTrees;
 };
 
 } // namespace vq

@@ -165,8 +165,11 @@ TEST(DBResultGroups, FieldsOfASubDetailHideTheReportsAndItsTotalsStartPerMaster)
     orders->DefineField("n", ftInteger);
     orders->DefineField("name", ftString, 10);
     orders->DefineField("ord", ftInteger);
-    for (int ord : {10, 12, 31})
-        orders->AppendRecord({ord / 10, "O" + std::to_string(ord), ord});
+    for (int ord : {10, 12, 31}) {
+        std::string name = "O";
+        name.append(std::to_string(ord));
+        orders->AppendRecord({ord / 10, name, ord});
+    }
     TDataSource* master = doc.Source(customers);
     orders->SetMasterSource(master);
     orders->SetMasterFields("n");
