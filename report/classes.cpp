@@ -4,6 +4,7 @@
 #include "kolvex/report/appearance.h"
 #include "kolvex/report/band.h"
 #include "kolvex/report/control.h"
+#include "kolvex/report/dbresult.h"
 #include "kolvex/report/pager.h"
 #include "kolvex/report/report.h"
 #include "kolvex/report/site.h"
@@ -302,9 +303,10 @@ void Register() {
     RegisterSettings();
     RegisterElements();
     RegisterSites();
+    RegisterTextControls();
+    RegisterDBResult();
     RegisterBands();
     RegisterDriverClasses();
-    RegisterTextControls();
 }
 
 } // namespace
