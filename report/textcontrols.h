@@ -199,9 +199,6 @@ public:
 protected:
     // The data part of the caption, before Text places it.
     virtual std::string MakeDataText();
-    // The field DataField names in the data set, or none; found once and kept while the data
-    // set keeps it at the same place.
-    TField* FindDataField(TDataSet& dataSet);
 
     std::string FText;
     std::string FDisplayMask;
