@@ -10,6 +10,7 @@
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/dataset.h"
 #include "kolvex/report/report.h"
+#include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
 
 #include <algorithm>
@@ -153,6 +154,12 @@ void ApplyParams(const std::vector<vq::TComponent*>& AComponents, const TRenderO
     }
 }
 
+// An error found before preparing, in the form of the report's own errors.
+vq::Exception EPrepare(const vq::TVQCustomReport& AReport, const std::string& AMessage) {
+    return vq::Exception(AReport.GetName() + ": " + vq::LocaleStrings.LS_PrepareErrorStr + "\r" +
+                         AMessage);
+}
+
 // Opens the data sets of the file, masters before their details, each error naming the report
 // and the data set.
 void OpenDataSets(const std::vector<vq::TComponent*>& AComponents,
@@ -178,10 +185,34 @@ void OpenDataSets(const std::vector<vq::TComponent*>& AComponents,
         try {
             d->Open();
         } catch (const std::exception& e) {
-            throw vq::Exception(AReport.GetName() + ": " + vq::LocaleStrings.LS_PrepareErrorStr +
-                                "\r" + d->GetName() + ": " + e.what());
+            // Data-set errors mostly start with the data set's name already.
+            const std::string message = e.what();
+            throw EPrepare(AReport, message.starts_with(d->GetName() + ": ")
+                                        ? message
+                                        : d->GetName() + ": " + message);
         }
     }
+}
+
+// A data text or memo shows nothing for a field its query does not return; the command
+// refuses that before preparing, as it would be a wrong report rather than an empty value.
+template <class TBound>
+bool CheckField(vq::TComponent* AComponent, const vq::TVQCustomReport& AReport) {
+    auto* bound = dynamic_cast<TBound*>(AComponent);
+    if (!bound || bound->GetDataField().empty() || !bound->GetDataSource()) return bound;
+    const vq::TDataSet* data = bound->GetDataSource()->GetDataSet();
+    if (!data || !data->GetActive() || data->GetFieldCount() == 0) return true;
+    if (data->FindField(bound->GetDataField()) == nullptr)
+        throw EPrepare(AReport, bound->GetName() + ".DataField: \"" + bound->GetDataField() +
+                                    "\" is not a field of " + data->GetName());
+    return true;
+}
+
+void CheckFields(const std::vector<vq::TComponent*>& AComponents,
+                 const vq::TVQCustomReport& AReport) {
+    for (vq::TComponent* c : AComponents)
+        if (!CheckField<vq::TVQDataBound<vq::TVQCustomLabel>>(c, AReport))
+            CheckField<vq::TVQDataBound<vq::TVQCustomMultiLine>>(c, AReport);
 }
 
 // The save filters the command offers, alive while one is looked up by extension.
@@ -211,6 +242,7 @@ int Render(const Args& AArgs) {
     vq::TVQCustomReport* report = ChooseReport(components, options);
     ApplyParams(components, options);
     OpenDataSets(components, *report);
+    CheckFields(components, *report);
 
     // Errors while preparing reach the message service, which writes their one line.
     if (!report->Prepare()) return 1;
@@ -237,7 +269,7 @@ int RunRender(const Args& AArgs) {
 vq::cli::CommandRegistration reg{
     {"render",
      "render REPORT.json [--report NAME] [--db FILE.sqlite] [--param NAME=VALUE ...] "
-     "-o OUT.pdf|OUT.rpf [--pages TEXT]   a report of a definition file, prepared",
+     "-o OUT.pdf|OUT.rpf [--pages TEXT]   prepare a report of a definition file into a file",
      &RunRender}};
 
 } // namespace
