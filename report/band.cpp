@@ -3,7 +3,7 @@
 
 #include "kolvex/platform/canvas.h"
 #include "kolvex/report/pager.h"
-#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/rounding_p.h"
 
 #include <algorithm>
 

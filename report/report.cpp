@@ -10,7 +10,7 @@
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/consts.h"
 #include "kolvex/utils/log.h"
-#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/rounding_p.h"
 
 #include <cxxabi.h>
 

@@ -54,47 +54,8 @@ TPoint PlaceRotated(const TRect& r, TVQTextAlignment alignment, TVQTextLayout la
     return p;
 }
 
-TDataSet* DataSetOf(TDataSource* source) {
-    return source ? source->GetDataSet() : nullptr;
-}
-
 bool HasCurrentRecord(const TDataSet* dataSet) {
     return dataSet && dataSet->GetActive() && !dataSet->Eof();
-}
-
-// The field of a data set by name, remembered by its place: the look-up compares names
-// without regard to case, which is too slow to repeat for every record.
-TField* CachedField(TDataSet& dataSet, const std::string& name, TField*& cache, int& index) {
-    if (cache && index >= 0 && index < dataSet.GetFieldCount() &&
-        &dataSet.GetField(index) == cache && cache->GetFieldName() == name)
-        return cache;
-    cache = dataSet.FindField(name);
-    index = cache ? cache->GetIndex() : -1;
-    return cache;
-}
-
-// What a data-bound control shows while it is not preparing.
-std::string DesignDataText(const TVQCustomControl& element, TDataSet* dataSet,
-                           const std::string& dataField, const std::string& dataFormula) {
-    if (!element.GetFriendlyName().empty()) return element.GetFriendlyName();
-    if (!dataField.empty()) {
-        if (dataSet)
-            if (TField* field = dataSet->FindField(dataField)) return field->GetDisplayLabel();
-        return dataField;
-    }
-    if (!dataFormula.empty()) return "(" + dataFormula + ")";
-    return element.GetName();
-}
-
-Variant Evaluate(TVQCustomControl& element, const std::string& formula) {
-    TVQCustomControl* report = element.FindParentReport();
-    return report ? report->Parse(&element, formula) : Variant();
-}
-
-void SetLink(TVQCustomControl& element, TDataSource*& field, TDataSource* value) {
-    if (field) element.RemoveFreeNotification(field);
-    field = value;
-    if (value) element.FreeNotification(value);
 }
 
 bool IsBlank(const std::string& text) {
@@ -143,6 +104,13 @@ std::string LastPageMacroName(int32_t compositeIndex) {
                                : "LastPageNumber_" + std::to_string(compositeIndex);
 }
 
+std::string TVQCaptionSource::Start(const TVQCustomControl& element) {
+    std::string caption = element.GetCaption();
+    if (Valid && caption == Filtered && element.IsPreparing()) caption = Source;
+    Source = caption;
+    return caption;
+}
+
 // Labels.
 
 TVQCustomLabel::TVQCustomLabel(TComponent* owner) : TVQCustomControl(owner) {
@@ -154,6 +122,16 @@ TVQCustomLabel::TVQCustomLabel(TComponent* owner) : TVQCustomControl(owner) {
 void TVQCustomLabel::InitCaption() {
     FPreparingCaption = GetMadeCaption();
     if (!IsPreparing()) FCaption = FPreparingCaption;
+}
+
+bool TVQCustomLabel::CanPrint() {
+    const bool printIt = TVQCustomControl::CanPrint();
+    if (printIt) FSource.Note(FPreparingCaption);
+    return printIt;
+}
+
+std::string TVQCustomLabel::InternalMakeCaption() {
+    return FSource.Start(*this);
 }
 
 std::string TVQCustomLabel::SizedCaption() const {
@@ -228,6 +206,16 @@ TVQCustomAngleLabel::TVQCustomAngleLabel(TComponent* owner) : TVQCustomControl(o
 }
 
 TVQCustomAngleLabel::~TVQCustomAngleLabel() = default;
+
+bool TVQCustomAngleLabel::CanPrint() {
+    const bool printIt = TVQCustomControl::CanPrint();
+    if (printIt) FSource.Note(FPreparingCaption);
+    return printIt;
+}
+
+std::string TVQCustomAngleLabel::InternalMakeCaption() {
+    return FSource.Start(*this);
+}
 
 void TVQCustomAngleLabel::SetAngle(double value) {
     if (value == FAngle) return;
@@ -309,13 +297,75 @@ void TVQCustomAngleLabel::Paint(TCanvas& canvas) {
     if (!report || report->GetShowDesigners()) DrawBounds(canvas);
 }
 
-// Data texts.
+// Data binding.
 
-TVQCustomDBText::TVQCustomDBText(TComponent* owner) : TVQCustomLabel(owner) {
-    InitCaption();
+template <class Base> void TVQDataBound<Base>::SetDataField(const std::string& value) {
+    if (value == FDataField) return;
+    FDataField = value;
+    if (!value.empty()) FDataFormula.clear();
+    this->MakeCaption();
 }
 
-TVQCustomDBText::~TVQCustomDBText() = default;
+template <class Base> void TVQDataBound<Base>::SetDataFormula(const std::string& value) {
+    if (value == FDataFormula) return;
+    FDataFormula = value;
+    if (!value.empty()) FDataField.clear();
+    this->MakeCaption();
+}
+
+template <class Base> void TVQDataBound<Base>::SetDataSource(TDataSource* value) {
+    if (value == FDataSource) return;
+    if (FDataSource) this->RemoveFreeNotification(FDataSource);
+    FDataSource = value;
+    if (value) this->FreeNotification(value);
+    FFieldCache = nullptr;
+    this->MakeCaption();
+}
+
+template <class Base>
+void TVQDataBound<Base>::Notification(TComponent* component, TOperation operation) {
+    Base::Notification(component, operation);
+    if (operation == opRemove && component == FDataSource) {
+        FDataSource = nullptr;
+        FFieldCache = nullptr;
+    }
+}
+
+template <class Base> TField* TVQDataBound<Base>::FindDataField(TDataSet& dataSet) {
+    if (FDataField.empty()) return nullptr;
+    if (FFieldCache && FFieldCacheIndex >= 0 && FFieldCacheIndex < dataSet.GetFieldCount() &&
+        &dataSet.GetField(FFieldCacheIndex) == FFieldCache &&
+        FFieldCache->GetFieldName() == FDataField)
+        return FFieldCache;
+    FFieldCache = dataSet.FindField(FDataField);
+    FFieldCacheIndex = FFieldCache ? FFieldCache->GetIndex() : -1;
+    return FFieldCache;
+}
+
+template <class Base> std::string TVQDataBound<Base>::DesignDataText() const {
+    if (!this->GetFriendlyName().empty()) return this->GetFriendlyName();
+    if (!FDataField.empty()) {
+        if (TDataSet* dataSet = GetDataSet())
+            if (TField* field = dataSet->FindField(FDataField)) return field->GetDisplayLabel();
+        return FDataField;
+    }
+    if (!FDataFormula.empty()) return "(" + FDataFormula + ")";
+    return this->GetName();
+}
+
+template <class Base> Variant TVQDataBound<Base>::EvaluateFormula() {
+    TVQCustomControl* report = this->FindParentReport();
+    return report ? report->Parse(this, FDataFormula) : Variant();
+}
+
+template class TVQDataBound<TVQCustomLabel>;
+template class TVQDataBound<TVQCustomMultiLine>;
+
+// Data texts.
+
+TVQCustomDBText::TVQCustomDBText(TComponent* owner) : TVQDataBound<TVQCustomLabel>(owner) {
+    InitCaption();
+}
 
 void TVQCustomDBText::SetText(const std::string& value) {
     if (value == FText) return;
@@ -323,41 +373,10 @@ void TVQCustomDBText::SetText(const std::string& value) {
     MakeCaption();
 }
 
-void TVQCustomDBText::SetDataField(const std::string& value) {
-    if (value == FDataField) return;
-    FDataField = value;
-    if (!value.empty()) FDataFormula.clear();
-    MakeCaption();
-}
-
-void TVQCustomDBText::SetDataFormula(const std::string& value) {
-    if (value == FDataFormula) return;
-    FDataFormula = value;
-    if (!value.empty()) FDataField.clear();
-    MakeCaption();
-}
-
-void TVQCustomDBText::SetDataSource(TDataSource* value) {
-    if (value == FDataSource) return;
-    SetLink(*this, FDataSource, value);
-    FFieldCache = nullptr;
-    FFieldCacheIndex = -1;
-    MakeCaption();
-}
-
 void TVQCustomDBText::SetDisplayMask(const std::string& value) {
     if (value == FDisplayMask) return;
     FDisplayMask = value;
     Invalidate();
-}
-
-TDataSet* TVQCustomDBText::GetDataSet() const {
-    return DataSetOf(FDataSource);
-}
-
-TField* TVQCustomDBText::FindDataField(TDataSet& dataSet) {
-    if (FDataField.empty()) return nullptr;
-    return CachedField(dataSet, FDataField, FFieldCache, FFieldCacheIndex);
 }
 
 std::string TVQCustomDBText::FormatDisplayValue(const Variant& value) {
@@ -387,11 +406,11 @@ std::string TVQCustomDBText::FormatDisplayValue(const Variant& value) {
 }
 
 std::string TVQCustomDBText::MakeDataText() {
+    if (!IsPreparing()) return DesignDataText();
     TDataSet* dataSet = GetDataSet();
-    if (!IsPreparing()) return DesignDataText(*this, dataSet, FDataField, FDataFormula);
     if (!HasCurrentRecord(dataSet)) return std::string();
     if (TField* field = FindDataField(*dataSet)) return SmartGetFieldDisplayText(*field);
-    if (!FDataFormula.empty()) return FormatDisplayValue(Evaluate(*this, FDataFormula));
+    if (!FDataFormula.empty()) return FormatDisplayValue(EvaluateFormula());
     return std::string();
 }
 
@@ -401,14 +420,6 @@ std::string TVQCustomDBText::InternalMakeCaption() {
     const size_t mark = FText.find('#');
     if (mark == std::string::npos) return FText + data;
     return FText.substr(0, mark) + data + FText.substr(mark + 1);
-}
-
-void TVQCustomDBText::Notification(TComponent* component, TOperation operation) {
-    TVQCustomLabel::Notification(component, operation);
-    if (operation == opRemove && component == FDataSource) {
-        FDataSource = nullptr;
-        FFieldCache = nullptr;
-    }
 }
 
 // System information.
@@ -721,57 +732,21 @@ std::string TVQCustomMemo::InternalMakeCaption() {
     return text;
 }
 
-TVQCustomDBMemo::TVQCustomDBMemo(TComponent* owner) : TVQCustomMultiLine(owner) {}
-
-TVQCustomDBMemo::~TVQCustomDBMemo() = default;
-
-void TVQCustomDBMemo::SetDataField(const std::string& value) {
-    if (value == FDataField) return;
-    FDataField = value;
-    if (!value.empty()) FDataFormula.clear();
-    MakeCaption();
-}
-
-void TVQCustomDBMemo::SetDataFormula(const std::string& value) {
-    if (value == FDataFormula) return;
-    FDataFormula = value;
-    if (!value.empty()) FDataField.clear();
-    MakeCaption();
-}
-
-void TVQCustomDBMemo::SetDataSource(TDataSource* value) {
-    if (value == FDataSource) return;
-    SetLink(*this, FDataSource, value);
-    FFieldCache = nullptr;
-    FFieldCacheIndex = -1;
-    MakeCaption();
-}
-
-TDataSet* TVQCustomDBMemo::GetDataSet() const {
-    return DataSetOf(FDataSource);
-}
+TVQCustomDBMemo::TVQCustomDBMemo(TComponent* owner) : TVQDataBound<TVQCustomMultiLine>(owner) {}
 
 std::string TVQCustomDBMemo::InternalMakeCaption() {
+    if (!IsPreparing()) return DesignDataText();
     TDataSet* dataSet = GetDataSet();
-    if (!IsPreparing()) return DesignDataText(*this, dataSet, FDataField, FDataFormula);
     if (!HasCurrentRecord(dataSet)) return std::string();
     if (!FDataField.empty()) {
-        TField* field = CachedField(*dataSet, FDataField, FFieldCache, FFieldCacheIndex);
+        TField* field = FindDataField(*dataSet);
         if (!field)
             throw Exception(LocaleStrings.LS_NotFoundStr + ": " + GetName() + ".DataField \"" +
                             FDataField + "\"");
         return SmartGetFieldDisplayText(*field);
     }
-    if (!FDataFormula.empty()) return VarToStr(Evaluate(*this, FDataFormula));
+    if (!FDataFormula.empty()) return VarToStr(EvaluateFormula());
     return std::string();
-}
-
-void TVQCustomDBMemo::Notification(TComponent* component, TOperation operation) {
-    TVQCustomMultiLine::Notification(component, operation);
-    if (operation == opRemove && component == FDataSource) {
-        FDataSource = nullptr;
-        FFieldCache = nullptr;
-    }
 }
 
 } // namespace vq

@@ -50,11 +50,30 @@ struct TVQMeasuredText {
     int32_t Space = 0;  // of " "
 };
 
+// A caption as the element's text event and the report's filter left it at the last print,
+// and the caption it was made from, so that the next print starts from the caption again: an
+// event that appends to the text, or a blank filler print, would otherwise carry over.
+struct TVQCaptionSource {
+    std::string Source;
+    std::string Filtered;
+    bool Valid = false;
+    // The caption to start a print from (the element's GetCaption, or the last source when
+    // the caption is still what the last print left).
+    std::string Start(const TVQCustomControl& element);
+    // After CanPrint: the caption it left.
+    void Note(const std::string& caption) {
+        Filtered = caption;
+        Valid = true;
+    }
+};
+
 class TVQCustomLabel : public TVQCustomControl {
 public:
     explicit TVQCustomLabel(TComponent* owner = nullptr);
     std::string ClassName() const override { return "TVQCustomLabel"; }
 
+    bool CanPrint() override;
+    std::string InternalMakeCaption() override;
     void CalcSize(int32_t& width, int32_t& height) override;
     void InternalPrint() override;
     void Paint(TCanvas& canvas) override;
@@ -69,6 +88,7 @@ protected:
 
 private:
     TVQMeasuredText FMeasured;
+    TVQCaptionSource FSource;
 };
 
 class TVQLabel : public TVQCustomLabel {
@@ -86,6 +106,8 @@ public:
     double GetAngle() const { return FAngle; }
     void SetAngle(double value);
 
+    bool CanPrint() override;
+    std::string InternalMakeCaption() override;
     void CalcSize(int32_t& width, int32_t& height) override;
     void InternalPrint() override;
     void Paint(TCanvas& canvas) override;
@@ -98,6 +120,7 @@ protected:
     double FAngle = 0;
 
 private:
+    TVQCaptionSource FSource;
     std::unique_ptr<TBitmap> FRotated;
     std::string FRotatedCaption;
     uint32_t FRotatedFontCount = 0;
@@ -113,15 +136,13 @@ public:
     std::string ClassName() const override { return "TVQAngleLabel"; }
 };
 
-// A label bound to a data field or to an expression the report evaluates.
-class TVQCustomDBText : public TVQCustomLabel {
+// Data binding shared by the data text and the data memo: a field of the data source's data set,
+// or a formula the report evaluates.
+template <class Base> class TVQDataBound : public Base {
 public:
-    explicit TVQCustomDBText(TComponent* owner = nullptr);
-    ~TVQCustomDBText() override;
-    std::string ClassName() const override { return "TVQCustomDBText"; }
+    explicit TVQDataBound(TComponent* owner = nullptr) : Base(owner) {}
+    ~TVQDataBound() override = default;
 
-    const std::string& GetText() const { return FText; }
-    void SetText(const std::string& value);
     const std::string& GetDataField() const { return FDataField; }
     // A non-empty name clears DataFormula.
     void SetDataField(const std::string& value);
@@ -130,35 +151,57 @@ public:
     void SetDataFormula(const std::string& value);
     TDataSource* GetDataSource() const { return FDataSource; }
     void SetDataSource(TDataSource* value);
+    TDataSet* GetDataSet() const { return FDataSource ? FDataSource->GetDataSet() : nullptr; }
+    TDataSource* GetBoundDataSource() const override { return FDataSource; }
+
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    // The field DataField names in the data set, or none; found once and kept while the data
+    // set keeps it at the same place (names are compared without regard to case, too slow to
+    // repeat for every record).
+    TField* FindDataField(TDataSet& dataSet);
+    // The caption while not preparing: FriendlyName, the field's display label (its name when
+    // there is no such field), the formula in parentheses, or the element's name.
+    std::string DesignDataText() const;
+    // The formula's value from the report (unassigned outside one).
+    Variant EvaluateFormula();
+
+    std::string FDataField;
+    std::string FDataFormula;
+    TDataSource* FDataSource = nullptr;
+
+private:
+    TField* FFieldCache = nullptr;
+    int FFieldCacheIndex = -1;
+};
+
+// A label bound to a data field or to an expression the report evaluates.
+class TVQCustomDBText : public TVQDataBound<TVQCustomLabel> {
+public:
+    explicit TVQCustomDBText(TComponent* owner = nullptr);
+    std::string ClassName() const override { return "TVQCustomDBText"; }
+
+    const std::string& GetText() const { return FText; }
+    void SetText(const std::string& value);
     const std::string& GetDisplayMask() const { return FDisplayMask; }
     void SetDisplayMask(const std::string& value);
-    TDataSet* GetDataSet() const;
-    TDataSource* GetBoundDataSource() const override { return FDataSource; }
 
     // A value as the display mask shows it: empty for null; with a mask, dates and times by the
     // date-time pattern, numbers by the number pattern, anything else by the edit mask; without
     // one, a numeric DataField's formats, else the value as text.
     std::string FormatDisplayValue(const Variant& value);
 
+    // A caption made from data never carries over, so nothing of the last print is kept.
+    bool CanPrint() override { return TVQCustomControl::CanPrint(); }
     std::string InternalMakeCaption() override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 protected:
     // The data part of the caption, before Text places it.
     virtual std::string MakeDataText();
-    // The field DataField names in the data set, or none; found once and kept while the data
-    // set keeps it at the same place.
-    TField* FindDataField(TDataSet& dataSet);
 
     std::string FText;
-    std::string FDataField;
-    std::string FDataFormula;
-    TDataSource* FDataSource = nullptr;
     std::string FDisplayMask;
-
-private:
-    TField* FFieldCache = nullptr;
-    int FFieldCacheIndex = -1;
 };
 
 class TVQDBText : public TVQCustomDBText {
@@ -177,6 +220,7 @@ public:
     const std::string& GetText() const { return FText; }
     void SetText(const std::string& value);
 
+    bool CanPrint() override { return TVQCustomControl::CanPrint(); }
     std::string InternalMakeCaption() override;
 
 protected:
@@ -264,32 +308,12 @@ public:
     std::string ClassName() const override { return "TVQMemo"; }
 };
 
-class TVQCustomDBMemo : public TVQCustomMultiLine {
+class TVQCustomDBMemo : public TVQDataBound<TVQCustomMultiLine> {
 public:
     explicit TVQCustomDBMemo(TComponent* owner = nullptr);
-    ~TVQCustomDBMemo() override;
     std::string ClassName() const override { return "TVQCustomDBMemo"; }
 
-    const std::string& GetDataField() const { return FDataField; }
-    void SetDataField(const std::string& value);
-    const std::string& GetDataFormula() const { return FDataFormula; }
-    void SetDataFormula(const std::string& value);
-    TDataSource* GetDataSource() const { return FDataSource; }
-    void SetDataSource(TDataSource* value);
-    TDataSet* GetDataSet() const;
-    TDataSource* GetBoundDataSource() const override { return FDataSource; }
-
     std::string InternalMakeCaption() override;
-    void Notification(TComponent* component, TOperation operation) override;
-
-protected:
-    std::string FDataField;
-    std::string FDataFormula;
-    TDataSource* FDataSource = nullptr;
-
-private:
-    TField* FFieldCache = nullptr;
-    int FFieldCacheIndex = -1;
 };
 
 class TVQDBMemo : public TVQCustomDBMemo {

@@ -7,6 +7,8 @@
 #include "kolvex/platform/graphics.h"
 #include "kolvex/platform/properties.h"
 
+#include "support/property_roundtrip.h"
+
 #include <gtest/gtest.h>
 
 namespace vq {
@@ -209,6 +211,27 @@ TEST_F(ParserProperties, ReportCallbacksComeFirst) {
     EXPECT_EQ(parser->GetValueList().Count(), 0);
     Eval("Edit1.Other := 6");
     EXPECT_NE(parser->GetValueList().ByName("Edit1.Other"), nullptr);
+}
+
+// The parser's own published properties are stored and read back as a definition file does.
+TEST_F(ParserProperties, ParserPropertiesRoundTrip) {
+    TComponent owner, copyOwner;
+    TComponent* original = CreateComponent("TVQExpressionParser", &owner);
+    TComponent* copy = CreateComponent("TVQExpressionParser", &copyOwner);
+    ASSERT_NE(dynamic_cast<TVQExpressionParser*>(copy), nullptr);
+    test::ExpectOnlyAlwaysStored(*copy, test::Stored(*copy));
+    test::ChangeEveryProperty(*original);
+    SetPropText(*original, "Options", "");
+    dynamic_cast<TVQExpressionParser*>(original)->OnToken = [](TVQExpressionParser&, std::string&,
+                                                               TVQParserTokenKind&) {};
+    const test::TStoredTexts written = test::Stored(*original);
+    EXPECT_EQ(written.at("Expression"), "changed_text");
+    EXPECT_EQ(written.at("Options"), "");
+    EXPECT_EQ(written.count("OnToken"), 0u); // events are never stored
+    test::Apply(*copy, written);
+    EXPECT_EQ(test::Stored(*copy), written);
+    EXPECT_FALSE(dynamic_cast<TVQExpressionParser*>(copy)->GetOptions().Contains(poScanComponents));
+    EXPECT_EQ(GetPropText(*original, "OnToken"), "TVQParserOnTokenEvent");
 }
 
 } // namespace

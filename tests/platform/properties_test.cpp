@@ -3,7 +3,6 @@
 // trip of every registered class.
 #include "kolvex/data/dataclasses.h"
 #include "kolvex/data/memorydataset.h"
-#include "kolvex/parser/parserclasses.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/colornames.h"
 #include "kolvex/platform/component.h"
@@ -11,7 +10,8 @@
 #include "kolvex/platform/graphics.h"
 #include "kolvex/platform/properties.h"
 
-#include "../support/property_roundtrip.h"
+#include "support/locale.h"
+#include "support/property_roundtrip.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,6 @@ protected:
     void SetUp() override {
         EnsureRegistered(&RegisterSample);
         RegisterDataClasses();
-        RegisterParserClasses();
         sample = new TSampleComponent(&form);
         sample->SetName("Sample1");
     }
@@ -193,6 +192,8 @@ TEST_F(PropertiesTest, VariantFormAsExpressionsUseIt) {
 }
 
 TEST_F(PropertiesTest, ErrorsNameTheClassAndTheProperty) {
+    // Text is read with the process's separators: a point, not the machine's decimal comma.
+    const test::ScopedFormatSettings c("C");
     struct Row {
         const char* path;
         Variant value;
@@ -316,7 +317,7 @@ TEST_F(PropertiesTest, EveryRegisteredClassRoundTrips) {
         EXPECT_EQ(test::Stored(*copy), written);
         ++tested;
     }
-    EXPECT_GE(tested, 5); // TDataSource, TVQMemoryDataSet, TVQSqlDataSet, the parser, the sample
+    EXPECT_GE(tested, 4); // TDataSource, TVQMemoryDataSet, TVQSqlDataSet, the sample
 }
 
 TEST(ColorNamesTest, NamesAndHexForms) {

@@ -2,6 +2,7 @@
 // position, clip, alignment and flags, word-wrapped and justified lines, rotated captions,
 // captions made from data fields, expressions and report facts, and the page-count macros.
 #include "elements_test_util.h"
+#include "pager_fixture.h"
 
 #include "kolvex/data/memorydataset.h"
 #include "kolvex/metafile/graphicobjects.h"
@@ -12,9 +13,13 @@
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/field.h"
 #include "kolvex/platform/formatsettings.h"
+#include "kolvex/platform/properties.h"
+#include "kolvex/report/band.h"
 #include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/auxbitmap.h"
 #include "kolvex/utils/geometry.h"
+
+#include "../support/property_roundtrip.h"
 
 #include <gtest/gtest.h>
 
@@ -204,13 +209,23 @@ TEST_F(TextControls, LabelFollowsACaptionOrFontChangeBetweenPrints) {
     ASSERT_EQ(Texts().size(), 1u);
     EXPECT_EQ(Texts()[0]->GetFont().GetSize(), 20);
 
-    // The text event sees the caption and may change it; the report's filter follows.
-    label->BeforeText = [](TVQCustomControl*, std::string& text, bool&) {
-        if (text == "abc") text = "abcdef";
-    };
-    EXPECT_EQ(PrintedText(), "abcdef");
-    EXPECT_EQ(label->GetWidth(), Measure(label->GetFont(), "abcdef "));
-    report->FilterOut = "abcdef";
+    // The text event sees the caption and may change it; the report's filter follows. Each
+    // print starts from the caption again, not from what the event made of it last time.
+    label->BeforeText = [](TVQCustomControl*, std::string& text, bool&) { text += "!"; };
+    EXPECT_EQ(PrintedText(), "abc!");
+    EXPECT_EQ(PrintedText(), "abc!");
+    EXPECT_EQ(label->GetWidth(), Measure(label->GetFont(), "abc! "));
+    // A filler print is blank, and the next one has its caption back.
+    report->Completing = true;
+    EXPECT_EQ(PrintedText(), "!");
+    report->Completing = false;
+    EXPECT_EQ(PrintedText(), "abc!");
+    // A caption the host sets while the report writes is the one printed.
+    report->State = rsWriting;
+    label->SetCaption("xyz");
+    EXPECT_EQ(PrintedText(), "xyz!");
+    EXPECT_EQ(PrintedText(), "xyz!");
+    report->FilterOut = "xyz!";
     EXPECT_EQ(PrintedText(), "<0>");
     report->State = rsReady;
     EXPECT_EQ(label->GetCaption(), "abc"); // the design caption stays
@@ -414,6 +429,20 @@ TEST_F(TextControls, SystemInformationPrintsTheReportsFacts) {
     band->PrintStatics();
     ASSERT_EQ(Texts().size(), 1u);
     EXPECT_EQ(Texts()[0]->GetText(), "Page The end");
+    // In a composite chain the junction asks the last report, and dates come from the master.
+    TFactsReport last(&form), master(&form);
+    last.State = rsClosing;
+    master.Stamp = EncodeDate(2023, 1, 2);
+    report->Next = &last;
+    EXPECT_EQ(PrintedText(), "Page The end");
+    last.State = rsWriting;
+    EXPECT_EQ(PrintedText(), "Page See next page");
+    report->Next = nullptr;
+    report->Prior = &master;
+    info->SetInfo(itDate);
+    info->SetText("");
+    EXPECT_EQ(PrintedText(), "2023-01-02");
+    report->Prior = nullptr;
     // A part that holds "#" is not taken for a place.
     info->SetInfo(itTitle);
     info->SetText("# / #");
@@ -648,6 +677,136 @@ TEST_F(TextControls, DataMemoPrintsFieldsAndFormulasAndNamesAMissingField) {
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Not found: DBMemo1.DataField \"Nope\"");
     }
+}
+
+// Text controls in the bands of a real pager, printed page by page through a stand-in report.
+class InBands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = new TVQMemoryDataSet(&form);
+        data->DefineField("n", ftInteger);
+        source = new TDataSource(&form);
+        source->SetDataSet(data);
+        report = new TFixtureReport(&form);
+        report->Source = source;
+    }
+    TVQBand* Band(TVQBandType type, int top) {
+        auto* band = new TVQBand(&form);
+        band->SetBandType(type);
+        band->SetParent(report);
+        band->SetHeight(20);
+        band->SetTop(top);
+        return band;
+    }
+    template <class T> T* In(TVQBand* band, int32_t left) {
+        auto* e = new T(&form);
+        e->SetParent(band);
+        e->SetBounds(left, 0, 60, 17);
+        return e;
+    }
+    std::vector<std::string> PageTexts(int page) {
+        std::vector<std::string> texts;
+        auto surface = report->Store.GetPages(page);
+        for (int i = 0; i < surface->GetObjectCount(); ++i)
+            if (auto* t = dynamic_cast<TVQTextObject*>(surface->ObjectAt(i)))
+                texts.push_back(t->GetText());
+        return texts;
+    }
+    TComponent form;
+    TVQMemoryDataSet* data = nullptr;
+    TDataSource* source = nullptr;
+    TFixtureReport* report = nullptr;
+};
+
+TEST_F(InBands, CarbonCopiesAndFieldsPrintPerRecord) {
+    for (int i = 1; i <= 2; ++i)
+        data->AppendRecord({i * 10});
+    data->Open();
+    TVQBand* detail = Band(btDetail, 0);
+    detail->SetCarbonCopies(3);
+    auto* value = In<TVQDBText>(detail, 0);
+    value->SetDataSource(source);
+    value->SetDataField("n");
+    value->SetText("#.");
+    In<TVQSystemInfo>(detail, 100)->SetInfo(itCarbonCopy);
+    auto* count = In<TVQSystemInfo>(Band(btSummary, 1000), 0);
+    count->SetInfo(itDetailCount);
+    count->SetText("# details");
+    report->Run();
+    ASSERT_EQ(report->Store.GetPageCount(), 1);
+    EXPECT_EQ(PageTexts(0), (std::vector<std::string>{"10.", "1", "10.", "2", "10.", "3", "20.",
+                                                      "1", "20.", "2", "20.", "3", "2 details"}));
+}
+
+TEST_F(InBands, ContinuationNotesOnEveryPageButTheFirst) {
+    for (int i = 1; i <= 20; ++i)
+        data->AppendRecord({i});
+    data->Open();
+    auto* mend = In<TVQSystemInfo>(Band(btHeader, 0), 0);
+    mend->SetInfo(itMend);
+    auto* value = In<TVQDBText>(Band(btDetail, 100), 0);
+    value->SetDataSource(source);
+    value->SetDataField("n");
+    report->Run();
+    ASSERT_EQ(report->Store.GetPageCount(), 2);
+    const auto first = PageTexts(0), second = PageTexts(1);
+    EXPECT_EQ(first.front(), ""); // nothing before the first detail
+    EXPECT_EQ(first[1], "1");
+    EXPECT_EQ(second.front(), "Continuation");
+    EXPECT_EQ(second.back(), "20");
+}
+
+TEST(TextControlsRegistry, PublishedClassesAndTheirDefaults) {
+    RegisterReportClasses();
+    struct Row {
+        const char* name;
+        int32_t width, height;
+        bool caption; // publishes Caption (the others make theirs)
+        std::vector<const char*> own;
+    };
+    const Row rows[] = {
+        {"TVQLabel", 65, 17, true, {}},
+        {"TVQAngleLabel", 65, 17, true, {"Angle"}},
+        {"TVQDBText",
+         65,
+         17,
+         false,
+         {"Text", "DataField", "DataFormula", "DataSource", "DisplayMask"}},
+        {"TVQSystemInfo", 65, 17, false, {"Info", "Text"}},
+        {"TVQMemo", 185, 89, false, {"WordWrap", "Lines"}},
+        {"TVQDBMemo", 185, 89, false, {"WordWrap", "DataField", "DataFormula", "DataSource"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TComponent form;
+        auto* e = dynamic_cast<TVQCustomControl*>(CreateComponent(row.name, &form));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->ClassName(), row.name);
+        EXPECT_EQ(e->GetWidth(), row.width);
+        EXPECT_EQ(e->GetHeight(), row.height);
+        EXPECT_TRUE(e->GetAutoSize());
+        const TClassInfo& info = *GetClassInfo(*e);
+        for (const char* prop : row.own)
+            EXPECT_NE(info.FindProperty(prop), nullptr) << prop;
+        EXPECT_EQ(info.FindProperty("Caption") != nullptr, row.caption);
+        EXPECT_EQ(info.FindProperty("BeforePrint")->TypeName, "TVQBeforeTextEvent");
+        e->BeforeText = [](TVQCustomControl*, std::string&, bool&) {};
+        EXPECT_EQ(GetPropValue(*e, "BeforePrint").AsString(), "TVQBeforeTextEvent");
+        EXPECT_TRUE(IsEventAssigned(*e, *info.FindProperty("BeforePrint")));
+        // A fresh control stores only what is always stored: its defaults are the class's own.
+        TStoredTexts stored = Stored(*e);
+        stored.erase("Name");
+        ExpectOnlyAlwaysStored(*e, stored);
+    }
+    TComponent form;
+    auto* info = dynamic_cast<TVQSystemInfo*>(CreateComponent("TVQSystemInfo", &form));
+    SetPropText(*info, "Info", "itPagePreview");
+    SetPropText(*info, "Text", "Page # of #");
+    EXPECT_EQ(info->GetCaption(), "Page (PageNumber) of (LastPageNumber)");
+    auto* memo = dynamic_cast<TVQMemo*>(CreateComponent("TVQMemo", &form));
+    EXPECT_TRUE(memo->GetBehavior().Contains(beSiteExpander));
+    SetPropText(*memo, "Lines", "one\r\ntwo");
+    EXPECT_EQ(memo->GetCaption(), "one\r\ntwo\r\n");
 }
 
 // Pixels in r that are not the background.
