@@ -414,6 +414,34 @@ TEST_F(ReportTest, CancelStopsTheWholeChainSilently) {
     }
 }
 
+TEST_F(ReportTest, CancelOnTheMasterStopsTheGroupsOfAChainedReport) {
+    TChain chain;
+    TReportDoc& doc = chain.doc;
+    delete doc.Form.FindComponent("band9"); // the second report's own detail
+    auto* group = new TVQGroup(&doc.Form);
+    group->SetName("Group2");
+    group->SetParent(chain.second);
+    group->SetDataFields("n");
+    doc.Band(btHeader, 16, "GH", group);
+    doc.Band(btDetail, 20, "=n", group);
+    auto* sub = new TVQSubDetail(&doc.Form);
+    sub->SetName("Lines");
+    sub->SetParent(group);
+    sub->SetTop(9000);
+    int lines = 0;
+    // The progress window's cancel reaches the master while the chained report prints.
+    sub->OnNeedData = [&](TVQCustomControl*, bool& more) {
+        more = ++lines < 20;
+        if (lines == 3) doc.Report->Cancel();
+    };
+    doc.Band(btDetail, 10, "line", sub);
+    EXPECT_FALSE(doc.Report->Prepare());
+    EXPECT_TRUE(Messages.All().empty());
+    EXPECT_EQ(chain.second->GetReportState(), rsAbout);
+    // The sub-detail and the group stop at the cancel: no further line or run is printed.
+    EXPECT_EQ(Join(doc.Log), "H1 1 2 3 F1 H1 4 5 6 F1 H1 7 F1 H2 GH 1 line line F2");
+}
+
 TEST_F(ReportTest, ProgressCancelReachesTheMaster) {
     const TProgressCallback old = SetProgressCallback(nullptr);
     const bool allowed = GetProgressWindowsAllowed();
