@@ -157,10 +157,6 @@ void TVQCustomReport::ReloadPrinter() {
     VQPrinter().LoadMetrics(FPrinterMetrics);
 }
 
-void TVQCustomReport::SettingsChanged(TVQSettingsChange change) {
-    TVQCustomSkipper::SettingsChanged(change);
-}
-
 // Page surfaces.
 
 TVQGraphicSurface* TVQCustomReport::FindParentSurface() const {

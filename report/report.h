@@ -79,7 +79,6 @@ public:
     void CalcSizeRect(TRect& rect) const override;
     void Paint(TCanvas& canvas) override;
     void Notification(TComponent* component, TOperation operation) override;
-    void SettingsChanged(TVQSettingsChange change) override;
 
     // Properties.
     TVQGraphicStorage& GetPages() const { return *FPages; }
