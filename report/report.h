@@ -149,7 +149,6 @@ protected:
     void SurfaceEndDraw() override;
     void SurfaceClosed() override;
 
-    TVQCustomControl* FParseInvoker = nullptr;
     bool FCanceled = false;
     TVQGraphicStorage* FPages;
     mutable std::shared_ptr<TVQGraphicSurface> FPageSurface;
