@@ -3,6 +3,7 @@
 #include "report_fixture.h"
 
 #include "kolvex/platform/stream.h"
+#include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/log.h"
 #include "kolvex/utils/tempfiles.h"
 
@@ -215,6 +216,33 @@ TEST_F(ReportTest, SubDetailAmongThePageHeadersPrintsOncePerPage) {
     const TTexts second = TReportDoc::Texts(doc.Report->GetPages(), 1);
     ASSERT_GE(second.size(), 3u);
     EXPECT_EQ(Join(TTexts(second.begin(), second.begin() + 3)), "H@38 legend@58 legend@68");
+}
+
+TEST_F(ReportTest, TextControlsPrintTheReportsFacts) {
+    TReportDoc doc;
+    TDataSource* source = doc.Source(doc.Customers(9));
+    doc.Report->SetDataSource(source);
+    doc.Report->SetTitle("Clients");
+    auto info = [&](TVQBand* band, TVQInfoType type, int32_t left) {
+        auto* control = new TVQSystemInfo(&doc.Form);
+        control->SetInfo(type);
+        control->SetParent(band);
+        control->SetBounds(left, 0, 60, 20);
+    };
+    info(doc.Band(btHeader, 20, ""), itTitle, 100);
+    auto* detail = doc.Band(btDetail, 30, "");
+    auto* text = new TVQDBText(&doc.Form);
+    text->SetDataSource(source);
+    text->SetDataField("name");
+    text->SetParent(detail);
+    text->SetBounds(0, 0, 80, 20);
+    info(detail, itRecNo, 100);
+    info(doc.Band(btFooter, 20, ""), itPageNumber, 0);
+    ASSERT_TRUE(doc.Report->Prepare());
+    // The report's title, each record's name and number, and each page's number.
+    EXPECT_EQ(Dump(TReportDoc::AllTexts(doc.Report->GetPages())),
+              "[Clients@38 C1@58 1@58 C2@88 2@88 C3@118 3@118 C4@148 4@148 C5@178 5@178 C6@208 "
+              "6@208 1@244]\n[Clients@38 C7@58 7@58 C8@88 8@88 C9@118 9@118 2@244]\n");
 }
 
 // Two reports of seven and three records, chained, each a list with header and footer.
