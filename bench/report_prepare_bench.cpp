@@ -3,16 +3,17 @@
 // summary, prepared into the page store. Prints records and pages per second and the peak
 // memory, which the store's page cache keeps flat from 10,000 to 100,000 records.
 //
-//   report_prepare_bench DB [--rows N]
+//   report_prepare_bench DB [--rows N] [--controls]
 //
-// The cells are plain recording elements that print their field's display text (the data
-// texts of the printable controls will take their place).
+// The cells are plain recording elements that print their field's display text; --controls
+// uses the text controls instead (labels and data texts, measured and aligned as published).
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/field.h"
 #include "kolvex/platform/formatsettings.h"
 #include "kolvex/report/report.h"
+#include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
 
 #include <chrono>
@@ -54,6 +55,7 @@ public:
 constexpr int kColW[6] = {60, 193, 153, 127, 93, 75}; // the reference columns in pixels
 constexpr bool kRight[6] = {true, false, false, false, true, false};
 const char* const kHeadings[6] = {"ID", "Name", "City", "Country", "Balance", "Since"};
+const char* const kFields[6] = {"id", "name", "city", "country", "balance", "since"};
 
 TVQBand* Band(TComponent& form, TVQReport& report, TVQBandType type, int32_t height) {
     auto* band = new TVQBand(&form);
@@ -63,13 +65,45 @@ TVQBand* Band(TComponent& form, TVQReport& report, TVQBandType type, int32_t hei
     return band;
 }
 
-TListCell* Cell(TComponent& form, TVQBand& band, int32_t left, int32_t width,
-                const std::string& text) {
-    auto* cell = new TListCell(&form);
+bool UseControls = false;
+
+// A fixed text: a plain cell or a label.
+void Cell(TComponent& form, TVQBand& band, int32_t left, int32_t width, const std::string& text,
+          bool right = false) {
+    TVQCustomControl* cell;
+    if (UseControls) {
+        auto* label = new TVQLabel(&form);
+        label->SetCaption(text);
+        cell = label;
+    } else {
+        auto* plain = new TListCell(&form);
+        plain->Text = text;
+        plain->Right = right;
+        cell = plain;
+    }
+    if (right) cell->SetAlignment(taRightJustify);
     cell->SetParent(&band);
     cell->SetBounds(left, 0, width, band.GetHeight());
-    cell->Text = text;
-    return cell;
+}
+
+// A field of the current record: a plain cell or a data text.
+void FieldCell(TComponent& form, TVQBand& band, int32_t left, int32_t width, TDataSource& source,
+               int column, bool right) {
+    TVQCustomControl* cell;
+    if (UseControls) {
+        auto* text = new TVQDBText(&form);
+        text->SetDataSource(&source);
+        text->SetDataField(kFields[column]);
+        cell = text;
+    } else {
+        auto* plain = new TListCell(&form);
+        plain->Field = &source.GetDataSet()->GetField(column);
+        plain->Right = right;
+        cell = plain;
+    }
+    if (right) cell->SetAlignment(taRightJustify);
+    cell->SetParent(&band);
+    cell->SetBounds(left, 0, width, band.GetHeight());
 }
 
 } // namespace
@@ -80,8 +114,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     long rows = 100000;
-    for (int i = 2; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--rows") == 0) rows = std::atol(argv[++i]);
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc)
+            rows = std::atol(argv[++i]);
+        else if (std::strcmp(argv[i], "--controls") == 0)
+            UseControls = true;
     try {
         EnsureApplication();
         SetVersion(3, 71, "B");
@@ -105,10 +142,8 @@ int main(int argc, char** argv) {
         TVQBand* header = Band(form, *report, btColumnHeader, 19);
         TVQBand* detail = Band(form, *report, btDetail, 19);
         for (int c = 0, x = 0; c < 6; x += kColW[c], ++c) {
-            Cell(form, *header, x, kColW[c], kHeadings[c])->Right = kRight[c];
-            TListCell* cell = Cell(form, *detail, x, kColW[c], "");
-            cell->Field = &data->GetField(c);
-            cell->Right = kRight[c];
+            Cell(form, *header, x, kColW[c], kHeadings[c], kRight[c]);
+            FieldCell(form, *detail, x, kColW[c], *source, c, kRight[c]);
         }
         Cell(form, *Band(form, *report, btFooter, 21), 0, 200, "Page {PageNo} of {LastPageNumber}");
         Cell(form, *Band(form, *report, btSummary, 19), 0, 400, "Total balance");
@@ -117,8 +152,8 @@ int main(int argc, char** argv) {
         if (!report->Prepare()) throw Exception("preparing failed");
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const int pages = report->GetPages().GetPageCount();
-        std::printf("customer list through the report engine: %ld records, %d pages\n", rows,
-                    pages);
+        std::printf("customer list through the report engine (%s): %ld records, %d pages\n",
+                    UseControls ? "text controls" : "plain cells", rows, pages);
         std::printf("prepare %.3f s: %.0f records/s, %.0f pages/s, %.2f us per record\n", seconds,
                     rows / seconds, pages / seconds, seconds * 1e6 / static_cast<double>(rows));
         std::printf("peak memory %.1f MiB\n", PeakMiB());
