@@ -303,9 +303,9 @@ void Register() {
     RegisterSettings();
     RegisterElements();
     RegisterSites();
+    RegisterBands();
     RegisterTextControls();
     RegisterDBResult();
-    RegisterBands();
     RegisterDriverClasses();
 }
 

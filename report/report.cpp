@@ -88,7 +88,7 @@ TVQCustomReport& TVQCustomReport::Master() const {
     return *static_cast<TVQCustomReport*>(GetMasterReport());
 }
 
-int TVQCustomReport::CompositeIndex() const {
+int32_t TVQCustomReport::CompositeIndex() const {
     int index = 0;
     for (const TVQCustomReport* r = &Master(); r && r != this; r = r->FNextReport)
         ++index;
@@ -155,10 +155,6 @@ void TVQCustomReport::CalcMarginalPixels(TRect& pixels) const {
 
 void TVQCustomReport::ReloadPrinter() {
     VQPrinter().LoadMetrics(FPrinterMetrics);
-}
-
-void TVQCustomReport::SettingsChanged(TVQSettingsChange change) {
-    TVQCustomSkipper::SettingsChanged(change);
 }
 
 // Page surfaces.

@@ -65,9 +65,9 @@ public:
     void DataNext() override;
 
     // The master's current page number.
-    int32_t GetPageNumber() const;
+    int32_t GetPageNumber() const override;
     // Position in the chain counted from the master (0 for the master).
-    int CompositeIndex() const;
+    int32_t CompositeIndex() const override;
     TVQCustomReport& Master() const;
     // The printer's unprintable borders in layout pixels, turned with the page; and the page
     // less them.
@@ -84,7 +84,6 @@ public:
     Variant Parse(TPersistent* sender, const std::string& expression) override;
     TVQExpressionParser* GetExpressionParser() const { return FExpressions.GetParser(); }
     void SetExpressionParser(TVQExpressionParser* value) { FExpressions.SetParser(value); }
-    void SettingsChanged(TVQSettingsChange change) override;
 
     // Properties.
     TVQGraphicStorage& GetPages() const { return *FPages; }
@@ -113,7 +112,8 @@ public:
     const std::string& GetJobTitle() const { return FJobTitle; }
     void SetJobTitle(const std::string& value);
     bool IsJobTitleStored() const { return !FJobTitle.empty() && FJobTitle != FTitle; }
-    TDateTime GetReportDateTime() const { return FReportDateTime; }
+    TDateTime GetReportDateTime() const override { return FReportDateTime; }
+    std::string GetReportTitle() const override { return FTitle; }
     TVQCustomPrintFilter* GetDefaultFilter() const { return FDefaultFilter; }
     void SetDefaultFilter(TVQCustomPrintFilter* value);
     bool GetShowProgress() const { return FShowProgress; }

@@ -5,6 +5,11 @@ kolvex_add_test(report_control_test
           ${CMAKE_CURRENT_LIST_DIR}/site_test.cpp
   DEPS kolvex_report)
 
+# Bands, detail grids, pagers and groups printed through a stand-in report.
+kolvex_add_test(report_pager_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pager_test.cpp
+  DEPS kolvex_report)
+
 # Text controls printed into sites.
 kolvex_add_test(report_textcontrols_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/textcontrols_test.cpp
@@ -14,9 +19,4 @@ kolvex_add_test(report_textcontrols_test
 kolvex_add_test(report_dbresult_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dbresult_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/dbresult_group_test.cpp
-  DEPS kolvex_report)
-
-# Bands, detail grids, pagers and groups printed through a stand-in report.
-kolvex_add_test(report_pager_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pager_test.cpp
   DEPS kolvex_report)

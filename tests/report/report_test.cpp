@@ -3,6 +3,7 @@
 #include "report_fixture.h"
 
 #include "kolvex/platform/stream.h"
+#include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/log.h"
 #include "kolvex/utils/tempfiles.h"
 
@@ -217,6 +218,33 @@ TEST_F(ReportTest, SubDetailAmongThePageHeadersPrintsOncePerPage) {
     EXPECT_EQ(Join(TTexts(second.begin(), second.begin() + 3)), "H@38 legend@58 legend@68");
 }
 
+TEST_F(ReportTest, TextControlsPrintTheReportsFacts) {
+    TReportDoc doc;
+    TDataSource* source = doc.Source(doc.Customers(9));
+    doc.Report->SetDataSource(source);
+    doc.Report->SetTitle("Clients");
+    auto info = [&](TVQBand* band, TVQInfoType type, int32_t left) {
+        auto* control = new TVQSystemInfo(&doc.Form);
+        control->SetInfo(type);
+        control->SetParent(band);
+        control->SetBounds(left, 0, 60, 20);
+    };
+    info(doc.Band(btHeader, 20, ""), itTitle, 100);
+    auto* detail = doc.Band(btDetail, 30, "");
+    auto* text = new TVQDBText(&doc.Form);
+    text->SetDataSource(source);
+    text->SetDataField("name");
+    text->SetParent(detail);
+    text->SetBounds(0, 0, 80, 20);
+    info(detail, itRecNo, 100);
+    info(doc.Band(btFooter, 20, ""), itPageNumber, 0);
+    ASSERT_TRUE(doc.Report->Prepare());
+    // The report's title, each record's name and number, and each page's number.
+    EXPECT_EQ(Dump(TReportDoc::AllTexts(doc.Report->GetPages())),
+              "[Clients@38 C1@58 1@58 C2@88 2@88 C3@118 3@118 C4@148 4@148 C5@178 5@178 C6@208 "
+              "6@208 1@244]\n[Clients@38 C7@58 7@58 C8@88 8@88 C9@118 9@118 2@244]\n");
+}
+
 // Two reports of seven and three records, chained, each a list with header and footer.
 struct TChain {
     TChain() {
@@ -412,6 +440,34 @@ TEST_F(ReportTest, CancelStopsTheWholeChainSilently) {
         EXPECT_EQ(Join(chain.doc.Log),
                   inSecond ? "H1 1 2 3 F1 H1 4 5 6 F1 H1 7 F1 H2 1 F2" : "H1 1 F1");
     }
+}
+
+TEST_F(ReportTest, CancelOnTheMasterStopsTheGroupsOfAChainedReport) {
+    TChain chain;
+    TReportDoc& doc = chain.doc;
+    delete doc.Form.FindComponent("band9"); // the second report's own detail
+    auto* group = new TVQGroup(&doc.Form);
+    group->SetName("Group2");
+    group->SetParent(chain.second);
+    group->SetDataFields("n");
+    doc.Band(btHeader, 16, "GH", group);
+    doc.Band(btDetail, 20, "=n", group);
+    auto* sub = new TVQSubDetail(&doc.Form);
+    sub->SetName("Lines");
+    sub->SetParent(group);
+    sub->SetTop(9000);
+    int lines = 0;
+    // The progress window's cancel reaches the master while the chained report prints.
+    sub->OnNeedData = [&](TVQCustomControl*, bool& more) {
+        more = ++lines < 20;
+        if (lines == 3) doc.Report->Cancel();
+    };
+    doc.Band(btDetail, 10, "line", sub);
+    EXPECT_FALSE(doc.Report->Prepare());
+    EXPECT_TRUE(Messages.All().empty());
+    EXPECT_EQ(chain.second->GetReportState(), rsAbout);
+    // The sub-detail and the group stop at the cancel: no further line or run is printed.
+    EXPECT_EQ(Join(doc.Log), "H1 1 2 3 F1 H1 4 5 6 F1 H1 7 F1 H2 GH 1 line line F2");
 }
 
 TEST_F(ReportTest, ProgressCancelReachesTheMaster) {
