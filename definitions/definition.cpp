@@ -2,6 +2,7 @@
 #include "kolvex/definitions/definition.h"
 
 #include "kolvex/definitions/json_p.h"
+#include "kolvex/parser/parserclasses.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/colornames.h"
 #include "kolvex/platform/component.h"
@@ -100,6 +101,13 @@ std::vector<std::string> CreatableClasses() {
     return names;
 }
 
+// Every class a definition may name: data sets and sources, the expression parser, the report
+// elements.
+void RegisterClasses() {
+    RegisterReportClasses();
+    RegisterParserClasses();
+}
+
 bool IsDataSet(const TPersistent& object) {
     return dynamic_cast<const TDataSet*>(&object) != nullptr;
 }
@@ -121,7 +129,7 @@ public:
           FOwner(owner), FOptions(options) {}
 
     std::vector<TComponent*> Load(std::string_view text) {
-        RegisterReportClasses();
+        RegisterClasses();
         TJsonValue doc;
         try {
             doc = definitions::ParseJson(text);
@@ -525,7 +533,7 @@ public:
         : FOwner(owner), FBaseDir(QString::fromStdString(baseDir)), FOptions(options) {}
 
     std::string Save() {
-        RegisterReportClasses();
+        RegisterClasses();
         TJsonValue doc = TJsonWriter::Object();
         doc.Members.emplace_back("kolvex", TJsonWriter::Number("1"));
         TJsonValue components = TJsonWriter::Array();

@@ -311,9 +311,9 @@ TEST_F(Definitions, SaveLoadSaveGivesTheSameTextAndTheSameProperties) {
 }
 
 TEST_F(Definitions, EveryChangedPropertyRoundTrips) {
-    for (const char* cls :
-         {"TTestKinds", "TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup", "TVQLabel",
-          "TVQAngleLabel", "TVQDBText", "TVQSystemInfo", "TVQMemo", "TVQDBMemo"}) {
+    for (const char* cls : {"TTestKinds", "TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup",
+                            "TVQLabel", "TVQAngleLabel", "TVQDBText", "TVQSystemInfo", "TVQMemo",
+                            "TVQDBMemo", "TVQExpressionParser"}) {
         SCOPED_TRACE(cls);
         TComponent first;
         TComponent* element = CreateComponent(cls, &first);
@@ -377,11 +377,12 @@ TEST_F(Definitions, HandWrittenDefinitionInTheFixedFormat) {
           "Lines": ["one", "two"], "Values": {"n": 5, "s": "DE"}, "Anchors": ["fkLeft"]},
          {"class": "TTestLabel", "Name": "Caption", "Caption": "Hello \u00e4\ud83d\ude00"}]},
       {"class": "TDataSource", "Name": "Src", "DataSet": "Customers"},
+      {"class": "TVQExpressionParser", "Name": "Parser", "Expression": "1 + 2", "Options": []},
       {"class": "TVQSqlDataSet", "Name": "Customers", "DatabaseFile": "shop.sqlite",
        "SQL": "select * from customers where country = :country", "Params": {"country": "DE"},
        "Fields": {"balance": {"DisplayFormat": "#,##0.00"}}, "Active": true}]})",
                                                   form);
-    ASSERT_EQ(created.size(), 5u);
+    ASSERT_EQ(created.size(), 6u);
     auto* report = dynamic_cast<TTestSite*>(form.FindComponent("Report"));
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->GetWidth(), 700);
