@@ -224,7 +224,7 @@ protected:
         kinds->Values.Add("b=two words");
         kinds->Picture.LoadFromFile(Path("logo.png"));
         kinds->Ratio = 0.1;
-        kinds->Mark = '#';
+        kinds->Mark = '\xE9'; // a code above 127 is written as that code point
         kinds->Big = INT64_MIN;
         kinds->Margins.SetLeftMargin(12.5);
         kinds->GetBorders().SetSides(sdCustom);
@@ -292,6 +292,8 @@ TEST_F(Definitions, SaveLoadSaveGivesTheSameTextAndTheSameProperties) {
     EXPECT_EQ(kinds->Lines, dynamic_cast<TTestKinds*>(first.FindComponent("Kinds"))->Lines);
     EXPECT_EQ(kinds->Big, INT64_MIN);
     EXPECT_EQ(kinds->Ratio, 0.1);
+    EXPECT_EQ(kinds->Mark, '\xE9');
+    EXPECT_NE(ReadFile(FDir.filePath("a.json")).find("\"Mark\": \"\xC3\xA9\""), std::string::npos);
     // The panel aligned its children again after loading, to the same places.
     auto* note = dynamic_cast<TControl*>(second.FindComponent("Note"));
     auto* firstNote = dynamic_cast<TControl*>(first.FindComponent("Note"));
