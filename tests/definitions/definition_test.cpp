@@ -313,9 +313,10 @@ TEST_F(Definitions, SaveLoadSaveGivesTheSameTextAndTheSameProperties) {
 }
 
 TEST_F(Definitions, EveryChangedPropertyRoundTrips) {
-    for (const char* cls : {"TTestKinds", "TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup",
-                            "TVQLabel", "TVQAngleLabel", "TVQDBText", "TVQSystemInfo", "TVQMemo",
-                            "TVQDBMemo", "TVQExpressionParser"}) {
+    for (const char* cls :
+         {"TTestKinds", "TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup", "TVQLabel",
+          "TVQAngleLabel", "TVQDBText", "TVQSystemInfo", "TVQMemo", "TVQDBMemo",
+          "TVQExpressionParser", "TVQDBResult", "TVQSubDetail", "TVQReport"}) {
         SCOPED_TRACE(cls);
         TComponent first;
         TComponent* element = CreateComponent(cls, &first);
@@ -328,11 +329,15 @@ TEST_F(Definitions, EveryChangedPropertyRoundTrips) {
         EXPECT_EQ(Stored(*second.FindComponent("Changed1")), changed);
 
         // A fresh element stores only what is always stored; bands and pagers are made aligned
-        // faTop while the published default stays faNone, so they store Align as well.
+        // faTop while the published default stays faNone, so they store Align as well, and a
+        // report, which follows no parent's colour, its white.
         TComponent fresh;
         TComponent* plain = CreateComponent(cls, &fresh);
         TStoredTexts stored = Stored(*plain);
-        if (dynamic_cast<TVQCustomBandSet*>(plain)) {
+        if (std::string(cls) == "TVQReport") {
+            EXPECT_EQ(stored["Color"], "clWhite");
+            stored.erase("Color");
+        } else if (dynamic_cast<TVQCustomBandSet*>(plain)) {
             EXPECT_EQ(stored["Align"], "faTop");
             stored.erase("Align");
         }
