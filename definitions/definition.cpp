@@ -2,6 +2,7 @@
 #include "kolvex/definitions/definition.h"
 
 #include "kolvex/definitions/json_p.h"
+#include "kolvex/parser/parserclasses.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/colornames.h"
 #include "kolvex/platform/component.h"
@@ -100,6 +101,30 @@ std::vector<std::string> CreatableClasses() {
     return names;
 }
 
+// Every class a definition may name: data sets and sources, the expression parser, the report
+// elements.
+void RegisterClasses() {
+    RegisterReportClasses();
+    RegisterParserClasses();
+}
+
+// An 8-bit character property holds a code of 0 to 255, written as the character of that code
+// point (so the file stays UTF-8) and read back from it.
+std::string CharText(int code) {
+    if (code < 0x80) return std::string(1, static_cast<char>(code));
+    return {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+}
+
+int CharCode(std::string_view text) {
+    if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80)
+        return static_cast<unsigned char>(text[0]);
+    if (text.size() == 2) {
+        const auto a = static_cast<unsigned char>(text[0]), b = static_cast<unsigned char>(text[1]);
+        if ((a == 0xC2 || a == 0xC3) && (b & 0xC0) == 0x80) return ((a & 0x1F) << 6) | (b & 0x3F);
+    }
+    return -1;
+}
+
 bool IsDataSet(const TPersistent& object) {
     return dynamic_cast<const TDataSet*>(&object) != nullptr;
 }
@@ -121,7 +146,7 @@ public:
           FOwner(owner), FOptions(options) {}
 
     std::vector<TComponent*> Load(std::string_view text) {
-        RegisterReportClasses();
+        RegisterClasses();
         TJsonValue doc;
         try {
             doc = definitions::ParseJson(text);
@@ -336,11 +361,12 @@ private:
             case tkInt64:
                 SetOrdProp(object, prop, Integer(v, path));
                 return;
-            case tkChar:
-                if (v.Kind != jkString || v.Text.size() != 1)
-                    Expect(path, "a string of one character", v);
-                SetOrdProp(object, prop, static_cast<unsigned char>(v.Text[0]));
+            case tkChar: {
+                const int code = v.Kind == jkString ? CharCode(v.Text) : -1;
+                if (code < 0) Expect(path, "a string of one character", v);
+                SetOrdProp(object, prop, code);
                 return;
+            }
             case tkBoolean:
                 if (v.Kind != jkBoolean) Expect(path, "true or false", v);
                 SetOrdProp(object, prop, v.Boolean ? 1 : 0);
@@ -525,7 +551,7 @@ public:
         : FOwner(owner), FBaseDir(QString::fromStdString(baseDir)), FOptions(options) {}
 
     std::string Save() {
-        RegisterReportClasses();
+        RegisterClasses();
         TJsonValue doc = TJsonWriter::Object();
         doc.Members.emplace_back("kolvex", TJsonWriter::Number("1"));
         TJsonValue components = TJsonWriter::Array();
@@ -592,7 +618,9 @@ private:
         case tkInt64:
             return TJsonWriter::Number(std::to_string(GetOrdProp(object, prop)));
         case tkChar:
-            return TJsonWriter::String(std::string(1, static_cast<char>(GetOrdProp(object, prop))));
+            // A getter of a signed char answers codes above 127 as negative numbers.
+            return TJsonWriter::String(
+                CharText(static_cast<unsigned char>(GetOrdProp(object, prop))));
         case tkBoolean:
             return TJsonWriter::Boolean(GetOrdProp(object, prop) != 0);
         case tkEnumeration:

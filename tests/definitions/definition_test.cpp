@@ -224,7 +224,7 @@ protected:
         kinds->Values.Add("b=two words");
         kinds->Picture.LoadFromFile(Path("logo.png"));
         kinds->Ratio = 0.1;
-        kinds->Mark = '#';
+        kinds->Mark = '\xE9'; // a code above 127 is written as that code point
         kinds->Big = INT64_MIN;
         kinds->Margins.SetLeftMargin(12.5);
         kinds->GetBorders().SetSides(sdCustom);
@@ -292,6 +292,8 @@ TEST_F(Definitions, SaveLoadSaveGivesTheSameTextAndTheSameProperties) {
     EXPECT_EQ(kinds->Lines, dynamic_cast<TTestKinds*>(first.FindComponent("Kinds"))->Lines);
     EXPECT_EQ(kinds->Big, INT64_MIN);
     EXPECT_EQ(kinds->Ratio, 0.1);
+    EXPECT_EQ(kinds->Mark, '\xE9');
+    EXPECT_NE(ReadFile(FDir.filePath("a.json")).find("\"Mark\": \"\xC3\xA9\""), std::string::npos);
     // The panel aligned its children again after loading, to the same places.
     auto* note = dynamic_cast<TControl*>(second.FindComponent("Note"));
     auto* firstNote = dynamic_cast<TControl*>(first.FindComponent("Note"));
@@ -313,7 +315,8 @@ TEST_F(Definitions, SaveLoadSaveGivesTheSameTextAndTheSameProperties) {
 TEST_F(Definitions, EveryChangedPropertyRoundTrips) {
     for (const char* cls :
          {"TTestKinds", "TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup", "TVQLabel",
-          "TVQAngleLabel", "TVQDBText", "TVQSystemInfo", "TVQMemo", "TVQDBMemo"}) {
+          "TVQAngleLabel", "TVQDBText", "TVQSystemInfo", "TVQMemo", "TVQDBMemo",
+          "TVQExpressionParser", "TVQDBResult", "TVQSubDetail", "TVQReport"}) {
         SCOPED_TRACE(cls);
         TComponent first;
         TComponent* element = CreateComponent(cls, &first);
@@ -326,11 +329,15 @@ TEST_F(Definitions, EveryChangedPropertyRoundTrips) {
         EXPECT_EQ(Stored(*second.FindComponent("Changed1")), changed);
 
         // A fresh element stores only what is always stored; bands and pagers are made aligned
-        // faTop while the published default stays faNone, so they store Align as well.
+        // faTop while the published default stays faNone, so they store Align as well, and a
+        // report, which follows no parent's colour, its white.
         TComponent fresh;
         TComponent* plain = CreateComponent(cls, &fresh);
         TStoredTexts stored = Stored(*plain);
-        if (dynamic_cast<TVQCustomBandSet*>(plain)) {
+        if (std::string(cls) == "TVQReport") {
+            EXPECT_EQ(stored["Color"], "clWhite");
+            stored.erase("Color");
+        } else if (dynamic_cast<TVQCustomBandSet*>(plain)) {
             EXPECT_EQ(stored["Align"], "faTop");
             stored.erase("Align");
         }
@@ -377,11 +384,12 @@ TEST_F(Definitions, HandWrittenDefinitionInTheFixedFormat) {
           "Lines": ["one", "two"], "Values": {"n": 5, "s": "DE"}, "Anchors": ["fkLeft"]},
          {"class": "TTestLabel", "Name": "Caption", "Caption": "Hello \u00e4\ud83d\ude00"}]},
       {"class": "TDataSource", "Name": "Src", "DataSet": "Customers"},
+      {"class": "TVQExpressionParser", "Name": "Parser", "Expression": "1 + 2", "Options": []},
       {"class": "TVQSqlDataSet", "Name": "Customers", "DatabaseFile": "shop.sqlite",
        "SQL": "select * from customers where country = :country", "Params": {"country": "DE"},
        "Fields": {"balance": {"DisplayFormat": "#,##0.00"}}, "Active": true}]})",
                                                   form);
-    ASSERT_EQ(created.size(), 5u);
+    ASSERT_EQ(created.size(), 6u);
     auto* report = dynamic_cast<TTestSite*>(form.FindComponent("Report"));
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->GetWidth(), 700);
