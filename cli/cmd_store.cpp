@@ -13,7 +13,7 @@
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/exception.h"
-#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/rounding_p.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,13 +1,11 @@
-# Script mode: clang-format --dry-run --Werror over every C++ source of the tree.
-file(GLOB_RECURSE sources
-  ${SOURCE_DIR}/platform/*.cpp ${SOURCE_DIR}/platform/*.h
-  ${SOURCE_DIR}/utils/*.cpp ${SOURCE_DIR}/utils/*.h
-  ${SOURCE_DIR}/metafile/*.cpp ${SOURCE_DIR}/metafile/*.h
-  ${SOURCE_DIR}/data/*.cpp ${SOURCE_DIR}/data/*.h
-  ${SOURCE_DIR}/filters/*.cpp ${SOURCE_DIR}/filters/*.h
-  ${SOURCE_DIR}/cli/*.cpp ${SOURCE_DIR}/cli/*.h
-  ${SOURCE_DIR}/tests/*.cpp ${SOURCE_DIR}/tests/*.h
-  ${SOURCE_DIR}/bench/*.cpp ${SOURCE_DIR}/bench/*.h)
+# Script mode: clang-format --dry-run --Werror over every C++ source of the tree: the module
+# folders of cmake/Layers.cmake (those that exist), the tests and the benchmarks.
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+set(patterns "")
+foreach(folder IN LISTS KOLVEX_LAYERS ITEMS tests bench)
+  list(APPEND patterns ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
+endforeach()
+file(GLOB_RECURSE sources ${patterns})
 execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources}
   RESULT_VARIABLE rc ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)

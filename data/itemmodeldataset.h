@@ -3,14 +3,13 @@
 
 #include "kolvex/platform/dataset.h"
 
+#include <QAbstractItemModel>
 #include <QPointer>
 #include <QtCore/qnamespace.h>
 
 #include <string>
 #include <utility>
 #include <vector>
-
-class QAbstractItemModel;
 
 namespace vq {
 

@@ -618,6 +618,12 @@ void TVQSqlDataSet::MasterChanged(bool activeChanged) {
 }
 
 void TVQSqlDataSet::Rebind(bool activeChanged) {
+    if (!F->Direct && !F->Query) {
+        // A hand-over to Qt's driver failed before: try again from the start.
+        InternalClose();
+        InternalOpen();
+        return;
+    }
     // Coming to a master record after none, every value is needed again.
     const bool rebindAll = activeChanged || F->NoMasterRow;
     F->NoMasterRow = false;

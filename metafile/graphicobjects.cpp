@@ -9,7 +9,7 @@
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/stream.h"
-#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/rounding_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,12 @@
 // Page rendering into images and PNG files.
-#include "kolvex/metafile/pagerender.h"
+#include "kolvex/metafile/pagerender_p.h"
 
 #include "kolvex/metafile/surface.h"
+#include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/utils/atomicfile.h"
-#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/rounding_p.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -41,6 +42,11 @@ QImage RenderPage(TVQGraphicSurface& ASurface, double ADpi) {
         ASurface.PaintTo(canvas, {0, 0, w, h});
     }
     return image;
+}
+
+void RenderPage(TVQGraphicSurface& ASurface, double ADpi, TBitmap& ABitmap) {
+    ABitmap.Assign(RenderPage(ASurface, ADpi));
+    ABitmap.SetPixelFormat(pf32bit);
 }
 
 void SavePagePng(TVQGraphicSurface& ASurface, const std::string& AFileName, double ADpi) {

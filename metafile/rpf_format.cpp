@@ -9,7 +9,7 @@
 #include "kolvex/platform/stream.h"
 #include "kolvex/platform/stringlist.h"
 #include "kolvex/utils/atomicfile.h"
-#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/rounding_p.h"
 
 #include <algorithm>
 #include <cstring>
@@ -290,101 +290,270 @@ std::string Format2OrientationIn(const std::string& ALine) {
 
 // ---- Old-format page
 
+namespace {
+
+// Writing: one function per object kind fills the record's fields beyond the bounds (already
+// set) and its kind code; kinds without one are left out of the page.
+using TOldWriter = void (*)(const TVQGraphicObject&, TOldRecord&, TOldStrings&);
+
+void WritePixel(const TVQGraphicObject& AObject, TOldRecord& r, TOldStrings&) {
+    const auto& o = static_cast<const TVQPixelObject&>(AObject);
+    r.SetByte(oldrec::Kind, oldrec::Pixel);
+    r.SetInt32(oldrec::PixelColor, ToPlatformColor(o.GetColor()));
+}
+
+void WriteLine(const TVQGraphicObject& AObject, TOldRecord& r, TOldStrings&) {
+    const auto& o = static_cast<const TVQLineObject&>(AObject);
+    r.SetByte(oldrec::Kind, oldrec::Line);
+    PutRect(r,
+            MetaRect(o.GetFromPoint().X, o.GetFromPoint().Y, o.GetToPoint().X, o.GetToPoint().Y));
+    PutPen(r, o.GetPen());
+}
+
+void WriteShape(const TVQGraphicObject& AObject, TOldRecord& r, TOldStrings&) {
+    const auto& o = static_cast<const TVQShapeObject&>(AObject);
+    r.SetByte(oldrec::Kind, AObject.Kind() == gkRectangle ? oldrec::Rectangle : oldrec::Ellipse);
+    PutPen(r, o.GetPen());
+    PutBrush(r, o.GetBrush());
+}
+
+void WriteText(const TVQGraphicObject& AObject, TOldRecord& r, TOldStrings& strings) {
+    const auto& o = static_cast<const TVQTextObject&>(AObject);
+    const bool unclipped = (o.GetTextFlags() & gtfUnclipped) != 0;
+    r.SetByte(oldrec::Kind, unclipped ? oldrec::TextUnclipped : oldrec::Text);
+    r.SetInt32(oldrec::Origin, o.GetOrigin().X);
+    r.SetInt32(oldrec::Origin + 4, o.GetOrigin().Y);
+    PutBrush(r, o.GetBrush());
+    const TVQMetaFont& font = o.GetFont();
+    r.SetByte(oldrec::HasFont, 1);
+    r.SetInt32(oldrec::FontColor, ToPlatformColor(font.GetColor()));
+    r.SetInt32(oldrec::FontHeight, font.GetHeight());
+    r.SetByte(oldrec::FontPitch, static_cast<uint8_t>(font.GetPitch() - 1));
+    r.SetByte(oldrec::FontStyle, font.GetStyle());
+    r.SetByte(oldrec::FontCharset, font.GetCharset());
+    r.SetInt32(oldrec::Content, strings.Append(o.GetText()));
+    r.SetInt32(oldrec::FontName, strings.Reuse(font.GetName()));
+    r.SetByte(oldrec::Alignment, static_cast<uint8_t>(o.GetAlignment() - 1));
+    r.SetByte(oldrec::Unclipped, unclipped ? 1 : 0);
+}
+
+void WriteFillRect(const TVQGraphicObject& AObject, TOldRecord& r, TOldStrings&) {
+    r.SetByte(oldrec::Kind, oldrec::FillRect);
+    PutBrush(r, static_cast<const TVQFillRectObject&>(AObject).GetBrush());
+}
+
+void WritePolygon(const TVQGraphicObject& AObject, TOldRecord& r, TOldStrings& strings) {
+    const auto& o = static_cast<const TVQPolygonObject&>(AObject);
+    r.SetByte(oldrec::Kind, oldrec::Polygon);
+    PutPen(r, o.GetPen());
+    PutBrush(r, o.GetBrush());
+    r.SetInt32(oldrec::Content, strings.Append(PointsToBytes(o.GetPoints())));
+}
+
+void WritePolyline(const TVQGraphicObject& AObject, TOldRecord& r, TOldStrings& strings) {
+    const auto& o = static_cast<const TVQPolylineObject&>(AObject);
+    r.SetByte(oldrec::Kind, oldrec::Polyline);
+    PutPen(r, o.GetPen());
+    r.SetInt32(oldrec::Content, strings.Append(PointsToBytes(o.GetPoints())));
+}
+
+void WriteImage(const TVQGraphicObject& AObject, TOldRecord& r, TOldStrings& strings) {
+    const AnsiString& data = static_cast<const TVQImageObject&>(AObject).GetData();
+    r.SetByte(oldrec::Kind, oldrec::Image);
+    const std::string_view tag = std::string_view(data).substr(0, 3);
+    r.SetInt32(oldrec::ImageType, tag == "BMP"   ? oldrec::ImageBitmap
+                                  : tag == "ICO" ? oldrec::ImageIcon
+                                                 : oldrec::ImageNone);
+    r.SetInt32(oldrec::Content, strings.Append(data.size() > 3 ? data.substr(3) : ""));
+}
+
+void WriteSetClip(const TVQGraphicObject&, TOldRecord& r, TOldStrings&) {
+    r.SetByte(oldrec::Kind, oldrec::SetClip);
+}
+
+void WriteResetClip(const TVQGraphicObject&, TOldRecord& r, TOldStrings&) {
+    r.SetByte(oldrec::Kind, oldrec::ResetClip);
+}
+
+// Indexed by object kind (gkPixel .. gkResetClipRect).
+constexpr TOldWriter kOldWriters[gkLast + 1] = {
+    nullptr,    WritePixel,   WriteLine,     WriteShape, WriteText,    WriteFillRect,
+    WriteShape, WritePolygon, WritePolyline, WriteImage, WriteSetClip, WriteResetClip};
+
+// Reading: the page's string table, the clip stack and the font-name look-ups that the
+// records of one page share.
+struct TOldPageReader {
+    explicit TOldPageReader(TVQGraphicSurface& ASurface) : Surface(ASurface) {}
+
+    TVQGraphicSurface& Surface;
+    std::string Block; // all strings in one block: many tiny strings cost no allocation each
+    std::vector<std::pair<size_t, size_t>> Spans;
+    int64_t ContentBudget = 0;
+    std::vector<int32_t> NameIds;
+    int32_t NoNameId = -1;
+    TVQMetaRect PageRect;
+    TVQMetaRect Clip;
+    std::vector<TVQMetaRect> ClipStack;
+
+    std::string_view StringAt(int32_t AIndex) const {
+        if (AIndex < 0 || AIndex >= static_cast<int32_t>(Spans.size())) return {};
+        const auto& span = Spans[static_cast<size_t>(AIndex)];
+        return std::string_view(Block).substr(span.first, span.second);
+    }
+    // The record's content string; records may share strings, but only up to a budget.
+    std::string_view Content(const TOldRecord& ARecord) {
+        std::string_view s = StringAt(ARecord.Int32(oldrec::Content));
+        ContentBudget -= static_cast<int64_t>(s.size());
+        if (ContentBudget < 0) RaiseCorruptedFile();
+        return s;
+    }
+};
+
+// One function per kind code adds the record's object to the page.
+using TOldReader = void (*)(TOldPageReader&, const TOldRecord&, uint8_t AKind);
+
+void ReadPixel(TOldPageReader& p, const TOldRecord& rec, uint8_t) {
+    auto* o = p.Surface.NewObject<TVQPixelObject>();
+    o->SetBoundsRect(rec.Rect());
+    o->SetColor(FromPlatformColor(rec.Int32(oldrec::PixelColor)));
+}
+
+void ReadLine(TOldPageReader& p, const TOldRecord& rec, uint8_t) {
+    auto* o = p.Surface.NewObject<TVQLineObject>();
+    const TVQMetaRect r = rec.Rect();
+    o->SetFromPoint(MetaPoint(r.Left, r.Top));
+    o->SetToPoint(MetaPoint(r.Right, r.Bottom));
+    o->SetBoundsRect(MetaRect(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom),
+                              std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)));
+    GetPen(rec, o->GetPen());
+}
+
+void ReadShape(TOldPageReader& p, const TOldRecord& rec, uint8_t AKind) {
+    TVQShapeObject* o =
+        AKind == oldrec::Rectangle
+            ? static_cast<TVQShapeObject*>(p.Surface.NewObject<TVQRectangleObject>())
+            : p.Surface.NewObject<TVQEllipseObject>();
+    o->SetBoundsRect(rec.Rect());
+    GetPen(rec, o->GetPen());
+    GetBrush(rec, o->GetBrush());
+}
+
+void ReadFillRect(TOldPageReader& p, const TOldRecord& rec, uint8_t) {
+    auto* o = p.Surface.NewObject<TVQFillRectObject>();
+    o->SetBoundsRect(rec.Rect());
+    GetBrush(rec, o->GetBrush());
+}
+
+void ReadImage(TOldPageReader& p, const TOldRecord& rec, uint8_t) {
+    auto* o = p.Surface.NewObject<TVQImageObject>();
+    o->SetBoundsRect(rec.Rect());
+    const std::string_view data = p.Content(rec);
+    const int32_t type = rec.Int32(oldrec::ImageType);
+    if (data.empty() || (type != oldrec::ImageBitmap && type != oldrec::ImageIcon))
+        o->SetData(AnsiString("NIL"));
+    else
+        o->SetData((type == oldrec::ImageBitmap ? "BMP" : "ICO") + AnsiString(data));
+    o->SetParity(false);
+}
+
+void ReadPolygon(TOldPageReader& p, const TOldRecord& rec, uint8_t) {
+    auto* o = p.Surface.NewObject<TVQPolygonObject>();
+    o->SetBoundsRect(rec.Rect());
+    o->SetPoints(BytesToPoints(p.Content(rec)));
+    GetPen(rec, o->GetPen());
+    GetBrush(rec, o->GetBrush());
+}
+
+void ReadPolyline(TOldPageReader& p, const TOldRecord& rec, uint8_t) {
+    auto* o = p.Surface.NewObject<TVQPolylineObject>();
+    o->SetBoundsRect(rec.Rect());
+    o->SetPoints(BytesToPoints(p.Content(rec)));
+    GetPen(rec, o->GetPen());
+}
+
+void ReadSetClip(TOldPageReader& p, const TOldRecord& rec, uint8_t) {
+    auto* o = p.Surface.NewObject<TVQSetClipRectObject>();
+    p.ClipStack.push_back(p.Clip);
+    p.Clip = rec.Rect();
+    o->SetBoundsRect(p.Clip);
+}
+
+void ReadResetClip(TOldPageReader& p, const TOldRecord&, uint8_t) {
+    auto* o = p.Surface.NewObject<TVQResetClipRectObject>();
+    // A reset without a set before it falls back to the whole page.
+    if (p.ClipStack.empty()) {
+        p.Clip = p.PageRect;
+    } else {
+        p.Clip = p.ClipStack.back();
+        p.ClipStack.pop_back();
+    }
+    o->SetBoundsRect(p.Clip);
+}
+
+void ReadText(TOldPageReader& p, const TOldRecord& rec, uint8_t AKind) {
+    auto* o = p.Surface.NewObject<TVQTextObject>();
+    o->SetBoundsRect(rec.Rect());
+    o->SetText(AnsiString(p.Content(rec)));
+    o->SetOrigin(MetaPoint(rec.Int32(oldrec::Origin), rec.Int32(oldrec::Origin + 4)));
+    o->SetAlignment(static_cast<uint8_t>(rec.Byte(oldrec::Alignment) + 1));
+    o->SetLayout(gtlTop);
+    const bool unclipped = rec.Byte(oldrec::Unclipped) != 0 || AKind == oldrec::TextUnclipped;
+    o->SetTextFlags(static_cast<uint16_t>(gtfWholeLine | (unclipped ? gtfUnclipped : 0)));
+    GetBrush(rec, o->GetBrush());
+    TVQMetaFont& font = o->GetFont();
+    font.SetPixelsPerInch(96);
+    font.SetCharset(rec.Byte(oldrec::FontCharset));
+    font.SetColor(FromPlatformColor(rec.Int32(oldrec::FontColor)));
+    const int32_t fontHeight = rec.Int32(oldrec::FontHeight);
+    font.SetHeight(fontHeight);
+    // One name id per string, so a name shared by every record is looked up once.
+    const int32_t nameIndex = rec.Int32(oldrec::FontName);
+    int32_t& id = nameIndex >= 0 && nameIndex < static_cast<int32_t>(p.NameIds.size())
+                      ? p.NameIds[static_cast<size_t>(nameIndex)]
+                      : p.NoNameId;
+    if (id < 0) {
+        font.SetName(std::string(p.StringAt(nameIndex)));
+        id = font.GetNameId();
+    } else {
+        font.SetNameId(id);
+    }
+    font.SetPitch(static_cast<uint8_t>(rec.Byte(oldrec::FontPitch) + 1));
+    font.SetStyle(rec.Byte(oldrec::FontStyle) & mfsAllStyles);
+    font.SetSize(RoundToInt32(-(static_cast<double>(fontHeight) * 72.0 / 96.0)));
+}
+
+// Indexed by kind code (oldrec::Pixel .. oldrec::ResetClip); kinds beyond are skipped.
+constexpr TOldReader kOldReaders[oldrec::ResetClip + 1] = {
+    ReadPixel, ReadLine,  ReadShape,   ReadText,     ReadText,    ReadFillRect, ReadImage,
+    ReadImage, ReadShape, ReadPolygon, ReadPolyline, ReadSetClip, ReadResetClip};
+
+static_assert(oldrec::Pixel == 0 && oldrec::Line == 1 && oldrec::Rectangle == 2 &&
+                  oldrec::TextUnclipped == 3 && oldrec::Text == 4 && oldrec::FillRect == 5 &&
+                  oldrec::Image == 6 && oldrec::Image2 == 7 && oldrec::Ellipse == 8 &&
+                  oldrec::Polygon == 9 && oldrec::Polyline == 10 && oldrec::SetClip == 11 &&
+                  oldrec::ResetClip == 12,
+              "kOldReaders is in kind-code order");
+static_assert(gkPixel == 1 && gkLine == 2 && gkRectangle == 3 && gkText == 4 && gkFillRect == 5 &&
+                  gkEllipse == 6 && gkPolygon == 7 && gkPolyline == 8 && gkImage == 9 &&
+                  gkSetClipRect == 10 && gkResetClipRect == 11,
+              "kOldWriters is in object-kind order");
+
+} // namespace
+
 void WriteOldPage(const TVQGraphicSurface& ASurface, TStream& AStream) {
     TOldStrings strings;
     std::vector<TOldRecord> records;
     records.reserve(static_cast<size_t>(ASurface.GetObjectCount()));
     for (int i = 0; i < ASurface.GetObjectCount(); ++i) {
         const TVQGraphicObject* object = ASurface.GetObjects(i);
+        const uint8_t kind = object->Kind();
+        const TOldWriter write = kind <= gkLast ? kOldWriters[kind] : nullptr;
+        if (!write) continue;
         TOldRecord r;
         PutRect(r, object->GetBoundsRect());
         // Only the content index marks "none" with -1; a record without a font keeps 0 there.
         r.SetInt32(oldrec::Content, -1);
-        switch (object->Kind()) {
-        case gkPixel: {
-            const auto& o = static_cast<const TVQPixelObject&>(*object);
-            r.SetByte(oldrec::Kind, oldrec::Pixel);
-            r.SetInt32(oldrec::PixelColor, ToPlatformColor(o.GetColor()));
-            break;
-        }
-        case gkLine: {
-            const auto& o = static_cast<const TVQLineObject&>(*object);
-            r.SetByte(oldrec::Kind, oldrec::Line);
-            PutRect(r, MetaRect(o.GetFromPoint().X, o.GetFromPoint().Y, o.GetToPoint().X,
-                                o.GetToPoint().Y));
-            PutPen(r, o.GetPen());
-            break;
-        }
-        case gkRectangle:
-        case gkEllipse: {
-            const auto& o = static_cast<const TVQShapeObject&>(*object);
-            r.SetByte(oldrec::Kind,
-                      object->Kind() == gkRectangle ? oldrec::Rectangle : oldrec::Ellipse);
-            PutPen(r, o.GetPen());
-            PutBrush(r, o.GetBrush());
-            break;
-        }
-        case gkText: {
-            const auto& o = static_cast<const TVQTextObject&>(*object);
-            const bool unclipped = (o.GetTextFlags() & gtfUnclipped) != 0;
-            r.SetByte(oldrec::Kind, unclipped ? oldrec::TextUnclipped : oldrec::Text);
-            r.SetInt32(oldrec::Origin, o.GetOrigin().X);
-            r.SetInt32(oldrec::Origin + 4, o.GetOrigin().Y);
-            PutBrush(r, o.GetBrush());
-            const TVQMetaFont& font = o.GetFont();
-            r.SetByte(oldrec::HasFont, 1);
-            r.SetInt32(oldrec::FontColor, ToPlatformColor(font.GetColor()));
-            r.SetInt32(oldrec::FontHeight, font.GetHeight());
-            r.SetByte(oldrec::FontPitch, static_cast<uint8_t>(font.GetPitch() - 1));
-            r.SetByte(oldrec::FontStyle, font.GetStyle());
-            r.SetByte(oldrec::FontCharset, font.GetCharset());
-            r.SetInt32(oldrec::Content, strings.Append(o.GetText()));
-            r.SetInt32(oldrec::FontName, strings.Reuse(font.GetName()));
-            r.SetByte(oldrec::Alignment, static_cast<uint8_t>(o.GetAlignment() - 1));
-            r.SetByte(oldrec::Unclipped, unclipped ? 1 : 0);
-            break;
-        }
-        case gkFillRect: {
-            const auto& o = static_cast<const TVQFillRectObject&>(*object);
-            r.SetByte(oldrec::Kind, oldrec::FillRect);
-            PutBrush(r, o.GetBrush());
-            break;
-        }
-        case gkPolygon: {
-            const auto& o = static_cast<const TVQPolygonObject&>(*object);
-            r.SetByte(oldrec::Kind, oldrec::Polygon);
-            PutPen(r, o.GetPen());
-            PutBrush(r, o.GetBrush());
-            r.SetInt32(oldrec::Content, strings.Append(PointsToBytes(o.GetPoints())));
-            break;
-        }
-        case gkPolyline: {
-            const auto& o = static_cast<const TVQPolylineObject&>(*object);
-            r.SetByte(oldrec::Kind, oldrec::Polyline);
-            PutPen(r, o.GetPen());
-            r.SetInt32(oldrec::Content, strings.Append(PointsToBytes(o.GetPoints())));
-            break;
-        }
-        case gkImage: {
-            const auto& o = static_cast<const TVQImageObject&>(*object);
-            r.SetByte(oldrec::Kind, oldrec::Image);
-            const AnsiString& data = o.GetData();
-            const std::string_view tag = std::string_view(data).substr(0, 3);
-            r.SetInt32(oldrec::ImageType, tag == "BMP"   ? oldrec::ImageBitmap
-                                          : tag == "ICO" ? oldrec::ImageIcon
-                                                         : oldrec::ImageNone);
-            r.SetInt32(oldrec::Content, strings.Append(data.size() > 3 ? data.substr(3) : ""));
-            break;
-        }
-        case gkSetClipRect:
-            r.SetByte(oldrec::Kind, oldrec::SetClip);
-            break;
-        case gkResetClipRect:
-            r.SetByte(oldrec::Kind, oldrec::ResetClip);
-            break;
-        default:
-            continue;
-        }
+        write(*object, r, strings);
         records.push_back(r);
     }
 
@@ -407,166 +576,35 @@ void ReadOldPage(TStream& AStream, TVQGraphicSurface& ASurface) {
     ASurface.SetWidth(width);
     ASurface.SetHeight(height);
 
+    TOldPageReader page(ASurface);
     const int64_t size = AStream.GetSize();
     const int32_t k = AStream.ReadInt32();
     CheckCount(k, (size - AStream.GetPosition()) / 4);
-    // All strings in one block: a table of many tiny strings costs no allocation each.
-    std::string block;
-    std::vector<std::pair<size_t, size_t>> spans(static_cast<size_t>(k));
-    for (auto& span : spans) {
+    page.Spans.resize(static_cast<size_t>(k));
+    for (auto& span : page.Spans) {
         const int32_t n = AStream.ReadInt32();
-        span.first = block.size();
+        span.first = page.Block.size();
         if (n <= 0) continue;
         if (n > size - AStream.GetPosition()) RaiseCorruptedFile();
-        block.resize(block.size() + static_cast<size_t>(n));
-        AStream.ReadBuffer(block.data() + span.first, n);
+        page.Block.resize(page.Block.size() + static_cast<size_t>(n));
+        AStream.ReadBuffer(page.Block.data() + span.first, n);
         span.second = static_cast<size_t>(n);
     }
-    auto stringAt = [&](int32_t AIndex) -> std::string_view {
-        if (AIndex < 0 || AIndex >= k) return {};
-        const auto& span = spans[static_cast<size_t>(AIndex)];
-        return std::string_view(block).substr(span.first, span.second);
-    };
 
     const int32_t r = AStream.ReadInt32();
     CheckCount(r, (size - AStream.GetPosition()) / oldrec::Size);
     std::vector<uint8_t> bytes(static_cast<size_t>(r) * oldrec::Size);
     AStream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 
-    int64_t contentBudget = static_cast<int64_t>(block.size()) + kSharedContentSlack;
-    auto content = [&](const TOldRecord& ARecord) {
-        std::string_view s = stringAt(ARecord.Int32(oldrec::Content));
-        contentBudget -= static_cast<int64_t>(s.size());
-        if (contentBudget < 0) RaiseCorruptedFile();
-        return s;
-    };
-    std::vector<int32_t> nameIds(static_cast<size_t>(k), -1);
-    int32_t noNameId = -1;
-
-    const TVQMetaRect pageRect = MetaRect(0, 0, width, height);
-    TVQMetaRect clip = pageRect;
-    std::vector<TVQMetaRect> clipStack;
+    page.ContentBudget = static_cast<int64_t>(page.Block.size()) + kSharedContentSlack;
+    page.NameIds.assign(static_cast<size_t>(k), -1);
+    page.PageRect = MetaRect(0, 0, width, height);
+    page.Clip = page.PageRect;
 
     for (int32_t i = 0; i < r; ++i) {
         const TOldRecord rec(bytes.data() + static_cast<size_t>(i) * oldrec::Size);
         const uint8_t kind = rec.Byte(oldrec::Kind);
-        switch (kind) {
-        case oldrec::Pixel: {
-            auto* o = ASurface.NewObject<TVQPixelObject>();
-            o->SetBoundsRect(rec.Rect());
-            o->SetColor(FromPlatformColor(rec.Int32(oldrec::PixelColor)));
-            break;
-        }
-        case oldrec::Line: {
-            auto* o = ASurface.NewObject<TVQLineObject>();
-            const TVQMetaRect p = rec.Rect();
-            o->SetFromPoint(MetaPoint(p.Left, p.Top));
-            o->SetToPoint(MetaPoint(p.Right, p.Bottom));
-            o->SetBoundsRect(MetaRect(std::min(p.Left, p.Right), std::min(p.Top, p.Bottom),
-                                      std::max(p.Left, p.Right), std::max(p.Top, p.Bottom)));
-            GetPen(rec, o->GetPen());
-            break;
-        }
-        case oldrec::Rectangle:
-        case oldrec::Ellipse: {
-            TVQShapeObject* o =
-                kind == oldrec::Rectangle
-                    ? static_cast<TVQShapeObject*>(ASurface.NewObject<TVQRectangleObject>())
-                    : ASurface.NewObject<TVQEllipseObject>();
-            o->SetBoundsRect(rec.Rect());
-            GetPen(rec, o->GetPen());
-            GetBrush(rec, o->GetBrush());
-            break;
-        }
-        case oldrec::FillRect: {
-            auto* o = ASurface.NewObject<TVQFillRectObject>();
-            o->SetBoundsRect(rec.Rect());
-            GetBrush(rec, o->GetBrush());
-            break;
-        }
-        case oldrec::Image:
-        case oldrec::Image2: {
-            auto* o = ASurface.NewObject<TVQImageObject>();
-            o->SetBoundsRect(rec.Rect());
-            const std::string_view data = content(rec);
-            const int32_t type = rec.Int32(oldrec::ImageType);
-            if (data.empty() || (type != oldrec::ImageBitmap && type != oldrec::ImageIcon))
-                o->SetData(AnsiString("NIL"));
-            else
-                o->SetData((type == oldrec::ImageBitmap ? "BMP" : "ICO") + AnsiString(data));
-            o->SetParity(false);
-            break;
-        }
-        case oldrec::Polygon: {
-            auto* o = ASurface.NewObject<TVQPolygonObject>();
-            o->SetBoundsRect(rec.Rect());
-            o->SetPoints(BytesToPoints(content(rec)));
-            GetPen(rec, o->GetPen());
-            GetBrush(rec, o->GetBrush());
-            break;
-        }
-        case oldrec::Polyline: {
-            auto* o = ASurface.NewObject<TVQPolylineObject>();
-            o->SetBoundsRect(rec.Rect());
-            o->SetPoints(BytesToPoints(content(rec)));
-            GetPen(rec, o->GetPen());
-            break;
-        }
-        case oldrec::SetClip: {
-            auto* o = ASurface.NewObject<TVQSetClipRectObject>();
-            clipStack.push_back(clip);
-            clip = rec.Rect();
-            o->SetBoundsRect(clip);
-            break;
-        }
-        case oldrec::ResetClip: {
-            auto* o = ASurface.NewObject<TVQResetClipRectObject>();
-            // A reset without a set before it falls back to the whole page.
-            if (clipStack.empty()) {
-                clip = pageRect;
-            } else {
-                clip = clipStack.back();
-                clipStack.pop_back();
-            }
-            o->SetBoundsRect(clip);
-            break;
-        }
-        case oldrec::TextUnclipped:
-        case oldrec::Text: {
-            auto* o = ASurface.NewObject<TVQTextObject>();
-            o->SetBoundsRect(rec.Rect());
-            o->SetText(AnsiString(content(rec)));
-            o->SetOrigin(MetaPoint(rec.Int32(oldrec::Origin), rec.Int32(oldrec::Origin + 4)));
-            o->SetAlignment(static_cast<uint8_t>(rec.Byte(oldrec::Alignment) + 1));
-            o->SetLayout(gtlTop);
-            const bool unclipped =
-                rec.Byte(oldrec::Unclipped) != 0 || kind == oldrec::TextUnclipped;
-            o->SetTextFlags(static_cast<uint16_t>(gtfWholeLine | (unclipped ? gtfUnclipped : 0)));
-            GetBrush(rec, o->GetBrush());
-            TVQMetaFont& font = o->GetFont();
-            font.SetPixelsPerInch(96);
-            font.SetCharset(rec.Byte(oldrec::FontCharset));
-            font.SetColor(FromPlatformColor(rec.Int32(oldrec::FontColor)));
-            const int32_t fontHeight = rec.Int32(oldrec::FontHeight);
-            font.SetHeight(fontHeight);
-            // One name id per string, so a name shared by every record is looked up once.
-            const int32_t nameIndex = rec.Int32(oldrec::FontName);
-            int32_t& id = nameIndex >= 0 && nameIndex < k ? nameIds[static_cast<size_t>(nameIndex)]
-                                                          : noNameId;
-            if (id < 0) {
-                font.SetName(std::string(stringAt(nameIndex)));
-                id = font.GetNameId();
-            } else {
-                font.SetNameId(id);
-            }
-            font.SetPitch(static_cast<uint8_t>(rec.Byte(oldrec::FontPitch) + 1));
-            font.SetStyle(rec.Byte(oldrec::FontStyle) & mfsAllStyles);
-            font.SetSize(RoundToInt32(-(static_cast<double>(fontHeight) * 72.0 / 96.0)));
-            break;
-        }
-        default:
-            break; // kinds beyond 12 are skipped
-        }
+        if (kind <= oldrec::ResetClip) kOldReaders[kind](page, rec, kind);
     }
 }
 

@@ -7,8 +7,9 @@
 #include "kolvex/metafile/rpf_format_p.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/exception.h"
+#include "kolvex/platform/exitcleanup.h"
 #include "kolvex/platform/stream.h"
-#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/rounding_p.h"
 #include "kolvex/utils/tempfiles.h"
 
 #include <algorithm>
@@ -106,7 +107,8 @@ bool TVQGraphicStorage::IsLinked(const TComponent* AComponent) const {
 // the offsets the store gave them; the store waits for it before any direct use of the file.
 class TVQGraphicStorage::TSwapWriter {
 public:
-    explicit TSwapWriter(const TFileStream& AFile) : FFile(AFile), FThread([this] { Run(); }) {}
+    explicit TSwapWriter(const TFileStream& AFile)
+        : FFile(AFile), FThread(StartWorkerThread([this] { Run(); })) {}
     ~TSwapWriter() {
         {
             std::lock_guard lock(FLock);

@@ -24,9 +24,6 @@ namespace detail {
 template <class T> class TListenerList {
 public:
     bool Empty() const { return FCount == 0; }
-    bool Contains(const T* item) const {
-        return std::find(FItems.begin(), FItems.end(), item) != FItems.end();
-    }
     void Add(T* item) {
         FItems.push_back(item);
         ++FCount;

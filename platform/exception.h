@@ -53,6 +53,10 @@ class EConvertError : public Exception {
 class EVariantError : public Exception {
     using Exception::Exception;
 };
+// A value that does not fit into the type asked for (a conversion or currency arithmetic).
+class EVariantOverflow : public EVariantError {
+    using EVariantError::EVariantError;
+};
 class EInvalidGraphic : public Exception {
     using Exception::Exception;
 };

@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <string>
+#include <thread>
+#include <utility>
 
 namespace vq {
 
@@ -28,6 +30,14 @@ public:
 private:
     sigset_t FSaved;
 };
+
+// A worker thread of the library, started with the cleanup signals held for good: a signal is
+// then handled on a thread of the program, which holds it back while it creates and notes a
+// file, and never on this one in between.
+template <class F> std::thread StartWorkerThread(F&& AWork) {
+    const TExitCleanupSignalsHeld held; // the new thread inherits the mask
+    return std::thread(std::forward<F>(AWork));
+}
 
 // For programs (the library never installs handlers itself): SIGINT, SIGTERM, SIGHUP and SIGPIPE
 // remove the noted files and then end the process as the signal would have. A signal that was

@@ -15,7 +15,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -128,9 +127,6 @@ int32_t BinNumberOf(const std::string& key, int32_t other) {
         if (key == bin.Key) return bin.Number;
     return other;
 }
-
-// The property key of Qt's CUPS print engine that carries extra job options (name, value, ...).
-constexpr auto kCupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 } // namespace
 

@@ -18,8 +18,8 @@ Currency Currency::FromDouble(double value) {
     std::int64_t scaled = 0;
     if (!std::isfinite(value) ||
         !detail::DecimalToScaled(detail::TDecimal::FromDouble(value), 4, scaled))
-        throw EVariantError("Variant overflow: " + FloatToStr(value) +
-                            " does not fit into type (Currency)");
+        throw EVariantOverflow("Variant overflow: " + FloatToStr(value) +
+                               " does not fit into type (Currency)");
     return FromScaled(scaled);
 }
 
@@ -68,8 +68,8 @@ namespace {
 }
 
 [[noreturn]] void Overflow(const Variant& v, TVarType to) {
-    throw EVariantError("Variant overflow: " + VarToStr(v) + " does not fit into type (" +
-                        VarTypeName(to) + ")");
+    throw EVariantOverflow("Variant overflow: " + VarToStr(v) + " does not fit into type (" +
+                           VarTypeName(to) + ")");
 }
 
 [[noreturn]] void InvalidOperation(const char* op, const Variant& a, const Variant& b) {
@@ -286,9 +286,10 @@ std::int32_t Variant::AsInteger() const {
     std::int64_t v;
     try {
         v = AsInt64();
-    } catch (const EVariantError& e) {
-        // The same failure, named for the 32-bit kind.
-        if (std::string_view(e.what()).starts_with("Variant overflow")) Overflow(*this, varInteger);
+    } catch (const EVariantOverflow&) {
+        // The same failures, named for the 32-bit kind.
+        Overflow(*this, varInteger);
+    } catch (const EVariantError&) {
         CannotConvert(*this, varInteger);
     }
     if (v < INT32_MIN || v > INT32_MAX) Overflow(*this, varInteger);
@@ -584,7 +585,7 @@ Variant Arith(TOp op, const Variant& a, const Variant& b, const char* name) {
             r = q;
         }
         if (r > INT64_MAX || r < INT64_MIN)
-            throw EVariantError(std::string("Variant overflow in currency operation ") + name);
+            throw EVariantOverflow(std::string("Variant overflow in currency operation ") + name);
         return Variant(Currency::FromScaled(static_cast<std::int64_t>(r)));
     }
     const double dx = x.AsDouble(), dy = y.AsDouble();
@@ -629,7 +630,7 @@ Variant operator-(const Variant& a) {
         if (n.I == INT64_MIN) return Variant(-static_cast<double>(n.I));
         return IntResult(-n.I, n.Wide || n.I == INT32_MIN);
     case nkCurr:
-        if (n.I == INT64_MIN) throw EVariantError("Variant overflow in currency negation");
+        if (n.I == INT64_MIN) throw EVariantOverflow("Variant overflow in currency negation");
         return Variant(Currency::FromScaled(-n.I));
     case nkDouble:
         return Variant(-n.D);

@@ -3,7 +3,7 @@
 
 #include "kolvex/platform/canvas.h"
 #include "kolvex/report/pager.h"
-#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/rounding_p.h"
 
 #include <algorithm>
 
@@ -31,10 +31,38 @@ private:
 
 TVQCustomBandSet::TVQCustomBandSet(TComponent* owner) : TVQCustomSite(owner) {}
 
+const TVQCustomBandSet::TLinks& TVQCustomBandSet::Links() const {
+    if (FLinks.Valid) return FLinks;
+    FLinks.BandSet = nullptr;
+    for (TControl* p = GetParent(); p && !FLinks.BandSet; p = p->GetParent())
+        FLinks.BandSet = dynamic_cast<TVQCustomBandSet*>(p);
+    FLinks.Pager = FindParentPager();
+    FLinks.Report = FindParentReport();
+    FLinks.Valid = true;
+    return FLinks;
+}
+
+void TVQCustomBandSet::InvalidateLinks(TControl& control) {
+    if (auto* set = dynamic_cast<TVQCustomBandSet*>(&control)) set->FLinks.Valid = false;
+    for (TControl* child : control.Controls())
+        InvalidateLinks(*child);
+}
+
+void TVQCustomBandSet::SetParent(TControl* parent) {
+    TVQCustomSite::SetParent(parent);
+    InvalidateLinks(*this);
+}
+
 TVQCustomBandSet* TVQCustomBandSet::FindParentBandSet() const {
-    for (TControl* p = GetParent(); p; p = p->GetParent())
-        if (auto* set = dynamic_cast<TVQCustomBandSet*>(p)) return set;
-    return nullptr;
+    return Links().BandSet;
+}
+
+TVQCustomControl* TVQCustomBandSet::GetEnclosingPager() const {
+    return Links().Pager;
+}
+
+TVQCustomControl* TVQCustomBandSet::GetEnclosingReport() const {
+    return Links().Report;
 }
 
 int TVQCustomBandSet::BandSetCount() const {
@@ -86,11 +114,13 @@ void TVQCustomBand::SetParent(TControl* parent) {
 }
 
 TVQCustomPager& TVQCustomBand::Pager() const {
-    return *static_cast<TVQCustomPager*>(RequestParentPager());
+    TVQCustomControl* pager = GetEnclosingPager();
+    return *static_cast<TVQCustomPager*>(pager ? pager : RequestParentPager());
 }
 
 TVQCustomPager& TVQCustomBand::Report() const {
-    return *static_cast<TVQCustomPager*>(RequestParentReport());
+    TVQCustomControl* report = GetEnclosingReport();
+    return *static_cast<TVQCustomPager*>(report ? report : RequestParentReport());
 }
 
 bool TVQCustomBand::IsDataBand() const {
@@ -181,8 +211,7 @@ void TVQCustomBand::InternalPrint() {
         TVQCustomBandSet::InternalPrint();
         if (accumulates) Pager().ComputeDetail(this);
         if (computed || FBandType == btSummary)
-            for (TVQCustomPager* p = static_cast<TVQCustomPager*>(FindParentPager()); p;
-                 p = p->EnclosingPager())
+            for (TVQCustomPager* p = &Pager(); p; p = p->EnclosingPager())
                 p->IncDataBandPrinted();
     } catch (...) {
         restore();

@@ -34,16 +34,33 @@ public:
     bool GetIntegralHeight() const { return FIntegralHeight; }
     void SetIntegralHeight(bool value) { FIntegralHeight = value; }
 
+    void SetParent(TControl* parent) override;
+    // The nearest enclosing band set, pager and report (a report is its own), looked up once
+    // and kept until this band set or one around it changes its parent: bands ask for them
+    // many times a print.
+    TVQCustomBandSet* FindParentBandSet() const;
+    TVQCustomControl* GetEnclosingPager() const;
+    TVQCustomControl* GetEnclosingReport() const;
+
 protected:
     void SurfaceOpened() override;
     void SurfaceClosed() override;
     // The children are asked and sized before the first prints, so they can grow the band.
     void SurfaceBeginDraw() override;
 
-    TVQCustomBandSet* FindParentBandSet() const;
-
     std::vector<TVQCustomBandSet*> FBandSets;
     bool FIntegralHeight = false;
+
+private:
+    struct TLinks {
+        bool Valid = false;
+        TVQCustomBandSet* BandSet = nullptr;
+        TVQCustomControl* Pager = nullptr;
+        TVQCustomControl* Report = nullptr;
+    };
+    const TLinks& Links() const;
+    static void InvalidateLinks(TControl& control);
+    mutable TLinks FLinks;
 };
 
 class TVQCustomBand : public TVQCustomBandSet {

@@ -7,6 +7,7 @@
 #include "kolvex/report/pager.h"
 #include "kolvex/report/report.h"
 #include "kolvex/report/site.h"
+#include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
 
 namespace vq {
@@ -303,6 +304,7 @@ void Register() {
     RegisterSites();
     RegisterBands();
     RegisterDriverClasses();
+    RegisterTextControls();
 }
 
 } // namespace

@@ -319,6 +319,10 @@ bool TVQCustomControl::SetAttribute(const std::string&, const Variant&) {
 
 void TVQCustomControl::DoFilterText(TVQCustomControl*, std::string&, bool&) {}
 
+Variant TVQCustomControl::Parse(TPersistent*, const std::string&) {
+    return Variant();
+}
+
 // Print cycle.
 
 bool TVQCustomControl::CanPrint() {

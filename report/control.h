@@ -137,6 +137,24 @@ public:
     virtual bool IsCompleting() const { return false; }
     // Answered by a skipper: its current record prints blank and is offered again.
     virtual bool IsBlankingRecord() const { return false; }
+    // Facts that system information prints. A band: the carbon copy being printed (0-based).
+    virtual int32_t GetCarbonIndex() const { return 0; }
+    // A pager: the details computed since it began.
+    virtual int32_t GetDetailCount() const { return 0; }
+    // A skipper: the current record's number and its copy (1-based; 0 before the first).
+    virtual int32_t GetRecNo() const { return 0; }
+    virtual int32_t GetCopyNo() const { return 0; }
+    // A report: the master's current page number, the position in its composite chain, its
+    // title and the date-time stamped when preparation started.
+    virtual int32_t GetPageNumber() const { return 0; }
+    virtual int32_t CompositeIndex() const { return 0; }
+    virtual std::string GetReportTitle() const { return std::string(); }
+    virtual TDateTime GetReportDateTime() const { return 0; }
+    // A report: the expression evaluated on behalf of sender (its data fields first); the
+    // unassigned variant while no parser is linked.
+    virtual Variant Parse(TPersistent* sender, const std::string& expression);
+    // The data source an element reads its fields from, for the identifiers of expressions.
+    virtual TDataSource* GetBoundDataSource() const { return nullptr; }
 
     // Dynamic operations, in their fixed order.
     virtual bool CanPrint();
@@ -346,6 +364,7 @@ public:
     TField* GetField() const;
 
     std::string InternalMakeCaption() override;
+    TDataSource* GetBoundDataSource() const override { return FDataSource; }
     void Notification(TComponent* component, TOperation operation) override;
 
 protected:

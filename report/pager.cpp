@@ -41,7 +41,8 @@ TVQCustomPager::TVQCustomPager(TComponent* owner)
 TVQCustomPager::~TVQCustomPager() = default;
 
 TVQCustomPager* TVQCustomPager::EnclosingPager() const {
-    return dynamic_cast<TVQCustomPager*>(FindParentPager());
+    // Every element that answers IsPager is a pager.
+    return static_cast<TVQCustomPager*>(GetEnclosingPager());
 }
 
 Variant TVQCustomPager::Parse(TPersistent* sender, const std::string& expression) {
@@ -205,12 +206,12 @@ TVQPrintBandResults TVQCustomPager::PrintBands(TVQBandType type) {
     for (size_t i = 0; i < n;) {
         TVQCustomControl* e = list[i];
         if (e == FNewPageCaller) return brStackExit;
-        auto* band = dynamic_cast<TVQCustomBand*>(e);
-        if (!band) {
-            if (auto* site = dynamic_cast<TVQCustomSite*>(e)) PrintSite(*site);
+        if (!e->IsBand()) {
+            if (e->IsSite()) PrintSite(*static_cast<TVQCustomSite*>(e));
             ++i;
             continue;
         }
+        auto* band = static_cast<TVQCustomBand*>(e);
         // A run of adjacent bands sharing a positive group index prints copy by copy.
         size_t end = i + 1;
         if (band->GetGroupIndex() > 0)
@@ -339,8 +340,9 @@ void TVQCustomPager::PrintCompletion() {
 int32_t TVQCustomPager::BandHeights(TVQBandType type, bool alignedToBottomOnly) const {
     int32_t sum = 0;
     for (const TVQCustomControl* e : FSortedBands->GetList(type)) {
-        const auto* band = dynamic_cast<const TVQCustomBand*>(e);
-        if (!band || !band->GetVisible()) continue;
+        if (!e->IsBand()) continue;
+        const auto* band = static_cast<const TVQCustomBand*>(e);
+        if (!band->GetVisible()) continue;
         if (alignedToBottomOnly && !band->GetAlignToBottom()) continue;
         sum += band->GetHeight();
     }
@@ -348,7 +350,7 @@ int32_t TVQCustomPager::BandHeights(TVQBandType type, bool alignedToBottomOnly) 
 }
 
 int32_t TVQCustomPager::ReportPrintHeight() const {
-    const auto* report = dynamic_cast<const TVQCustomSite*>(FindParentReport());
+    const auto* report = static_cast<const TVQCustomSite*>(GetEnclosingReport());
     return (report ? report : this)->GetPrintSize().Y;
 }
 

@@ -6,10 +6,10 @@
 #include "kolvex/metafile/metavcl.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/bitmap.h"
+#include "kolvex/platform/fontface_p.h"
 #include "kolvex/platform/graphics.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/platform/stringlist.h"
-#include "kolvex/platform/textmeasure.h"
 #include "kolvex/utils/justify.h"
 
 #include <QImage>

@@ -3,9 +3,9 @@
 
 #include "kolvex/metafile/metavcl.h"
 #include "kolvex/platform/ansi.h"
+#include "kolvex/platform/fontface_p.h"
 #include "kolvex/platform/graphics.h"
 #include "kolvex/platform/stringlist.h"
-#include "kolvex/platform/textmeasure.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -4,6 +4,7 @@
 
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
+#include "kolvex/platform/exitcleanup.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/consts.h"
 
@@ -49,7 +50,8 @@ public:
             FDone.notify_all();
         };
         for (int i = 0; i < AThreads; ++i)
-            FWorkers.emplace_back([this, &AFaces, AOptions] { Work(AFaces, AOptions); });
+            FWorkers.push_back(
+                StartWorkerThread([this, &AFaces, AOptions] { Work(AFaces, AOptions); }));
     }
     ~TPipeline() {
         {

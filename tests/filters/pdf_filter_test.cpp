@@ -5,7 +5,7 @@
 #include "kolvex/platform/application.h"
 #include "pdf_test_util.h"
 
-#include "../utils/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@ namespace vq {
 namespace {
 
 using namespace pdftest;
+using test::ScratchDir;
 
 struct TStore {
     TVQGraphicStorage* Store = new TVQGraphicStorage();

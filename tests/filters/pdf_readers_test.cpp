@@ -1,11 +1,11 @@
 // Whole PDF files read back by independent readers: qpdf checks the structure, poppler's pdfinfo
 // the pages and their sizes, pdftotext where each text lands, pdftoppm how each page looks
 // against our own playback of it. A reader that is not installed skips its test.
-#include "kolvex/metafile/pagerender.h"
+#include "kolvex/metafile/pagerender_p.h"
 #include "kolvex/platform/application.h"
 #include "pdf_test_util.h"
 
-#include "../utils/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@ namespace vq {
 namespace {
 
 using namespace pdftest;
+using test::ScratchDir;
 
 // A store of a portrait and a landscape page, each with every kind of object: a composite of
 // two reports of different orientation.

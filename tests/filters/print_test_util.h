@@ -1,18 +1,19 @@
-// Helpers of the printing tests: running programs (the kolvex command, the CUPS and poppler
-// tools) and finding what the private print system of scripts/start-cups.sh received.
+// Helpers of the printing tests: the CUPS and poppler tools and what the private print system of
+// scripts/start-cups.sh received.
 #pragma once
+
+#include "support/run.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -20,42 +21,6 @@
 #include <vector>
 
 namespace vq::test {
-
-struct TRun {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-};
-
-// Runs a program with its arguments as a list; extra holds NAME=VALUE pairs for its environment.
-inline TRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::vector<std::pair<std::string, std::string>>& extra = {}) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "C");
-    for (const auto& [name, value] : extra)
-        environment.insert(QString::fromStdString(name), QString::fromStdString(value));
-    process.setProcessEnvironment(environment);
-    QStringList list;
-    for (const auto& a : arguments)
-        list << QString::fromStdString(a);
-    process.start(QString::fromStdString(program), list);
-    TRun run;
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        run.Err = "did not run: " + program;
-        return run;
-    }
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = process.readAllStandardOutput().toStdString();
-    run.Err = process.readAllStandardError().toStdString();
-    return run;
-}
-
-inline std::string KolvexProgram() {
-    return std::string(KOLVEX_BINARY_DIR) + "/cli/kolvex";
-}
 
 inline bool HaveTool(const char* name) {
     return !QStandardPaths::findExecutable(name).isEmpty();
@@ -108,10 +73,18 @@ inline std::map<std::string, std::string> PdfInfo(const std::string& path) {
     return info;
 }
 
+// The number with a decimal point at text[at], whatever the process's locale (the tools print a
+// point; sscanf would follow a decimal-comma locale).
+inline bool ReadNumber(const std::string& text, size_t at, double& value) {
+    if (at > text.size()) return false;
+    return std::from_chars(text.data() + at, text.data() + text.size(), value).ec == std::errc();
+}
+
 // The page size in points from pdfinfo's "595.276 x 841.89 pts (A4)".
 inline bool PageSizePoints(const std::string& path, double& width, double& height) {
     const std::string size = PdfInfo(path)["Page size"];
-    return std::sscanf(size.c_str(), "%lf x %lf", &width, &height) == 2;
+    const size_t x = size.find(" x ");
+    return x != std::string::npos && ReadNumber(size, 0, width) && ReadNumber(size, x + 3, height);
 }
 
 // The number of job "Queue-12".

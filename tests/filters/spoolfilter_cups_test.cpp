@@ -79,7 +79,8 @@ bool WordPosition(const std::string& document, const std::string& word, double& 
     const size_t at = html.find(">" + word + "<");
     if (at == std::string::npos) return false;
     const size_t start = html.rfind("<word", at);
-    return std::sscanf(html.c_str() + start, "<word xMin=\"%lf\" yMin=\"%lf\"", &x, &y) == 2;
+    const size_t xMin = html.find("xMin=\"", start), yMin = html.find("yMin=\"", start);
+    return xMin < at && yMin < at && ReadNumber(html, xMin + 6, x) && ReadNumber(html, yMin + 6, y);
 }
 
 class SpoolFilterCups : public ::testing::Test {

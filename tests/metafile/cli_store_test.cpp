@@ -1,5 +1,6 @@
 // The kolvex commands info, dump and convert, run as a program on files the tests write.
 #include "storage_test_util.h"
+#include "support/run.h"
 
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
@@ -60,15 +61,30 @@ protected:
         return FTemp.Path() + "/v" + std::to_string(version) + ".rpf";
     }
 
+    // Runs kolvex with the arguments of a command line written as text: words split at blanks,
+    // single quotes keep blanks in a word (no shell is involved).
     RunResult Run(const std::string& args) const {
-        const std::string out = FTemp.Path() + "/stdout.txt";
-        const std::string err = FTemp.Path() + "/stderr.txt";
+        std::vector<std::string> words;
+        std::string word;
+        bool inWord = false, quoted = false;
+        for (const char c : args) {
+            if (c == '\'') {
+                quoted = !quoted;
+                inWord = true;
+            } else if (c == ' ' && !quoted) {
+                if (inWord) words.push_back(word);
+                word.clear();
+                inWord = false;
+            } else {
+                word += c;
+                inWord = true;
+            }
+        }
+        if (inWord) words.push_back(word);
         // A runtime directory of its own keeps Qt from warning about a missing one.
-        const std::string command = "XDG_RUNTIME_DIR='" + FTemp.Path() + "' '" +
-                                    KOLVEX_BINARY_DIR "/cli/kolvex' " + args + " >'" + out +
-                                    "' 2>'" + err + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileBytes(out), FileBytes(err)};
+        const test::TRun run =
+            test::RunKolvex(words, test::TRunOptions().With("XDG_RUNTIME_DIR", FTemp.Path()));
+        return {run.ExitCode, run.Out, run.Err};
     }
 
     static QJsonObject ParseJson(const std::string& text) {
@@ -289,18 +305,16 @@ TEST_F(CliStoreTest, ErrorsGiveOneLineOnStandardErrorAndFail) {
 // Runs kolvex with an argument list (no shell), standard output into AStdout, in AFolder.
 RunResult RunProgram(const QStringList& AArgs, const QString& AStdout, const QString& AFolder,
                      const QStringList& AEnv = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", AFolder);
+    test::TRunOptions options;
+    options.With("XDG_RUNTIME_DIR", AFolder.toStdString()).In(AFolder.toStdString());
+    options.StdoutFile = AStdout.toStdString();
     for (const QString& kv : AEnv)
-        env.insert(kv.section('=', 0, 0), kv.section('=', 1));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(AFolder);
-    p.setStandardOutputFile(AStdout);
-    p.start(KOLVEX_BINARY_DIR "/cli/kolvex", AArgs);
-    if (!p.waitForFinished(60000)) return {-1, "", "did not finish"};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, "",
-            p.readAllStandardError().toStdString()};
+        options.With(kv.section('=', 0, 0).toStdString(), kv.section('=', 1).toStdString());
+    std::vector<std::string> args;
+    for (const QString& a : AArgs)
+        args.push_back(a.toStdString());
+    const test::TRun run = test::RunKolvex(args, options);
+    return {run.ExitCode, "", run.Err};
 }
 
 // Page 2 of a three-page format-3 file gets a wrong page-stream signature; format 3 copies page
@@ -444,7 +458,12 @@ TEST_F(CliStoreTest, SignalDuringConvertLeavesNoFiles) {
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
         EXPECT_EQ(FileBytes(output), "old output");
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work), {}), 2);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work), {}), 2) << [&] {
+            std::string names;
+            for (const auto& e : std::filesystem::directory_iterator(work))
+                names += e.path().filename().string() + " ";
+            return names;
+        }();
         EXPECT_TRUE(std::filesystem::is_empty(swap));
     }
 }

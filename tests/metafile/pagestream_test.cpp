@@ -335,7 +335,8 @@ TEST_F(PageStream, LoadingStopsAtThePageEnd) {
 
 // A developer tool, not part of the suite (CTest leaves out suites named *Tool): regenerates the
 // page-stream fuzz seeds, e.g. after the page stream gains a field:
-//   KOLVEX_WRITE_FUZZ_SEEDS=tests/data/fuzz/surface metafile_surface_test --gtest_filter='*Tool.*'
+//   KOLVEX_WRITE_FUZZ_SEEDS=tests/fixtures/fuzz/surface metafile_surface_test
+//   --gtest_filter='*Tool.*'
 class PageStreamSeedTool : public PageStream {};
 
 TEST_F(PageStreamSeedTool, WriteFuzzSeeds) {

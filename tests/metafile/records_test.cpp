@@ -8,6 +8,7 @@
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/stream.h"
+#include "support/locale.h"
 
 #include <gtest/gtest.h>
 
@@ -221,26 +222,12 @@ TEST(PointDecimalForm, FormatsAndParsesWithAPoint) {
     CheckPointDecimalForm();
 }
 
-// The same under a locale whose decimal separator is a comma. When the system has no German
-// locale, one is compiled into the build tree.
+// The same under a locale whose decimal separator is a comma.
 TEST(PointDecimalForm, IgnoresADecimalCommaLocale) {
-    const char* const name = "de_DE.UTF-8";
-    if (!std::setlocale(LC_ALL, name)) {
-        // Compiled once per build tree and found through LOCPATH. It must exist before the
-        // look-up, because the C library remembers a locale it failed to find.
-        const std::string dir = std::string(KOLVEX_BINARY_DIR) + "/test-locales";
-        const std::string cmd = "test -d '" + dir + "/" + name + "' || (mkdir -p '" + dir +
-                                "' && localedef -i de_DE -f UTF-8 '" + dir + "/" + name +
-                                "' >/dev/null 2>&1)";
-        if (std::system(cmd.c_str()) == 0) setenv("LOCPATH", dir.c_str(), 1);
-        if (!std::setlocale(LC_ALL, name)) {
-            std::setlocale(LC_ALL, "C");
-            GTEST_SKIP() << "no " << name << " locale";
-        }
-    }
+    const test::ScopedCLocale german("de_DE.UTF-8");
+    if (!german.Active()) GTEST_SKIP() << "no de_DE.UTF-8 locale";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     CheckPointDecimalForm();
-    std::setlocale(LC_ALL, "C");
 }
 
 // A 100 x 50 bitmap whose pixel (x, y) has red x and green y.

@@ -1,5 +1,5 @@
 // Helpers for the page-store tests: a temporary directory of its own per test (set as TempDir),
-// hand-built little-endian bytes, sample pages and field-by-field page descriptions.
+// sample pages and field-by-field page descriptions.
 #pragma once
 
 #include "kolvex/metafile/graphicobjects.h"
@@ -7,6 +7,8 @@
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/tempfiles.h"
+#include "support/bytes.h"
+#include "support/scratch_dir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,60 +23,16 @@
 namespace vq::storetest {
 
 // A fresh directory that is TempDir while the scope lives; removed afterwards.
-class TempDirScope {
+class TempDirScope : public test::ScratchDir {
 public:
-    TempDirScope() : FSaved(TempDir) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kolvex-store-XXXXXX");
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        FPath = pattern;
-        TempDir = FPath;
-    }
-    ~TempDirScope() {
-        TempDir = FSaved;
-        std::error_code ec;
-        std::filesystem::remove_all(FPath, ec);
-    }
-    TempDirScope(const TempDirScope&) = delete;
-    TempDirScope& operator=(const TempDirScope&) = delete;
-
-    const std::string& Path() const { return FPath; }
-    // Names of the files in the directory.
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(FPath))
-            names.push_back(e.path().filename().string());
-        return names;
-    }
+    TempDirScope() : FSaved(TempDir) { TempDir = Path(); }
+    ~TempDirScope() { TempDir = FSaved; }
 
 private:
     std::string FSaved;
-    std::string FPath;
 };
 
-// Bytes written field by field, little-endian.
-struct Bytes {
-    std::string b;
-    Bytes& u8(uint8_t v) {
-        b.push_back(static_cast<char>(v));
-        return *this;
-    }
-    Bytes& u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
-    Bytes& i32(int32_t v) {
-        const auto u = static_cast<uint32_t>(v);
-        return u8(u & 0xFF).u8((u >> 8) & 0xFF).u8((u >> 16) & 0xFF).u8(u >> 24);
-    }
-    Bytes& raw(const std::string& s) {
-        b += s;
-        return *this;
-    }
-    Bytes& str(const std::string& s) { return i32(static_cast<int32_t>(s.size())).raw(s); }
-    Bytes& add(const Bytes& o) { return raw(o.b); }
-    Bytes& zeros(size_t n) {
-        b.append(n, '\0');
-        return *this;
-    }
-    int32_t size() const { return static_cast<int32_t>(b.size()); }
-};
+using Bytes = test::ByteString;
 
 // A 120-byte old-format object record.
 struct OldRecord {
@@ -118,8 +76,7 @@ inline std::string PageStreamBytes(const TVQGraphicSurface& page) {
 }
 
 inline std::string FileBytes(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return test::ScratchDir::Read(fileName);
 }
 
 // A 2 x 1 24-bit Windows bitmap file: a blue and a red pixel.

@@ -2,7 +2,7 @@
 // text, composite copies between surfaces, free rows, page macros, playback with nested clips
 // at other scales, and freeing many objects.
 #include "kolvex/metafile/graphicobjects.h"
-#include "kolvex/metafile/pagerender.h"
+#include "kolvex/metafile/pagerender_p.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/bitmap.h"
@@ -683,6 +683,15 @@ TEST_F(Surface, RenderPageScalesToTheResolution) {
     EXPECT_EQ(Count(img, 0xFFFFFF, {0, 0, 150, 150}), 150 * 150);
     EXPECT_EQ(Count(img, 0x0000FF, {150, 0, 300, 150}), 150 * 150);
     EXPECT_THROW(RenderPage(s, 0), EInvalidOperation);
+    // A host gets the same pixels in a bitmap of ours (bytes blue, green, red, alpha).
+    TBitmap bitmap;
+    RenderPage(s, 96, bitmap);
+    ASSERT_EQ(bitmap.GetWidth(), 96);
+    ASSERT_EQ(bitmap.GetHeight(), 48);
+    EXPECT_EQ(bitmap.ScanLine(10)[4 * 20], 0xFF);
+    EXPECT_EQ(bitmap.ScanLine(10)[4 * 60], 0xFF);
+    EXPECT_EQ(bitmap.ScanLine(10)[4 * 60 + 2], 0x00);
+    EXPECT_EQ(bitmap.ScanLine(10)[4 * 20 + 2], 0xFF);
     s.SetWidth(2000000000);
     EXPECT_THROW(RenderPage(s, 96), EInvalidOperation);
 

@@ -1,8 +1,8 @@
-// Helpers for the graphic-object and surface tests: hand-built little-endian byte strings and
-// page images.
+// Helpers for the graphic-object and surface tests: record headers and page images.
 #pragma once
 
 #include "kolvex/platform/stream.h"
+#include "support/bytes.h"
 
 #include <QImage>
 
@@ -12,30 +12,7 @@
 
 namespace vq::test {
 
-// Expected bytes written field by field, little-endian.
-struct Bytes {
-    std::vector<uint8_t> b;
-    Bytes& u8(uint8_t v) {
-        b.push_back(v);
-        return *this;
-    }
-    Bytes& u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
-    Bytes& i32(int32_t v) {
-        const auto u = static_cast<uint32_t>(v);
-        return u8(u & 0xFF).u8((u >> 8) & 0xFF).u8((u >> 16) & 0xFF).u8(u >> 24);
-    }
-    Bytes& raw(const std::string& s) {
-        b.insert(b.end(), s.begin(), s.end());
-        return *this;
-    }
-    // A 32-bit length and the bytes.
-    Bytes& str(const std::string& s) { return i32(static_cast<int32_t>(s.size())).raw(s); }
-    Bytes& add(const Bytes& o) {
-        b.insert(b.end(), o.b.begin(), o.b.end());
-        return *this;
-    }
-    size_t size() const { return b.size(); }
-};
+using Bytes = ByteVector;
 
 inline Bytes Header(int32_t l, int32_t t, int32_t r, int32_t bt, int32_t group, int32_t gen) {
     return Bytes().i32(l).i32(t).i32(r).i32(bt).i32(group).i32(gen);

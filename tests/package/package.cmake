@@ -13,4 +13,4 @@ add_test(NAME package.find_package
     -DSOURCE=${CMAKE_CURRENT_LIST_DIR}/consumer
     "-DLINK_FLAGS=${pkg_link_flags}"
     -P ${PROJECT_SOURCE_DIR}/cmake/PackageConsumerTest.cmake)
-set_tests_properties(package.find_package PROPERTIES TIMEOUT 600)
+set_tests_properties(package.find_package PROPERTIES TIMEOUT 600 LABELS package)

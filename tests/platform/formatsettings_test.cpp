@@ -1,6 +1,7 @@
 // Locale settings: built from names with Qt's locale data, and from the environment.
 #include "kolvex/platform/formatnumber.h"
 #include "kolvex/platform/formatsettings.h"
+#include "support/locale.h"
 
 #include <gtest/gtest.h>
 
@@ -12,34 +13,7 @@
 namespace vq {
 namespace {
 
-// Sets the locale variables for one test and restores them afterwards.
-class ScopedLocaleEnv {
-public:
-    ScopedLocaleEnv(const ScopedLocaleEnv&) = delete;
-    ScopedLocaleEnv& operator=(const ScopedLocaleEnv&) = delete;
-    explicit ScopedLocaleEnv(const std::map<std::string, std::string>& values) {
-        for (const char* name : kNames) {
-            const char* old = std::getenv(name);
-            FSaved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-            unsetenv(name);
-        }
-        for (const auto& [name, value] : values)
-            setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~ScopedLocaleEnv() {
-        for (const auto& [name, value] : FSaved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-
-private:
-    static constexpr const char* kNames[] = {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LC_MONETARY",
-                                             "LANG"};
-    std::map<std::string, std::optional<std::string>> FSaved;
-};
+using ScopedLocaleEnv = test::ScopedLocaleEnvironment;
 
 TEST(FormatSettings, EnvironmentPrecedence) {
     struct Row {

@@ -5,6 +5,7 @@
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/stream.h"
+#include "support/bytes.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -20,42 +21,24 @@ protected:
     static void SetUpTestSuite() { EnsureApplication(); }
 };
 
-// Little-endian byte builder for hand-made files.
-struct Bytes {
-    std::string S;
-    Bytes& U8(unsigned v) {
-        S += static_cast<char>(v & 0xFF);
-        return *this;
-    }
-    Bytes& U16(unsigned v) { return U8(v).U8(v >> 8); }
-    Bytes& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
-    Bytes& Raw(std::initializer_list<int> bytes) {
-        for (int b : bytes)
-            U8(static_cast<unsigned>(b));
-        return *this;
-    }
-    Bytes& Add(const std::string& s) {
-        S += s;
-        return *this;
-    }
-};
+using Bytes = test::ByteString;
 
 // BITMAPINFOHEADER fields.
 std::string InfoHeader(int32_t w, int32_t h, int bpp, uint32_t compression = 0,
                        uint32_t colorsUsed = 0, uint32_t sizeImage = 0) {
     return Bytes()
-        .U32(40)
-        .U32(static_cast<uint32_t>(w))
-        .U32(static_cast<uint32_t>(h))
-        .U16(1)
-        .U16(static_cast<unsigned>(bpp))
-        .U32(compression)
-        .U32(sizeImage)
-        .U32(0)
-        .U32(0)
-        .U32(colorsUsed)
-        .U32(0)
-        .S;
+        .u32(40)
+        .u32(static_cast<uint32_t>(w))
+        .u32(static_cast<uint32_t>(h))
+        .u16(1)
+        .u16(static_cast<unsigned>(bpp))
+        .u32(compression)
+        .u32(sizeImage)
+        .u32(0)
+        .u32(0)
+        .u32(colorsUsed)
+        .u32(0)
+        .b;
 }
 
 // A BMP file: file header, then the DIB (header, palette/masks, bits); the bits start after
@@ -63,20 +46,20 @@ std::string InfoHeader(int32_t w, int32_t h, int bpp, uint32_t compression = 0,
 std::string BmpFile(const std::string& headerAndPalette, const std::string& bits) {
     const uint32_t off = static_cast<uint32_t>(14 + headerAndPalette.size());
     return Bytes()
-        .Raw({'B', 'M'})
-        .U32(static_cast<uint32_t>(off + bits.size()))
-        .U32(0)
-        .U32(off)
-        .Add(headerAndPalette)
-        .Add(bits)
-        .S;
+        .u8s({'B', 'M'})
+        .u32(static_cast<uint32_t>(off + bits.size()))
+        .u32(0)
+        .u32(off)
+        .raw(headerAndPalette)
+        .raw(bits)
+        .b;
 }
 
 std::string Palette(std::initializer_list<TColor> colors) {
     Bytes b;
     for (TColor c : colors)
-        b.U8(GetBValue(c)).U8(GetGValue(c)).U8(GetRValue(c)).U8(0);
-    return b.S;
+        b.u8(GetBValue(c)).u8(GetGValue(c)).u8(GetRValue(c)).u8(0);
+    return b.b;
 }
 
 TBitmap Load(const std::string& file) {
@@ -119,19 +102,19 @@ TEST_F(BitmapTest, Writes32BitBottomUpBmp) {
     TMemoryStream m;
     b.SaveToStream(m);
     const std::string expected = Bytes()
-                                     .Raw({'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0})
-                                     .Raw({40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0})
-                                     .Raw({0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
-                                     .Raw({0, 0, 0, 0, 0, 0, 0, 0})
-                                     .Raw({9, 8, 7, 255, 12, 11, 10, 255}) // bottom row first
-                                     .Raw({3, 2, 1, 255, 6, 5, 4, 255})
-                                     .S;
+                                     .u8s({'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0})
+                                     .u8s({40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0})
+                                     .u8s({0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+                                     .u8s({0, 0, 0, 0, 0, 0, 0, 0})
+                                     .u8s({9, 8, 7, 255, 12, 11, 10, 255}) // bottom row first
+                                     .u8s({3, 2, 1, 255, 6, 5, 4, 255})
+                                     .b;
     EXPECT_EQ(m.AsString(), expected);
 
     // The stored-data form is the byte count followed by the file.
     TMemoryStream data;
     b.WriteData(data);
-    EXPECT_EQ(data.AsString(), Bytes().U32(70).Add(expected).S);
+    EXPECT_EQ(data.AsString(), Bytes().u32(70).raw(expected).b);
 }
 
 TEST_F(BitmapTest, Writes24BitRowsPaddedToFourBytes) {
@@ -142,9 +125,9 @@ TEST_F(BitmapTest, Writes24BitRowsPaddedToFourBytes) {
     b.SaveToStream(m);
     const std::string s = m.AsString();
     ASSERT_EQ(s.size(), 58u);
-    EXPECT_EQ(s.substr(2, 4), Bytes().U32(58).S);
-    EXPECT_EQ(s.substr(28, 2), Bytes().U16(24).S);
-    EXPECT_EQ(s.substr(54), Bytes().Raw({0x33, 0x22, 0x11, 0}).S);
+    EXPECT_EQ(s.substr(2, 4), Bytes().u32(58).b);
+    EXPECT_EQ(s.substr(28, 2), Bytes().u16(24).b);
+    EXPECT_EQ(s.substr(54), Bytes().u8s({0x33, 0x22, 0x11, 0}).b);
     EXPECT_EQ(Pixels(Load(s)), Grid({"112233"}));
 }
 
@@ -159,64 +142,64 @@ TEST_F(BitmapTest, ReadsEveryDepthAndLayout) {
     const ReadCase rows[] = {
         {"1 bit, bottom-up, padded rows",
          BmpFile(InfoHeader(3, 2, 1) + Palette({clBlack, clWhite}),
-                 Bytes().Raw({0xA0, 0, 0, 0}).Raw({0x60, 0, 0, 0}).S),
+                 Bytes().u8s({0xA0, 0, 0, 0}).u8s({0x60, 0, 0, 0}).b),
          {"000000 FFFFFF FFFFFF", "FFFFFF 000000 FFFFFF"}},
         {"4 bit with a short palette",
          BmpFile(InfoHeader(3, 2, 4, 0, 3) + Palette({r, g, bl}),
-                 Bytes().Raw({0x01, 0x20, 0, 0}).Raw({0x21, 0x00, 0, 0}).S),
+                 Bytes().u8s({0x01, 0x20, 0, 0}).u8s({0x21, 0x00, 0, 0}).b),
          {"0000FF 00FF00 FF0000", "FF0000 00FF00 0000FF"}},
         {"8 bit top-down",
          BmpFile(InfoHeader(2, -2, 8, 0, 2) + Palette({r, g}),
-                 Bytes().Raw({0, 1, 0, 0}).Raw({1, 1, 0, 0}).S),
+                 Bytes().u8s({0, 1, 0, 0}).u8s({1, 1, 0, 0}).b),
          {"FF0000 00FF00", "00FF00 00FF00"}},
         {"8 bit index beyond the palette is black",
-         BmpFile(InfoHeader(2, 1, 8, 0, 1) + Palette({r}), Bytes().Raw({0, 200, 0, 0}).S),
+         BmpFile(InfoHeader(2, 1, 8, 0, 1) + Palette({r}), Bytes().u8s({0, 200, 0, 0}).b),
          {"FF0000 000000"}},
         {"24 bit",
          BmpFile(InfoHeader(2, 2, 24),
-                 Bytes().Raw({1, 2, 3, 4, 5, 6, 0, 0}).Raw({7, 8, 9, 10, 11, 12, 0, 0}).S),
+                 Bytes().u8s({1, 2, 3, 4, 5, 6, 0, 0}).u8s({7, 8, 9, 10, 11, 12, 0, 0}).b),
          {"090807 0C0B0A", "030201 060504"}},
         {"32 bit with an unused fourth byte is opaque",
-         BmpFile(InfoHeader(1, 1, 32), Bytes().Raw({1, 2, 3, 0}).S),
+         BmpFile(InfoHeader(1, 1, 32), Bytes().u8s({1, 2, 3, 0}).b),
          {"030201"}},
         {"32 bit with alpha keeps it",
-         BmpFile(InfoHeader(2, 1, 32), Bytes().Raw({1, 2, 3, 255, 4, 5, 6, 0}).S),
+         BmpFile(InfoHeader(2, 1, 32), Bytes().u8s({1, 2, 3, 255, 4, 5, 6, 0}).b),
          {"030201 ------"}},
         {"16 bit default 5-5-5",
-         BmpFile(InfoHeader(2, 1, 16), Bytes().U16(0x7C00).U16(0x001F).S),
+         BmpFile(InfoHeader(2, 1, 16), Bytes().u16(0x7C00).u16(0x001F).b),
          {"FF0000 0000FF"}},
         {"16 bit fields 5-6-5",
-         BmpFile(InfoHeader(2, 1, 16, 3) + Bytes().U32(0xF800).U32(0x07E0).U32(0x001F).S,
-                 Bytes().U16(0x07E0).U16(0xFFFF).S),
+         BmpFile(InfoHeader(2, 1, 16, 3) + Bytes().u32(0xF800).u32(0x07E0).u32(0x001F).b,
+                 Bytes().u16(0x07E0).u16(0xFFFF).b),
          {"00FF00 FFFFFF"}},
         {"32 bit fields",
-         BmpFile(InfoHeader(1, 1, 32, 3) + Bytes().U32(0xFF).U32(0xFF00).U32(0xFF0000).S,
-                 Bytes().Raw({0x11, 0x22, 0x33, 0x44}).S),
+         BmpFile(InfoHeader(1, 1, 32, 3) + Bytes().u32(0xFF).u32(0xFF00).u32(0xFF0000).b,
+                 Bytes().u8s({0x11, 0x22, 0x33, 0x44}).b),
          {"112233"}},
         {"32 bit field covering every bit",
-         BmpFile(InfoHeader(1, 1, 32, 3) + Bytes().U32(0xFFFFFFFF).U32(0).U32(0).S,
-                 Bytes().Raw({0xFF, 0xFF, 0xFF, 0xFF}).S),
+         BmpFile(InfoHeader(1, 1, 32, 3) + Bytes().u32(0xFFFFFFFF).u32(0).u32(0).b,
+                 Bytes().u8s({0xFF, 0xFF, 0xFF, 0xFF}).b),
          {"FF0000"}},
         {"core header with three-byte palette",
-         BmpFile(Bytes().U32(12).U16(2).U16(1).U16(1).U16(1).S +
-                     Bytes().Raw({0, 0, 255, 255, 0, 0}).S,
-                 Bytes().Raw({0x40, 0, 0, 0}).S),
+         BmpFile(Bytes().u32(12).u16(2).u16(1).u16(1).u16(1).b +
+                     Bytes().u8s({0, 0, 255, 255, 0, 0}).b,
+                 Bytes().u8s({0x40, 0, 0, 0}).b),
          {"FF0000 0000FF"}},
         {"RLE8 runs, absolute run, end of line, end of bitmap",
          BmpFile(InfoHeader(4, 2, 8, 1, 3) + Palette({clWhite, r, g}),
                  Bytes()
-                     .Raw({4, 1, 0, 0})       // bottom row: four of index 1
-                     .Raw({0, 3, 2, 0, 2, 0}) // absolute: 2 0 2, padded
-                     .Raw({1, 1, 0, 1})       // one of index 1, end of bitmap
-                     .S),
+                     .u8s({4, 1, 0, 0})       // bottom row: four of index 1
+                     .u8s({0, 3, 2, 0, 2, 0}) // absolute: 2 0 2, padded
+                     .u8s({1, 1, 0, 1})       // one of index 1, end of bitmap
+                     .b),
          {"00FF00 FFFFFF 00FF00 FF0000", "FF0000 FF0000 FF0000 FF0000"}},
         {"RLE8 delta leaves index 0",
          BmpFile(InfoHeader(3, 2, 8, 1, 2) + Palette({clWhite, bl}),
-                 Bytes().Raw({0, 2, 1, 1, 1, 1, 0, 1}).S),
+                 Bytes().u8s({0, 2, 1, 1, 1, 1, 0, 1}).b),
          {"FFFFFF 0000FF FFFFFF", "FFFFFF FFFFFF FFFFFF"}},
         {"RLE4 alternating nibbles",
          BmpFile(InfoHeader(3, 1, 4, 2, 3) + Palette({clWhite, r, g}),
-                 Bytes().Raw({3, 0x12, 0, 1}).S),
+                 Bytes().u8s({3, 0x12, 0, 1}).b),
          {"FF0000 00FF00 FF0000"}},
     };
     for (const ReadCase& row : rows) {
@@ -258,7 +241,7 @@ TEST_F(BitmapTest, RoundTripKeepsPixels) {
 }
 
 TEST_F(BitmapTest, LoadStopsAtTheEndOfTheFile) {
-    const std::string file = BmpFile(InfoHeader(1, 1, 24), Bytes().Raw({1, 2, 3, 0}).S);
+    const std::string file = BmpFile(InfoHeader(1, 1, 24), Bytes().u8s({1, 2, 3, 0}).b);
     const std::string stream = file + "tail";
     TMemoryStream m(std::vector<uint8_t>(stream.begin(), stream.end()));
     TBitmap b;
@@ -294,7 +277,7 @@ TEST_F(BitmapTest, DamagedFilesAreRejected) {
         {"signature only", "BM", "truncated file header"},
         {"wrong signature", "XX" + std::string(60, '\0'), "signature"},
         {"truncated info header", BmpFile(header24.substr(0, 30), ""), "truncated header"},
-        {"unknown header size", BmpFile(Bytes().U32(20).Add(std::string(20, '\0')).S, ""),
+        {"unknown header size", BmpFile(Bytes().u32(20).raw(std::string(20, '\0')).b, ""),
          "unknown header size"},
         {"zero width", BmpFile(InfoHeader(0, 2, 24), std::string(8, '\0')), "positive"},
         {"zero height", BmpFile(InfoHeader(2, 0, 24), std::string(8, '\0')), "positive"},
@@ -310,11 +293,11 @@ TEST_F(BitmapTest, DamagedFilesAreRejected) {
          BmpFile(InfoHeader(1, 1, 8, 0, 300), std::string(2000, '\0')), "palette"},
         {"palette cut", BmpFile(InfoHeader(1, 1, 8, 0, 200) + Palette({0, 0}), ""), "palette"},
         {"RLE without end mark",
-         BmpFile(InfoHeader(2, 2, 8, 1, 1) + Palette({0}), Bytes().Raw({2, 0}).S), "end-of-bitmap"},
+         BmpFile(InfoHeader(2, 2, 8, 1, 1) + Palette({0}), Bytes().u8s({2, 0}).b), "end-of-bitmap"},
         {"RLE absolute run cut",
-         BmpFile(InfoHeader(8, 1, 8, 1, 1) + Palette({0}), Bytes().Raw({0, 8, 0}).S), "truncated"},
+         BmpFile(InfoHeader(8, 1, 8, 1, 1) + Palette({0}), Bytes().u8s({0, 8, 0}).b), "truncated"},
         {"RLE too short for its size",
-         BmpFile(InfoHeader(8000, 8000, 8, 1, 1) + Palette({0}), Bytes().Raw({0, 1}).S),
+         BmpFile(InfoHeader(8000, 8000, 8, 1, 1) + Palette({0}), Bytes().u8s({0, 1}).b),
          "too short"},
         // Delta codes jump over rows for free: 257 KB would claim 16384 x 16384 pixels.
         {"RLE bomb of delta codes",
@@ -322,11 +305,11 @@ TEST_F(BitmapTest, DamagedFilesAreRejected) {
                  [] {
                      Bytes b;
                      for (int i = 0; i < 65536; ++i)
-                         b.Raw({0, 2, 255, 1});
-                     return b.Raw({0, 1}).S;
+                         b.u8s({0, 2, 255, 1});
+                     return b.u8s({0, 1}).b;
                  }()),
          "16384 x 16384 pixels is too large (more than 67108864 pixels)"},
-        {"RLE top-down", BmpFile(InfoHeader(1, -1, 8, 1, 1) + Palette({0}), Bytes().Raw({0, 1}).S),
+        {"RLE top-down", BmpFile(InfoHeader(1, -1, 8, 1, 1) + Palette({0}), Bytes().u8s({0, 1}).b),
          "top-down"},
     };
     for (const DamagedCase& row : rows) {
@@ -392,16 +375,16 @@ TEST_F(BitmapTest, IconWritesOne32BitEntryWithMask) {
     TMemoryStream m;
     icon.SaveToStream(m);
     const std::string expected = Bytes()
-                                     .Raw({0, 0, 1, 0, 1, 0}) // icon, one image
-                                     .Raw({2, 1, 0, 0})
-                                     .U16(1)
-                                     .U16(32) // 2 x 1, 32 bits
-                                     .U32(40 + 8 + 4)
-                                     .U32(22)                             // size and offset
-                                     .Add(InfoHeader(2, 2, 32, 0, 0, 12)) // height counts mask
-                                     .Raw({3, 2, 1, 255, 0, 0, 0, 0})     // colour bits
-                                     .Raw({0x40, 0, 0, 0})                // AND mask
-                                     .S;
+                                     .u8s({0, 0, 1, 0, 1, 0}) // icon, one image
+                                     .u8s({2, 1, 0, 0})
+                                     .u16(1)
+                                     .u16(32) // 2 x 1, 32 bits
+                                     .u32(40 + 8 + 4)
+                                     .u32(22)                             // size and offset
+                                     .raw(InfoHeader(2, 2, 32, 0, 0, 12)) // height counts mask
+                                     .u8s({3, 2, 1, 255, 0, 0, 0, 0})     // colour bits
+                                     .u8s({0x40, 0, 0, 0})                // AND mask
+                                     .b;
     EXPECT_EQ(m.AsString(), expected);
 
     m.SetPosition(0);
@@ -415,19 +398,19 @@ TEST_F(BitmapTest, IconWritesOne32BitEntryWithMask) {
 
 std::string IconDir(std::initializer_list<std::pair<std::string, std::array<int, 3>>> entries) {
     Bytes b;
-    b.Raw({0, 0, 1, 0}).U16(static_cast<unsigned>(entries.size()));
+    b.u8s({0, 0, 1, 0}).u16(static_cast<unsigned>(entries.size()));
     uint32_t offset = 6 + 16 * static_cast<uint32_t>(entries.size());
     std::string data;
     for (const auto& [bytes, whb] : entries) {
-        b.U8(static_cast<unsigned>(whb[0])).U8(static_cast<unsigned>(whb[1])).U8(0).U8(0);
-        b.U16(1)
-            .U16(static_cast<unsigned>(whb[2]))
-            .U32(static_cast<uint32_t>(bytes.size()))
-            .U32(offset);
+        b.u8(static_cast<unsigned>(whb[0])).u8(static_cast<unsigned>(whb[1])).u8(0).u8(0);
+        b.u16(1)
+            .u16(static_cast<unsigned>(whb[2]))
+            .u32(static_cast<uint32_t>(bytes.size()))
+            .u32(offset);
         offset += static_cast<uint32_t>(bytes.size());
         data += bytes;
     }
-    return b.S + data;
+    return b.b + data;
 }
 
 std::string PngBytes(const QImage& img) {
@@ -441,11 +424,11 @@ std::string PngBytes(const QImage& img) {
 TEST_F(BitmapTest, IconReadsTheLargestImageOfAnyKind) {
     // 2 x 2 at 4 bits: palette white, red; the AND mask makes the top-right pixel transparent.
     const std::string small = Bytes()
-                                  .Add(InfoHeader(2, 4, 4, 0, 2))
-                                  .Add(Palette({clWhite, RGB(255, 0, 0)}))
-                                  .Raw({0x10, 0, 0, 0, 0x01, 0, 0, 0}) // bottom row first
-                                  .Raw({0, 0, 0, 0, 0x40, 0, 0, 0})
-                                  .S;
+                                  .raw(InfoHeader(2, 4, 4, 0, 2))
+                                  .raw(Palette({clWhite, RGB(255, 0, 0)}))
+                                  .u8s({0x10, 0, 0, 0, 0x01, 0, 0, 0}) // bottom row first
+                                  .u8s({0, 0, 0, 0, 0x40, 0, 0, 0})
+                                  .b;
     QImage big(3, 3, QImage::Format_ARGB32);
     big.fill(qRgba(0, 0, 255, 255));
     big.setPixel(1, 1, qRgba(0, 0, 0, 0));
@@ -469,7 +452,7 @@ TEST_F(BitmapTest, IconReadsTheLargestImageOfAnyKind) {
 
 TEST_F(BitmapTest, DamagedIconsAreRejected) {
     const std::string good =
-        Bytes().Add(InfoHeader(1, 2, 32)).Raw({1, 2, 3, 255}).Raw({0, 0, 0, 0}).S;
+        Bytes().raw(InfoHeader(1, 2, 32)).u8s({1, 2, 3, 255}).u8s({0, 0, 0, 0}).b;
     std::string beyond = IconDir({{good, {1, 1, 32}}});
     beyond[18] = static_cast<char>(0x7F); // offset far beyond the file
     std::string oversized = IconDir({{good, {1, 1, 32}}});
@@ -521,9 +504,9 @@ TEST_F(BitmapTest, CutAndMutatedFilesNeverMisbehave) {
     TMemoryStream ico;
     icon.SaveToStream(ico);
     const std::string rle = BmpFile(InfoHeader(4, 2, 8, 1, 3) + Palette({clWhite, clRed, clBlue}),
-                                    Bytes().Raw({4, 1, 0, 0, 0, 3, 2, 0, 2, 0, 1, 1, 0, 1}).S);
+                                    Bytes().u8s({4, 1, 0, 0, 0, 3, 2, 0, 2, 0, 1, 1, 0, 1}).b);
     const std::string pal4 = BmpFile(InfoHeader(3, 2, 4, 0, 3) + Palette({clRed, clLime, clBlue}),
-                                     Bytes().Raw({0x01, 0x20, 0, 0, 0x21, 0, 0, 0}).S);
+                                     Bytes().u8s({0x01, 0x20, 0, 0, 0x21, 0, 0, 0}).b);
     const std::vector<std::pair<std::string, bool>> files = {
         {bmp32.AsString(), false}, {rle, false}, {pal4, false}, {ico.AsString(), true}};
 

@@ -1,30 +1,23 @@
 // A process without DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM starts Qt offscreen; a machine
 // without Liberation 2 uses the nearest faces and says so once.
+#include "support/run.h"
+#include "support/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
 TEST(Headless, StartsOffscreenWithoutADisplay) {
-    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") +
-                            GFX_HEADLESS_HELPER + "' 2>/dev/null";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-std::string ReadFile(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    const vq::test::TRun run = vq::test::RunProgram(GFX_HEADLESS_HELPER, {},
+                                                    vq::test::TRunOptions()
+                                                        .Without("DISPLAY")
+                                                        .Without("WAYLAND_DISPLAY")
+                                                        .Without("QT_QPA_PLATFORM"));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
 }
 
 // A font configuration that knows only the Liberation 1 folder: the common names get its faces,
@@ -33,18 +26,16 @@ TEST(Headless, WithoutLiberation2TheNearestFaceIsUsedWithOneWarning) {
     const std::string old = "/usr/share/fonts/truetype/liberation";
     if (!std::filesystem::exists(old + "/LiberationSans-Bold.ttf"))
         GTEST_SKIP() << "fonts-liberation is not installed";
-    std::string dir = (std::filesystem::temp_directory_path() / "kolvex-fonts-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-    std::ofstream(dir + "/fonts.conf")
-        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << old << "</dir><cachedir>" << dir
+    const vq::test::ScratchDir dir;
+    std::ofstream(dir.File("fonts.conf"))
+        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << old << "</dir><cachedir>" << dir.Path()
         << "/cache</cachedir></fontconfig>\n";
-    const std::string cmd = "FONTCONFIG_FILE='" + dir + "/fonts.conf' '" + GFX_HEADLESS_HELPER +
-                            "' files >'" + dir + "/out' 2>'" + dir + "/err'";
-    const int status = std::system(cmd.c_str());
-    const std::string out = ReadFile(dir + "/out"), err = ReadFile(dir + "/err");
-    std::filesystem::remove_all(dir);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const vq::test::TRun run = vq::test::RunProgram(
+        GFX_HEADLESS_HELPER, {"files"},
+        vq::test::TRunOptions().With("FONTCONFIG_FILE", dir.File("fonts.conf")));
+    const std::string& out = run.Out;
+    const std::string& err = run.Err;
+    EXPECT_EQ(run.ExitCode, 0) << err;
     EXPECT_EQ(out, old + "/LiberationSans-Bold.ttf\n" + old + "/LiberationSerif-Bold.ttf\n" + old +
                        "/LiberationMono-Bold.ttf\n" + old + "/LiberationSans-Bold.ttf\n");
     size_t warnings = 0;

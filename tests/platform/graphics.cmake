@@ -12,7 +12,7 @@ kolvex_add_test(platform_graphics_test
   DEPS kolvex_platform)
 
 add_executable(platform_gfx_headless_helper ${CMAKE_CURRENT_LIST_DIR}/gfx_headless_helper.cpp)
-target_link_libraries(platform_gfx_headless_helper PRIVATE kolvex_platform)
+target_link_libraries(platform_gfx_headless_helper PRIVATE kolvex_platform Qt6::Gui)
 kolvex_add_test(platform_headless_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gfx_headless_test.cpp
   DEPS kolvex_platform)

@@ -10,7 +10,8 @@
 #include "kolvex/platform/graphics.h"
 #include "kolvex/platform/properties.h"
 
-#include "../support/property_roundtrip.h"
+#include "support/locale.h"
+#include "support/property_roundtrip.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,8 @@ TEST_F(PropertiesTest, VariantFormAsExpressionsUseIt) {
 }
 
 TEST_F(PropertiesTest, ErrorsNameTheClassAndTheProperty) {
+    // Text is read with the process's separators: a point, not the machine's decimal comma.
+    const test::ScopedFormatSettings c("C");
     struct Row {
         const char* path;
         Variant value;

@@ -1,7 +1,7 @@
 // Variant arithmetic, comparison and conversion rules.
-#include "data_test_util.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/variant.h"
+#include "support/locale.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +136,9 @@ TEST_F(VariantTest, FailedOperationsRaise) {
             ADD_FAILURE() << "no error";
         } catch (const EVariantError& e) {
             EXPECT_EQ(std::string(e.what()), r.Message);
+            // Overflow is a type of its own, not only a message.
+            EXPECT_EQ(dynamic_cast<const EVariantOverflow*>(&e) != nullptr,
+                      std::string_view(r.Message).starts_with("Variant overflow"));
         }
     }
 }
@@ -196,6 +199,10 @@ TEST_F(VariantTest, Conversions) {
         {"real text to integer", "41.7", varInteger, "42"},
         {"integer overflow", I64(1LL << 40), varInteger,
          "Variant overflow: 1099511627776 does not fit into type (Integer)", true},
+        {"double beyond 64 bits to integer", 1e300, varInteger,
+         "Variant overflow: 1E300 does not fit into type (Integer)", true},
+        {"text beyond 64 bits to integer", "1E300", varInteger,
+         "Variant overflow: 1E300 does not fit into type (Integer)", true},
         {"text no number", "4x", varInteger,
          "Could not convert variant of type (String) \"4x\" into type (Integer)", true},
         {"null to integer", Variant::Null(), varInteger,
@@ -236,6 +243,8 @@ TEST_F(VariantTest, Conversions) {
         } catch (const EVariantError& e) {
             EXPECT_TRUE(r.Fails) << e.what();
             EXPECT_EQ(std::string(e.what()), r.Expected);
+            EXPECT_EQ(dynamic_cast<const EVariantOverflow*>(&e) != nullptr,
+                      std::string_view(r.Expected).starts_with("Variant overflow"));
         }
     }
 }

@@ -346,6 +346,67 @@ TEST(PagerGroups, RunsBreakOnKeysAndEnclosingGroups) {
               (TTexts{"a@0", "1@20", "2@40", "b@60", "3@80", "4@100", "c@120", "5@140"}));
 }
 
+TEST(PagerScheduling, FootersMeasuredBeforeEachDetailReserveTheirHeight) {
+    for (const auto measuring : {fmNone, fmBeforeDetail}) {
+        SCOPED_TRACE(measuring == fmNone ? "not measured" : "measured");
+        Doc doc(20);
+        doc.Report->SetFooterMeasuring(measuring);
+        doc.Band(btDetail, 20, "=n");
+        auto* footer = doc.Band(btFooter, 20, "F");
+        footer->OnMeasureHeight = [&](TVQCustomControl*) { footer->SetHeight(100); };
+        doc.Run();
+        EXPECT_EQ(doc.Texts(0).size(), (measuring == fmNone ? 14u : 10u) + 1);
+    }
+}
+
+TEST(PagerGroups, HeadersAndFootersOnEveryPageOfARun) {
+    Doc doc(12, 200);
+    auto* group = doc.Group("cust");
+    doc.Band(btHeader, 20, "h", group);
+    doc.Band(btDetail, 20, "=n", group);
+    doc.Band(btFooter, 20, "f", group);
+    doc.Run();
+    // The group's footer keeps its room at the page bottom; it shrinks to what it printed.
+    TTexts expected{"page 1", "h@0"};
+    Details(expected, 1, 8, 20);
+    expected.insert(expected.end(), {"f@180", "page 2", "h@0"});
+    Details(expected, 9, 12, 20);
+    expected.push_back("f@100");
+    EXPECT_EQ(doc.AllTexts(), expected);
+    EXPECT_EQ(group->GetDetailCount(), 12);
+}
+
+TEST(PagerGroups, PageBreakingAndIntegralHeight) {
+    {
+        // Every run but the first starts a page.
+        Doc doc;
+        int n = 1;
+        for (const char* cust : {"a", "a", "b", "c"})
+            doc.Data->AppendRecord({n++, cust, "s"});
+        auto* group = doc.Group("cust");
+        group->SetPageBreaking(pbBeforePrint);
+        doc.Band(btHeader, 20, "=cust", group);
+        doc.Band(btDetail, 20, "=n", group);
+        doc.Run();
+        EXPECT_EQ(doc.AllTexts(), (TTexts{"page 1", "a@0", "1@20", "2@40", "page 2", "b@0", "3@20",
+                                          "page 3", "c@0", "4@20"}));
+    }
+    {
+        // A run that does not fit below the one before it moves whole, with its header.
+        Doc doc(0, 200);
+        int n = 1;
+        for (const char* cust : {"a", "a", "a", "b", "b", "b", "b", "b", "b"})
+            doc.Data->AppendRecord({n++, cust, "s"});
+        auto* group = doc.Group("cust");
+        group->SetIntegralHeight(true);
+        doc.Band(btHeader, 20, "=cust", group);
+        doc.Band(btDetail, 20, "=n", group);
+        doc.Run();
+        EXPECT_EQ(doc.AllTexts(), (TTexts{"page 1", "a@0", "1@20", "2@40", "3@60", "page 2", "b@0",
+                                          "4@20", "5@40", "6@60", "7@80", "8@100", "9@120"}));
+    }
+}
+
 TEST(PagerGroups, KeysOverSeveralFieldsEventsAndErrors) {
     {
         // ("1", "23") and ("12", "3") are different keys.

@@ -4,7 +4,13 @@ kolvex_add_test(report_control_test
           ${CMAKE_CURRENT_LIST_DIR}/report_classes_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/site_test.cpp
   DEPS kolvex_report)
+
 # Bands, detail grids, pagers and groups printed through a stand-in report.
 kolvex_add_test(report_pager_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/pager_test.cpp
+  DEPS kolvex_report)
+
+# Text controls printed into sites.
+kolvex_add_test(report_textcontrols_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/textcontrols_test.cpp
   DEPS kolvex_report)

@@ -5,7 +5,7 @@
 #include "kolvex/platform/properties.h"
 #include "kolvex/report/control.h"
 
-#include "../support/property_roundtrip.h"
+#include "support/property_roundtrip.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/atomicfile.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vq::test::ScratchDir;
 
 // The names in a folder, to show that nothing was left beside the target.
 std::vector<std::string> Listing(const std::string& AFolder) {

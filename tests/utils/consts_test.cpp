@@ -5,6 +5,7 @@
 #include "kolvex/platform/dialogs.h"
 #include "kolvex/platform/dialogs_p.h"
 #include "kolvex/utils/consts.h"
+#include "support/locale.h"
 
 #include <gtest/gtest.h>
 
@@ -233,36 +234,20 @@ TEST(LocaleNames, PrimaryLanguageOfPosixNames) {
 // Sets the locale variables for one test and puts the old values back.
 class LocaleEnvironment : public ::testing::Test {
 protected:
-    const std::vector<std::string> Names = {"LC_ALL", "LC_MESSAGES", "LANG"};
-
-    void SetUp() override {
-        for (const auto& name : Names) {
-            const char* value = std::getenv(name.c_str());
-            FSaved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-        }
-    }
+    void SetUp() override { FEnvironment.emplace(); }
     void TearDown() override {
-        for (size_t i = 0; i < Names.size(); ++i) {
-            if (FSaved[i])
-                setenv(Names[i].c_str(), FSaved[i]->c_str(), 1);
-            else
-                unsetenv(Names[i].c_str());
-        }
+        FEnvironment.reset();
         DetectLocale();
     }
     // nullptr unsets the variable.
     void Set(const char* all, const char* messages, const char* lang) {
-        const char* values[] = {all, messages, lang};
-        for (size_t i = 0; i < Names.size(); ++i) {
-            if (values[i])
-                setenv(Names[i].c_str(), values[i], 1);
-            else
-                unsetenv(Names[i].c_str());
-        }
+        FEnvironment->Set("LC_ALL", all);
+        FEnvironment->Set("LC_MESSAGES", messages);
+        FEnvironment->Set("LANG", lang);
     }
 
 private:
-    std::vector<std::optional<std::string>> FSaved;
+    std::optional<test::ScopedLocaleEnvironment> FEnvironment;
 };
 
 TEST_F(LocaleEnvironment, DetectLocaleTakesLcAllThenLcMessagesThenLang) {

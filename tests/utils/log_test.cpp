@@ -2,7 +2,8 @@
 #include "kolvex/platform/datetime.h"
 #include "kolvex/platform/formatdate.h"
 #include "kolvex/utils/log.h"
-#include "scratch_dir.h"
+#include "support/run.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vq::test::ScratchDir;
 
 class LogFile : public ::testing::Test {
 protected:
@@ -74,8 +76,9 @@ TEST_F(LogFile, FailuresAreSilent) {
 TEST_F(LogFile, EachRunStartsAFreshLog) {
     const std::string old = FDir.File("vqib.log");
     ScratchDir::Write(old, "previous run\n");
-    const std::string command = "cd '" + FDir.Path() + "' && '" + UTILS_EXIT_HELPER + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(vq::test::RunProgram(UTILS_EXIT_HELPER, {}, vq::test::TRunOptions().In(FDir.Path()))
+                  .ExitCode,
+              0);
     EXPECT_FALSE(fs::exists(old));
 }
 

@@ -3,7 +3,8 @@
 #include "kolvex/platform/exception.h"
 #include "kolvex/utils/tempfiles.h"
 #include "kolvex/utils/tempfiles_p.h"
-#include "scratch_dir.h"
+#include "support/run.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vq::test::ScratchDir;
 
 class TempFiles : public ::testing::Test {
 protected:
@@ -103,8 +105,7 @@ TEST_F(TempFiles, ProgramExitDeletesRegisteredFiles) {
     const std::string a = FDir.File("a.tmp"), b = FDir.File("b.tmp");
     ScratchDir::Write(a, "x");
     ScratchDir::Write(b, "x");
-    const std::string command = std::string("'") + UTILS_EXIT_HELPER + "' '" + a + "' '" + b + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(vq::test::RunProgram(UTILS_EXIT_HELPER, {a, b}).ExitCode, 0);
     EXPECT_FALSE(fs::exists(a));
     EXPECT_FALSE(fs::exists(b));
 }

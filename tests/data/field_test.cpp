@@ -1,7 +1,7 @@
 // Display texts, edit texts and string values of every field class, and field access rules.
-#include "data_test_util.h"
 #include "kolvex/data/memorydataset.h"
 #include "kolvex/platform/exception.h"
+#include "support/locale.h"
 
 #include <gtest/gtest.h>
 

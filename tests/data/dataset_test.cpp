@@ -1,12 +1,14 @@
 // The three data sets over a real SQLite file made here: the SQL data set (its own read-only
 // connection and a host connection), the item-model adapter and the in-memory data set.
-#include "data_test_util.h"
 #include "kolvex/data/csvreader_p.h"
 #include "kolvex/data/itemmodeldataset.h"
 #include "kolvex/data/memorydataset.h"
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/platform/exception.h"
+#include "support/locale.h"
+#include "support/scratch_dir.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -18,7 +20,6 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -72,8 +73,7 @@ const Table kPeople = {
 class DataSetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FFile = FDir.filePath("people.sqlite").toStdString();
+        FFile = FDir.File("people.sqlite");
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kWriter);
         db.setDatabaseName(QString::fromStdString(FFile));
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
@@ -123,7 +123,7 @@ protected:
 
     static constexpr const char* kWriter = "test.writer";
     test::ScopedFormatSettings FSettings{"en_US"};
-    QTemporaryDir FDir;
+    test::ScratchDir FDir;
     std::string FFile;
 };
 
@@ -479,7 +479,7 @@ TEST_F(DataSetTest, NothingIsEverWritten) {
     }
     EXPECT_EQ(Scalar("SELECT count(*) FROM people"), before);
     EXPECT_EQ(Scalar("PRAGMA user_version"), 0);
-    EXPECT_FALSE(QFile::exists(FDir.filePath("other.sqlite")));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FDir.File("other.sqlite"))));
     // Words inside strings, quoted names and comments do not count, nor function calls.
     TVQSqlDataSet ok;
     ok.SetDatabaseFile(FFile);
@@ -502,7 +502,7 @@ TEST_F(DataSetTest, NothingIsEverWritten) {
 // Reading creates nothing beside the database, also in WAL mode; a WAL file that a writer keeps
 // open is still read.
 TEST_F(DataSetTest, ReadingCreatesNoFilesBesideAWalDatabase) {
-    const QString file = FDir.filePath("wal.sqlite");
+    const QString file = QString::fromStdString(FDir.File("wal.sqlite"));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "test.wal");
         db.setDatabaseName(file);
@@ -524,7 +524,8 @@ TEST_F(DataSetTest, ReadingCreatesNoFilesBesideAWalDatabase) {
     EXPECT_FALSE(QFile::exists(file + "-wal"));
     EXPECT_FALSE(QFile::exists(file + "-shm"));
     ds.Close();
-    EXPECT_EQ(QDir(FDir.path()).entryList({"wal.sqlite*"}), QStringList{"wal.sqlite"});
+    EXPECT_EQ(QDir(QString::fromStdString(FDir.Path())).entryList({"wal.sqlite*"}),
+              QStringList{"wal.sqlite"});
 
     // A writer holds the database open; its rows are still in the WAL file.
     {
@@ -551,7 +552,7 @@ TEST_F(DataSetTest, SqlErrorsNameTheDriverMessageAndTheQuery) {
     EXPECT_EQ(OpenError(ds), "incomplete input (query: SELECT name FROM people WHERE)");
 
     TVQSqlDataSet missing;
-    const std::string path = FDir.filePath("none.sqlite").toStdString();
+    const std::string path = FDir.File("none.sqlite");
     missing.SetDatabaseFile(path);
     missing.SetSQL("SELECT 1");
     EXPECT_EQ(OpenError(missing), "Database file '" + path + "' does not exist");

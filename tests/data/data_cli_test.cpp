@@ -1,9 +1,10 @@
 // The kolvex query and format commands, run as a program.
-#include <QProcess>
+#include "support/run.h"
+#include "support/scratch_dir.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,9 @@ struct Result {
 };
 
 Result Kolvex(const std::vector<std::string>& args, const char* locale = "C") {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LANG", "LC_ALL", "LC_NUMERIC", "LC_TIME", "LC_MONETARY"})
-        env.remove(name);
-    env.insert("LC_ALL", locale);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    QStringList list;
-    for (const std::string& a : args)
-        list << QString::fromStdString(a);
-    p.start(KOLVEX_BINARY_DIR "/cli/kolvex", list);
-    Result r;
-    if (!p.waitForFinished(30000)) return r;
-    r.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = p.readAllStandardOutput().toStdString();
-    r.Err = p.readAllStandardError().toStdString();
-    return r;
+    const vq::test::TRun run =
+        vq::test::RunKolvex(args, vq::test::TRunOptions().WithLocale(locale));
+    return {run.ExitCode, run.Out, run.Err};
 }
 
 TEST(KolvexFormat, PrintsDisplayTexts) {
@@ -76,8 +63,7 @@ TEST(KolvexFormat, BadInput) {
 class KolvexQuery : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FDb = FDir.filePath("shop.sqlite").toStdString();
+        FDb = FDir.File("shop.sqlite");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "cli.writer");
             db.setDatabaseName(QString::fromStdString(FDb));
@@ -92,7 +78,7 @@ protected:
         }
         QSqlDatabase::removeDatabase("cli.writer");
     }
-    QTemporaryDir FDir;
+    vq::test::ScratchDir FDir;
     std::string FDb;
 };
 

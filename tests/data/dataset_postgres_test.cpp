@@ -97,6 +97,12 @@ private:
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.setWorkingDirectory(FDir);
+        // The server's messages in English, whatever the machine's locale: the tests read them.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE"})
+            env.remove(name);
+        env.insert("LC_ALL", "C");
+        p.setProcessEnvironment(env);
         if (FUser.isEmpty())
             p.start(program, args);
         else

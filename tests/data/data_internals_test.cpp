@@ -1,8 +1,8 @@
 // Column types from declared SQL types, Qt values as field values, and the SQL text scanner.
-#include "data_test_util.h"
 #include "kolvex/data/qtvalue_p.h"
 #include "kolvex/data/sqlguard_p.h"
 #include "kolvex/platform/formatdate.h"
+#include "support/locale.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -6,6 +6,7 @@
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/properties.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,9 +37,11 @@ const char* const kSchema[] = {
 // Orders by customer as a master walk sees them; the customer without a number has none.
 const char* const kOrdersByCustomer = "Ada: 10 12 | Bob: | Cy: 11 14 | Dee: 13 | Nil: |";
 
-enum Kind { kMemory, kSql };
+// SQLite read through the SQLite library itself, or through Qt Sql alone.
+enum Kind { kMemory, kSqlite, kQtSql };
+const Kind kKinds[] = {kMemory, kSqlite, kQtSql};
 const char* KindName(Kind k) {
-    return k == kMemory ? "memory" : "SQLite";
+    return k == kMemory ? "memory" : k == kSqlite ? "SQLite" : "Qt Sql";
 }
 
 class MasterDetailTest : public ::testing::Test {
@@ -61,9 +64,10 @@ protected:
     // query, both following the master source when one is given (the memory kind by key).
     std::unique_ptr<TDataSet> Make(Kind kind, const std::string& table, const std::string& sql,
                                    TDataSource* master = nullptr, const std::string& keys = {}) {
-        if (kind == kSql) {
+        if (kind != kMemory) {
             auto ds = std::make_unique<TVQSqlDataSet>();
             ds->SetDatabaseFile(FFile);
+            ds->SetSqliteDirect(kind == kSqlite);
             ds->SetSQL(sql);
             ds->SetMasterSource(master);
             return ds;
@@ -123,8 +127,8 @@ protected:
 };
 
 TEST_F(MasterDetailTest, EveryPairOfKindsFollowsTheMaster) {
-    for (Kind m : {kMemory, kSql})
-        for (Kind d : {kMemory, kSql}) {
+    for (Kind m : kKinds)
+        for (Kind d : kKinds) {
             SCOPED_TRACE(std::string(KindName(m)) + " master, " + KindName(d) + " detail");
             auto customers = Customers(m);
             TDataSource source;
@@ -132,6 +136,9 @@ TEST_F(MasterDetailTest, EveryPairOfKindsFollowsTheMaster) {
             auto orders = Orders(d, &source);
             customers->Open();
             orders->Open();
+            if (d != kMemory) {
+                EXPECT_EQ(static_cast<TVQSqlDataSet&>(*orders).ReadsSqliteDirectly(), d == kSqlite);
+            }
             EXPECT_EQ(Walk(*customers, *orders, "ord"), kOrdersByCustomer);
             // At the end of the master the detail has no records, though it keeps its fields.
             EXPECT_TRUE(orders->Eof());
@@ -155,8 +162,8 @@ TEST_F(MasterDetailTest, EveryPairOfKindsFollowsTheMaster) {
 }
 
 TEST_F(MasterDetailTest, DetailsOfDetailsFollowTheirOwnMaster) {
-    for (Kind m : {kMemory, kSql})
-        for (Kind d : {kMemory, kSql}) {
+    for (Kind m : kKinds)
+        for (Kind d : kKinds) {
             SCOPED_TRACE(std::string(KindName(m)) + " customers and items, " + KindName(d) +
                          " orders");
             auto customers = Customers(m);
@@ -189,11 +196,11 @@ TEST_F(MasterDetailTest, DetailsOfDetailsFollowTheirOwnMaster) {
 }
 
 TEST_F(MasterDetailTest, AnEmptyMasterGivesNoRecords) {
-    for (Kind m : {kMemory, kSql})
-        for (Kind d : {kMemory, kSql}) {
+    for (Kind m : kKinds)
+        for (Kind d : kKinds) {
             SCOPED_TRACE(std::string(KindName(m)) + " master, " + KindName(d) + " detail");
             std::unique_ptr<TDataSet> customers;
-            if (m == kSql) {
+            if (m != kMemory) {
                 customers = Customers(m, "WHERE cust > 100");
             } else {
                 auto memory = std::make_unique<TVQMemoryDataSet>();
@@ -213,7 +220,7 @@ TEST_F(MasterDetailTest, AnEmptyMasterGivesNoRecords) {
             EXPECT_TRUE(orders->IsEmpty());
         }
     // A master source that reaches no data set, or a disabled one, gives no master record.
-    for (Kind d : {kMemory, kSql}) {
+    for (Kind d : kKinds) {
         SCOPED_TRACE(KindName(d));
         auto customers = Customers(kMemory);
         customers->Open();
@@ -232,7 +239,7 @@ TEST_F(MasterDetailTest, AnEmptyMasterGivesNoRecords) {
 
 TEST_F(MasterDetailTest, CompositeKeysAndKeysOfOtherTypes) {
     // Items as the master of notes keyed by order and line.
-    for (Kind d : {kMemory, kSql}) {
+    for (Kind d : kKinds) {
         SCOPED_TRACE(KindName(d));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "masterdetail.notes");
@@ -363,6 +370,53 @@ TEST_F(MasterDetailTest, SqlDetailParametersAndErrors) {
     detail.Open();
     EXPECT_TRUE(detail.IsEmpty());
     EXPECT_THROW(empty.AppendRecord({1}), EDatabaseError); // now it needs :after
+}
+
+TEST_F(MasterDetailTest, DatesFromTheMasterAreBoundThroughQtSql) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "masterdetail.events");
+        db.setDatabaseName(QString::fromStdString(FFile));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE events (day DATE, what TEXT)"));
+        ASSERT_TRUE(q.exec("INSERT INTO events VALUES ('2024-01-02', 'a'), ('2024-01-03', 'b'), "
+                           "('2024-01-02', 'c')"));
+    }
+    QSqlDatabase::removeDatabase("masterdetail.events");
+    TVQMemoryDataSet texts, dates;
+    texts.DefineField("day", ftString);
+    texts.AppendRecord({"2024-01-03"});
+    dates.DefineField("day", ftDate);
+    dates.AppendRecord({"2024-01-02"});
+    dates.AppendRecord({"2024-01-03"});
+    texts.Open();
+    dates.Open();
+    TDataSource source;
+    source.SetDataSet(&texts);
+    TVQSqlDataSet events;
+    events.SetDatabaseFile(FFile);
+    events.SetSQL("SELECT what FROM events WHERE day = :day ORDER BY rowid");
+    events.SetMasterSource(&source);
+    events.Open();
+    EXPECT_TRUE(events.ReadsSqliteDirectly());
+    EXPECT_EQ(Rows(events, "what"), " b");
+    // A master of dates while open: the data set goes over to Qt's driver. Should that fail
+    // (here the file is gone for a moment), it has no records and tries again at the next move.
+    const QString path = QString::fromStdString(FFile), moved = path + ".moved";
+    ASSERT_TRUE(QFile::rename(path, moved));
+    EXPECT_THROW(source.SetDataSet(&dates), EDatabaseError);
+    EXPECT_TRUE(events.IsEmpty());
+    EXPECT_EQ(events.GetRecordCount(), 0);
+    ASSERT_TRUE(QFile::rename(moved, path));
+    dates.Next();
+    EXPECT_FALSE(events.ReadsSqliteDirectly());
+    EXPECT_EQ(Rows(events, "what"), " b");
+    dates.First();
+    EXPECT_EQ(Rows(events, "what"), " a c");
+    events.Close();
+    events.Open();
+    EXPECT_FALSE(events.ReadsSqliteDirectly());
+    EXPECT_EQ(Rows(events, "what"), " a c");
 }
 
 TEST_F(MasterDetailTest, CirclesAndMissingKeysAreRefused) {

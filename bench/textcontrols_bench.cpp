@@ -1,0 +1,70 @@
+// Six data texts in a band printing one record after the other, as the customer list prints
+// its rows: the caption from the field, the auto-size measure, the recorded text. Items are
+// texts printed.
+#include "kolvex/data/memorydataset.h"
+#include "kolvex/metafile/surface.h"
+#include "kolvex/platform/application.h"
+#include "kolvex/report/site.h"
+#include "kolvex/report/textcontrols.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+using namespace vq;
+
+// Just enough of a report for its elements to be preparing.
+class TWritingReport : public TVQCustomSite {
+public:
+    using TVQCustomSite::TVQCustomSite;
+    bool IsReport() const override { return true; }
+    TVQReportState GetReportState() const override { return rsWriting; }
+};
+
+void BM_DataTextRows(benchmark::State& state) {
+    EnsureApplication();
+    const int rows = static_cast<int>(state.range(0));
+    TComponent form;
+    auto* data = new TVQMemoryDataSet(&form);
+    const char* names[] = {"Id", "Name", "City", "Zip", "Balance", "Since"};
+    data->DefineField(names[0], ftInteger);
+    data->DefineField(names[1], ftString, 40);
+    data->DefineField(names[2], ftString, 30);
+    data->DefineField(names[3], ftString, 10);
+    data->DefineField(names[4], ftFloat).SetDisplayFormat("#,##0.00");
+    data->DefineField(names[5], ftDate);
+    for (int i = 0; i < rows; ++i)
+        data->AppendRecord({Variant(i + 1), Variant("Customer " + std::to_string(i)),
+                            Variant("Frankfurt a.M."), Variant("60311"), Variant(i * 1.25),
+                            Variant::FromDateTime(45000 + i % 365)});
+    data->Open();
+    auto* source = new TDataSource(&form);
+    source->SetDataSet(data);
+    auto* report = new TWritingReport(&form);
+    report->SetBounds(0, 0, 800, 1000);
+    auto* band = new TVQPanel(&form);
+    band->SetParent(report);
+    band->SetBounds(0, 0, 760, 20);
+    for (int i = 0; i < 6; ++i) {
+        auto* text = new TVQDBText(&form);
+        text->SetParent(band);
+        text->SetBounds(i * 120, 0, 110, 17);
+        text->SetDataSource(source);
+        text->SetDataField(names[i]);
+    }
+    int64_t printed = 0;
+    for (auto _ : state) {
+        for (data->First(); !data->Eof(); data->Next()) {
+            band->PrepareStatics();
+            band->PrintStatics();
+            band->GetSiteSurface()->Clear();
+            printed += 6;
+        }
+    }
+    state.SetItemsProcessed(printed);
+}
+BENCHMARK(BM_DataTextRows)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace

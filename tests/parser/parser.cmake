@@ -1,0 +1,7 @@
+# The expression parser: scanner, tree building, evaluation, name resolution and its errors.
+kolvex_add_test(parser_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/compile_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/evaluate_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/properties_test.cpp
+  DEPS kolvex_parser)
