@@ -10,7 +10,7 @@
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/consts.h"
 #include "kolvex/utils/log.h"
-#include "kolvex/utils/rounding.h"
+#include "kolvex/utils/rounding_p.h"
 
 #include <cxxabi.h>
 
@@ -88,7 +88,7 @@ TVQCustomReport& TVQCustomReport::Master() const {
     return *static_cast<TVQCustomReport*>(GetMasterReport());
 }
 
-int TVQCustomReport::CompositeIndex() const {
+int32_t TVQCustomReport::CompositeIndex() const {
     int index = 0;
     for (const TVQCustomReport* r = &Master(); r && r != this; r = r->FNextReport)
         ++index;
@@ -155,10 +155,6 @@ void TVQCustomReport::CalcMarginalPixels(TRect& pixels) const {
 
 void TVQCustomReport::ReloadPrinter() {
     VQPrinter().LoadMetrics(FPrinterMetrics);
-}
-
-void TVQCustomReport::SettingsChanged(TVQSettingsChange change) {
-    TVQCustomSkipper::SettingsChanged(change);
 }
 
 // Page surfaces.
@@ -280,8 +276,10 @@ void TVQCustomReport::DataFirst() {
 }
 
 void TVQCustomReport::DataNext() {
-    StepProgress(1);
-    SetProgressPhase(LocaleStrings.LS_PageStr + " " + std::to_string(GetPageNumber()));
+    if (Master().ProgressForm) {
+        StepProgress(1);
+        SetProgressPhase(LocaleStrings.LS_PageStr + " " + std::to_string(GetPageNumber()));
+    }
     TVQCustomSkipper::DataNext();
 }
 

@@ -64,9 +64,9 @@ public:
     void DataNext() override;
 
     // The master's current page number.
-    int32_t GetPageNumber() const;
+    int32_t GetPageNumber() const override;
     // Position in the chain counted from the master (0 for the master).
-    int CompositeIndex() const;
+    int32_t CompositeIndex() const override;
     TVQCustomReport& Master() const;
     // The printer's unprintable borders in layout pixels, turned with the page; and the page
     // less them.
@@ -79,7 +79,6 @@ public:
     void CalcSizeRect(TRect& rect) const override;
     void Paint(TCanvas& canvas) override;
     void Notification(TComponent* component, TOperation operation) override;
-    void SettingsChanged(TVQSettingsChange change) override;
 
     // Properties.
     TVQGraphicStorage& GetPages() const { return *FPages; }
@@ -108,7 +107,8 @@ public:
     const std::string& GetJobTitle() const { return FJobTitle; }
     void SetJobTitle(const std::string& value);
     bool IsJobTitleStored() const { return !FJobTitle.empty() && FJobTitle != FTitle; }
-    TDateTime GetReportDateTime() const { return FReportDateTime; }
+    TDateTime GetReportDateTime() const override { return FReportDateTime; }
+    std::string GetReportTitle() const override { return FTitle; }
     TVQCustomPrintFilter* GetDefaultFilter() const { return FDefaultFilter; }
     void SetDefaultFilter(TVQCustomPrintFilter* value);
     bool GetShowProgress() const { return FShowProgress; }
@@ -150,7 +150,6 @@ protected:
     void SurfaceEndDraw() override;
     void SurfaceClosed() override;
 
-    TVQCustomControl* FParseInvoker = nullptr;
     bool FCanceled = false;
     TVQGraphicStorage* FPages;
     mutable std::shared_ptr<TVQGraphicSurface> FPageSurface;

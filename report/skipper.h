@@ -27,6 +27,10 @@ public:
     void SetRecordMoved(bool value) override { FRecordMoved = value; }
     TDataSource* GetDataSource() const override { return FDataSource; }
     void SetDataSource(TDataSource* value);
+    TDataSource* GetBoundDataSource() const override { return FDataSource; }
+    // What system information prints of the current record.
+    int32_t GetRecNo() const override { return FRecNo; }
+    int32_t GetCopyNo() const override { return FCopyNo; }
 
     // Skipper dynamic operations, in their fixed order.
     virtual int DataCount() { return WalkDataCount(); }

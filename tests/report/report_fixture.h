@@ -10,6 +10,7 @@
 #include "kolvex/report/report.h"
 #include "kolvex/utils/consts.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>

@@ -3,7 +3,11 @@
 #include "report_fixture.h"
 
 #include "kolvex/platform/stream.h"
+#include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/log.h"
+#include "kolvex/utils/tempfiles.h"
+
+#include "../support/filesizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +174,75 @@ TEST_F(ReportTest, BandTallerThanAPage) {
     EXPECT_EQ(Dump(TReportDoc::AllTexts(doc.Report->GetPages())),
               "[H@38 1@58 F@244]\n[H@38 F@244]\n[H@38 end@58 2@88 F@244]\n[H@38 F@244]\n"
               "[H@38 end@86 F@244]\n");
+}
+
+TEST_F(ReportTest, RecordActionsReachThePrintedBands) {
+    TReportDoc doc;
+    doc.Report->SetDataSource(doc.Source(doc.Customers(4)));
+    doc.Band(btDetail, 20, "=n");
+    int blanks = 0;
+    doc.Report->OnDataRecord = [&](TVQCustomControl*, int, int copy, bool& eof,
+                                   TVQRecordAction& action) {
+        if (eof) return;
+        const int n = doc.Report->GetDataSource()->GetDataSet()->FieldByName("n").GetAsInteger();
+        if (n == 2) action = raIgnoreIt;
+        if (n == 3 && blanks++ == 0) action = raBlankAndRetain;
+        if (n == 4 && copy < 2) action = raUseAndRetain;
+    };
+    ASSERT_TRUE(doc.Report->Prepare());
+    // The blank prints as ballast: an empty caption, nothing recorded.
+    EXPECT_EQ(Join(doc.Log), "1 - 3 4 4");
+    EXPECT_EQ(Join(TReportDoc::Texts(doc.Report->GetPages(), 0)), "1@38 3@78 4@98 4@118");
+}
+
+TEST_F(ReportTest, SubDetailAmongThePageHeadersPrintsOncePerPage) {
+    TReportDoc doc;
+    doc.Report->SetDataSource(doc.Source(doc.Customers(16)));
+    doc.Band(btHeader, 20, "H");
+    auto* sub = new TVQSubDetail(&doc.Form);
+    sub->SetName("Legend");
+    sub->SetParent(doc.Report);
+    sub->SetPositioning(btHeader);
+    sub->SetTop(5000);
+    int lines = 0;
+    sub->OnNeedData = [&](TVQCustomControl*, bool& more) { more = lines++ % 3 < 2; };
+    doc.Band(btDetail, 10, "legend", sub);
+    doc.Band(btDetail, 20, "=n");
+    ASSERT_TRUE(doc.Report->Prepare());
+    const TTexts first = TReportDoc::Texts(doc.Report->GetPages(), 0);
+    ASSERT_GE(first.size(), 4u);
+    EXPECT_EQ(Join(TTexts(first.begin(), first.begin() + 4)), "H@38 legend@58 legend@68 1@78");
+    ASSERT_EQ(doc.Report->GetPages().GetPageCount(), 2);
+    const TTexts second = TReportDoc::Texts(doc.Report->GetPages(), 1);
+    ASSERT_GE(second.size(), 3u);
+    EXPECT_EQ(Join(TTexts(second.begin(), second.begin() + 3)), "H@38 legend@58 legend@68");
+}
+
+TEST_F(ReportTest, TextControlsPrintTheReportsFacts) {
+    TReportDoc doc;
+    TDataSource* source = doc.Source(doc.Customers(9));
+    doc.Report->SetDataSource(source);
+    doc.Report->SetTitle("Clients");
+    auto info = [&](TVQBand* band, TVQInfoType type, int32_t left) {
+        auto* control = new TVQSystemInfo(&doc.Form);
+        control->SetInfo(type);
+        control->SetParent(band);
+        control->SetBounds(left, 0, 60, 20);
+    };
+    info(doc.Band(btHeader, 20, ""), itTitle, 100);
+    auto* detail = doc.Band(btDetail, 30, "");
+    auto* text = new TVQDBText(&doc.Form);
+    text->SetDataSource(source);
+    text->SetDataField("name");
+    text->SetParent(detail);
+    text->SetBounds(0, 0, 80, 20);
+    info(detail, itRecNo, 100);
+    info(doc.Band(btFooter, 20, ""), itPageNumber, 0);
+    ASSERT_TRUE(doc.Report->Prepare());
+    // The report's title, each record's name and number, and each page's number.
+    EXPECT_EQ(Dump(TReportDoc::AllTexts(doc.Report->GetPages())),
+              "[Clients@38 C1@58 1@58 C2@88 2@88 C3@118 3@118 C4@148 4@148 C5@178 5@178 C6@208 "
+              "6@208 1@244]\n[Clients@38 C7@58 7@58 C8@88 8@88 C9@118 9@118 2@244]\n");
 }
 
 // Two reports of seven and three records, chained, each a list with header and footer.
@@ -369,6 +442,34 @@ TEST_F(ReportTest, CancelStopsTheWholeChainSilently) {
     }
 }
 
+TEST_F(ReportTest, CancelOnTheMasterStopsTheGroupsOfAChainedReport) {
+    TChain chain;
+    TReportDoc& doc = chain.doc;
+    delete doc.Form.FindComponent("band9"); // the second report's own detail
+    auto* group = new TVQGroup(&doc.Form);
+    group->SetName("Group2");
+    group->SetParent(chain.second);
+    group->SetDataFields("n");
+    doc.Band(btHeader, 16, "GH", group);
+    doc.Band(btDetail, 20, "=n", group);
+    auto* sub = new TVQSubDetail(&doc.Form);
+    sub->SetName("Lines");
+    sub->SetParent(group);
+    sub->SetTop(9000);
+    int lines = 0;
+    // The progress window's cancel reaches the master while the chained report prints.
+    sub->OnNeedData = [&](TVQCustomControl*, bool& more) {
+        more = ++lines < 20;
+        if (lines == 3) doc.Report->Cancel();
+    };
+    doc.Band(btDetail, 10, "line", sub);
+    EXPECT_FALSE(doc.Report->Prepare());
+    EXPECT_TRUE(Messages.All().empty());
+    EXPECT_EQ(chain.second->GetReportState(), rsAbout);
+    // The sub-detail and the group stop at the cancel: no further line or run is printed.
+    EXPECT_EQ(Join(doc.Log), "H1 1 2 3 F1 H1 4 5 6 F1 H1 7 F1 H2 GH 1 line line F2");
+}
+
 TEST_F(ReportTest, ProgressCancelReachesTheMaster) {
     const TProgressCallback old = SetProgressCallback(nullptr);
     const bool allowed = GetProgressWindowsAllowed();
@@ -417,6 +518,29 @@ TEST_F(ReportTest, CallsDuringPreparingAreGuarded) {
     EXPECT_EQ(answers[2], "Report1: the report is being prepared");
 }
 
+TEST_F(ReportTest, ASwapFileThatCannotBeWrittenFailsThePreparing) {
+    QTemporaryDir dir;
+    const std::string saved = TempDir;
+    TempDir = dir.path().toStdString();
+    {
+        TReportDoc doc;
+        doc.Report->SetDataSource(doc.Source(doc.Customers(16)));
+        doc.ListBands();
+        {
+            FileSizeLimit limit(64);
+            EXPECT_FALSE(doc.Report->Prepare());
+        }
+        ASSERT_EQ(Messages.All().size(), 1u);
+        EXPECT_NE(Messages.All()[0].Text.find("\rEWriteError("), std::string::npos)
+            << Messages.All()[0].Text;
+        EXPECT_EQ(doc.Report->GetReportState(), rsAbout);
+        ASSERT_TRUE(doc.Report->Prepare());
+        EXPECT_EQ(Dump(TReportDoc::AllTexts(doc.Report->GetPages())), kList);
+    }
+    TempDir = saved;
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
 TEST_F(ReportTest, VetoLeavesTheReportAtRestAndSavingRaises) {
     TReportDoc doc;
     doc.ListBands();
@@ -427,6 +551,13 @@ TEST_F(ReportTest, VetoLeavesTheReportAtRestAndSavingRaises) {
     TMemoryStream stream;
     EXPECT_THROW(doc.Report->SaveToStream(stream), Exception);
     EXPECT_EQ(stream.GetSize(), 0);
+
+    // A chained report that vetoes fails its master, which ends at rest too.
+    TChain chain;
+    chain.second->BeforePrint = [](TVQCustomControl*, bool& printIt) { printIt = false; };
+    EXPECT_FALSE(chain.doc.Report->Prepare());
+    EXPECT_EQ(chain.doc.Report->GetReportState(), rsAbout);
+    EXPECT_EQ(chain.second->GetReportState(), rsAbout);
     EXPECT_TRUE(Messages.All().empty());
 }
 
