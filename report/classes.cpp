@@ -4,6 +4,7 @@
 #include "kolvex/report/appearance.h"
 #include "kolvex/report/band.h"
 #include "kolvex/report/control.h"
+#include "kolvex/report/dbresult.h"
 #include "kolvex/report/pager.h"
 #include "kolvex/report/report.h"
 #include "kolvex/report/site.h"
@@ -305,6 +306,7 @@ void Register() {
     RegisterBands();
     RegisterDriverClasses();
     RegisterTextControls();
+    RegisterDBResult();
 }
 
 } // namespace

@@ -494,10 +494,15 @@ void TVQCustomReport::SetPriorReport(TVQCustomReport* value) {
 
 void TVQCustomReport::Notification(TComponent* component, TOperation operation) {
     TVQCustomSkipper::Notification(component, operation);
+    FExpressions.Notification(component, operation);
     if (operation != opRemove) return;
     if (component == FNextReport) FNextReport = nullptr;
     if (component == FPriorReport) FPriorReport = nullptr;
     if (component == FDefaultFilter) FDefaultFilter = nullptr;
+}
+
+Variant TVQCustomReport::Parse(TPersistent* sender, const std::string& expression) {
+    return FExpressions.Parse(sender, expression);
 }
 
 // Properties.

@@ -9,6 +9,7 @@
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/datetime.h"
 #include "kolvex/platform/progress.h"
+#include "kolvex/report/expressions.h"
 #include "kolvex/report/skipper.h"
 
 #include <memory>
@@ -79,6 +80,10 @@ public:
     void CalcSizeRect(TRect& rect) const override;
     void Paint(TCanvas& canvas) override;
     void Notification(TComponent* component, TOperation operation) override;
+    // The expression evaluated by the linked parser on behalf of sender.
+    Variant Parse(TPersistent* sender, const std::string& expression) override;
+    TVQExpressionParser* GetExpressionParser() const { return FExpressions.GetParser(); }
+    void SetExpressionParser(TVQExpressionParser* value) { FExpressions.SetParser(value); }
 
     // Properties.
     TVQGraphicStorage& GetPages() const { return *FPages; }
@@ -150,6 +155,7 @@ protected:
     void SurfaceEndDraw() override;
     void SurfaceClosed() override;
 
+    TVQReportExpressions FExpressions{*this};
     bool FCanceled = false;
     TVQGraphicStorage* FPages;
     mutable std::shared_ptr<TVQGraphicSurface> FPageSurface;

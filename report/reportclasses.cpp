@@ -1,11 +1,14 @@
 // The published properties of skippers, sub-details and reports.
 #include "kolvex/filters/filter.h"
+#include "kolvex/parser/parser.h"
+#include "kolvex/parser/parserclasses.h"
 #include "kolvex/platform/properties.h"
 #include "kolvex/report/report.h"
 
 namespace vq {
 
 void RegisterDriverClasses() {
+    RegisterParserClasses();
     const TEnumInfo& bandType = *FindEnum("TVQBandType");
     const TEnumInfo& range =
         RegisterEnum("TVQRecordRange", {"rrAllRecords", "rrCurrentOnly", "rrUntilEof", "rrNextN"});
@@ -35,6 +38,8 @@ void RegisterDriverClasses() {
         .Object("CompositeOptions", "TVQCompositeOptions", &R::GetCompositeOptions)
         .Component("DefaultFilter", "TVQCustomPrintFilter", &R::GetDefaultFilter,
                    &R::SetDefaultFilter)
+        .Component("ExpressionParser", "TVQExpressionParser", &R::GetExpressionParser,
+                   &R::SetExpressionParser)
         .Integer("FirstPageNumber", &R::GetFirstPageNumber, &R::SetFirstPageNumber, 1)
         .Boolean("ForcePrepare", &R::GetForcePrepare, &R::SetForcePrepare, true)
         .String("JobTitle", &R::GetJobTitle, &R::SetJobTitle)

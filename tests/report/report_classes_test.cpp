@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace vq::test {
 namespace {
 
@@ -173,8 +177,10 @@ TEST_F(ReportClassesTest, EveryReportClassRoundTrips) {
         EXPECT_TRUE(info->CanCreate()) << name;
     }
     int elements = 0;
+    std::vector<std::string> names;
     for (const TClassInfo* info : RegisteredClasses()) {
         if (!info->CanCreate()) continue;
+        names.push_back(info->Name());
         SCOPED_TRACE(info->Name());
         TComponent owner, copyOwner;
         TComponent* original = CreateComponent(info->Name(), &owner);
@@ -188,6 +194,8 @@ TEST_F(ReportClassesTest, EveryReportClassRoundTrips) {
         if (info->InheritsFrom("TVQCustomControl")) ++elements;
     }
     EXPECT_GE(elements, 1);
+    for (const char* name : {"TVQDBText", "TVQDBResult"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 
 } // namespace
