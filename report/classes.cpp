@@ -304,9 +304,9 @@ void Register() {
     RegisterElements();
     RegisterSites();
     RegisterBands();
-    RegisterDriverClasses();
     RegisterTextControls();
     RegisterDBResult();
+    RegisterDriverClasses();
 }
 
 } // namespace

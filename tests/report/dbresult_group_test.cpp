@@ -47,7 +47,8 @@ TEST(DBResultGroups, GroupFootersAndSummaryMatchSql) {
             ASSERT_TRUE(q.exec(sql)) << sql << ": " << q.lastError().text().toStdString();
         const char* figures =
             "COUNT(amount), COUNT(*), SUM(amount), AVG(amount), MIN(amount), MAX(amount), "
-            "AVG(COALESCE(amount, 0)), MIN(COALESCE(amount, 0)), SUM(amount) / COUNT(*)";
+            "AVG(COALESCE(amount, 0)), MIN(COALESCE(amount, 0)), SUM(amount) / COUNT(*), "
+            "MIN(amount)";
         auto add = [&](const std::string& sql, bool groups) {
             ASSERT_TRUE(q.exec(QString::fromStdString(sql))) << q.lastError().text().toStdString();
             while (q.next()) {
@@ -55,7 +56,8 @@ TEST(DBResultGroups, GroupFootersAndSummaryMatchSql) {
                 if (groups) expected.push_back("region=" + q.value(c++).toString().toStdString());
                 expected.push_back("count=" + q.value(c++).toString().toStdString());
                 expected.push_back("rows=" + q.value(c++).toString().toStdString());
-                for (const char* name : {"sum=", "avg=", "min=", "max=", "avg0=", "min0=", "per="})
+                for (const char* name :
+                     {"sum=", "avg=", "min=", "max=", "avg0=", "min0=", "per=", "fmin="})
                     expected.push_back(name + Fixed4(q.value(c++)));
             }
         };
@@ -120,6 +122,7 @@ TEST(DBResultGroups, GroupFootersAndSummaryMatchSql) {
         result(b, p + "min0", riMin, "amount", "", true);
         // An expression of two built-in aggregates.
         result(b, p + "per", riSimple, "", "sum(amount) / count()", true);
+        result(b, p + "fmin", riSimple, "", "min(Sales.amount)", true);
     };
 
     auto* group = new TVQGroup(&form);

@@ -363,6 +363,8 @@ TEST_F(DBResults, ReportCallbacksForFieldsComponentsAndFonts) {
     report->Source = source;
     EXPECT_EQ(VarToStr(report->Parse(text, "Qty + 1")), "3");
     EXPECT_EQ(VarToStr(report->Parse(text, "Data1.Qty")), "2");
+    source->SetName("Source1"); // a data source stands for its data set
+    EXPECT_EQ(VarToStr(report->Parse(text, "Source1.Qty")), "2");
     EXPECT_THROW(report->Parse(text, "Data1.Nope"), EAbort);
     text->SetName("Text1");
     text->GetFont().SetName("Arial");
