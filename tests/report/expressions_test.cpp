@@ -4,6 +4,7 @@
 #include "report_fixture.h"
 
 #include "kolvex/parser/parser.h"
+#include "kolvex/platform/properties.h"
 #include "kolvex/report/textcontrols.h"
 
 #include "support/locale.h"
@@ -278,6 +279,28 @@ TEST_F(ReportExpressions, ReportsOfAChainShareOneParser) {
     EXPECT_TRUE(parser->ResourceProc);
     delete third;
     EXPECT_FALSE(parser->ResourceProc);
+}
+
+// The link is published: a definition file sets it by the parser's name, and a parser can be
+// created by its class name.
+TEST_F(ReportExpressions, TheParserLinkIsPublished) {
+    RegisterReportClasses();
+    TStockReport stock(MemoryItems);
+    TVQCustomReport& report = *stock.doc.Report;
+    report.SetExpressionParser(nullptr);
+    auto* parser =
+        dynamic_cast<TVQExpressionParser*>(CreateComponent("TVQExpressionParser", &stock.doc.Form));
+    ASSERT_NE(parser, nullptr);
+    parser->SetName("Parser2");
+    const TPropInfo& link = GetPropInfo(report, "ExpressionParser");
+    EXPECT_EQ(link.Kind, tkComponent);
+    SetPropText(report, link, "Parser2");
+    EXPECT_EQ(report.GetExpressionParser(), parser);
+    EXPECT_TRUE(IsStoredProp(report, link));
+    EXPECT_EQ(VarToStr(report.Parse(stock.amount, "Price * Qty")), "2");
+    SetPropText(report, link, "");
+    EXPECT_FALSE(parser->ResourceProc);
+    EXPECT_TRUE(report.Parse(stock.amount, "Price").IsEmpty());
 }
 
 } // namespace
