@@ -3,12 +3,15 @@
 // summary, prepared into the page store. Prints records and pages per second and the peak
 // memory, which the store's page cache keeps flat from 10,000 to 100,000 records.
 //
-//   report_prepare_bench DB [--rows N] [--controls]
+//   report_prepare_bench DB [--rows N] [--cells | --formulas]
 //
-// The cells are plain recording elements that print their field's display text; --controls
-// uses the text controls instead (labels and data texts, measured and aligned as published).
+// The cells are the text controls (labels, and data texts bound to the query's fields, measured
+// and aligned as published); --formulas gives each data text its field's name as a formula,
+// evaluated through the report's linked parser; --cells uses plain recording elements that print
+// their field's display text, for the engine's share without the controls.
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/parser/parser.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/field.h"
 #include "kolvex/platform/formatsettings.h"
@@ -65,7 +68,8 @@ TVQBand* Band(TComponent& form, TVQReport& report, TVQBandType type, int32_t hei
     return band;
 }
 
-bool UseControls = false;
+bool UseControls = true;
+bool UseFormulas = false;
 
 // A fixed text: a plain cell or a label.
 void Cell(TComponent& form, TVQBand& band, int32_t left, int32_t width, const std::string& text,
@@ -93,7 +97,13 @@ void FieldCell(TComponent& form, TVQBand& band, int32_t left, int32_t width, TDa
     if (UseControls) {
         auto* text = new TVQDBText(&form);
         text->SetDataSource(&source);
-        text->SetDataField(kFields[column]);
+        if (UseFormulas) {
+            text->SetDataFormula(kFields[column]);
+            // Formula results take the display mask, not the field's format.
+            if (column == 4) text->SetDisplayMask("#,##0.00");
+        } else {
+            text->SetDataField(kFields[column]);
+        }
         cell = text;
     } else {
         auto* plain = new TListCell(&form);
@@ -110,15 +120,18 @@ void FieldCell(TComponent& form, TVQBand& band, int32_t left, int32_t width, TDa
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: report_prepare_bench DB [--rows N]\n");
+        std::fprintf(stderr, "usage: report_prepare_bench DB [--rows N] [--cells|--formulas]\n");
         return 2;
     }
     long rows = 100000;
     for (int i = 2; i < argc; ++i)
         if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc)
             rows = std::atol(argv[++i]);
-        else if (std::strcmp(argv[i], "--controls") == 0)
-            UseControls = true;
+        else if (std::strcmp(argv[i], "--cells") == 0)
+            UseControls = false;
+        else if (std::strcmp(argv[i], "--formulas") == 0)
+            UseFormulas = true;
+    UseFormulas = UseFormulas && UseControls;
     try {
         EnsureApplication();
         SetVersion(3, 71, "B");
@@ -138,6 +151,7 @@ int main(int argc, char** argv) {
         report->SetName("CustomerList");
         report->SetShowProgress(false);
         report->SetDataSource(source);
+        if (UseFormulas) report->SetExpressionParser(new TVQExpressionParser(&form));
         Cell(form, *Band(form, *report, btHeader, 32), 0, 400, "Customer List");
         TVQBand* header = Band(form, *report, btColumnHeader, 19);
         TVQBand* detail = Band(form, *report, btDetail, 19);
@@ -153,7 +167,10 @@ int main(int argc, char** argv) {
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const int pages = report->GetPages().GetPageCount();
         std::printf("customer list through the report engine (%s): %ld records, %d pages\n",
-                    UseControls ? "text controls" : "plain cells", rows, pages);
+                    UseFormulas   ? "data texts with formulas"
+                    : UseControls ? "text controls"
+                                  : "plain cells",
+                    rows, pages);
         std::printf("prepare %.3f s: %.0f records/s, %.0f pages/s, %.2f us per record\n", seconds,
                     rows / seconds, pages / seconds, seconds * 1e6 / static_cast<double>(rows));
         std::printf("peak memory %.1f MiB\n", PeakMiB());

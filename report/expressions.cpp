@@ -148,8 +148,10 @@ void TVQReportExpressions::ParserResource(TVQExpressionParser& sender,
         FInvokerResult->Resolve(sender, identifier, params, result);
         if (!result.IsEmpty()) return;
     }
-    // The nearest data source from the invoker up, that has the field.
-    for (TVQCustomControl* element = FInvokerElement; element;
+    // The nearest data source from the invoker up, that has the field; an invoker that is no
+    // element of the tree reads the report's records.
+    TVQCustomControl* start = FInvokerElement ? FInvokerElement : &FReport;
+    for (TVQCustomControl* element = start; element;
          element = dynamic_cast<TVQCustomControl*>(element->GetParent())) {
         TDataSource* source = element->GetBoundDataSource();
         // A skipper (the report, a sub-detail) reads its records from its own source.
@@ -157,7 +159,8 @@ void TVQReportExpressions::ParserResource(TVQExpressionParser& sender,
             if (auto* pager = dynamic_cast<TVQCustomPager*>(element))
                 source = pager->GetDataSource();
         TDataSet* dataSet = source ? source->GetDataSet() : nullptr;
-        TField* field = dataSet ? dataSet->FindField(identifier) : nullptr;
+        // A closed data set has no current record to read.
+        TField* field = dataSet && dataSet->GetActive() ? dataSet->FindField(identifier) : nullptr;
         if (!field) continue;
         if (field->IsNull() && FInvokerResult && FInvokerResult->GetComputeNulls())
             result = NeutralFieldValue(field);
@@ -187,10 +190,12 @@ void TVQReportExpressions::ParserGetAttribute(TPersistent* owner, const std::str
     if (auto* source = dynamic_cast<TDataSource*>(owner); source && source->GetDataSet())
         owner = source->GetDataSet();
     if (auto* dataSet = dynamic_cast<TDataSet*>(owner)) {
+        if (!dataSet->GetActive()) return;
         if (TField* field = dataSet->FindField(name)) value = field->GetValue();
     } else if (auto* element = dynamic_cast<TVQCustomControl*>(owner)) {
         value = element->GetAttribute(name);
-    } else if (auto* font = dynamic_cast<TFont*>(owner)) {
+    } else if (auto* font = dynamic_cast<TFont*>(owner); font && name.empty()) {
+        // Only the font as a whole: Font.Size and the like read the published property.
         value = font->GetName() + " " + std::to_string(font->GetSize());
     }
 }

@@ -4,6 +4,7 @@
 
 #include "kolvex/filters/filter.h"
 #include "kolvex/filters/printers.h"
+#include "kolvex/parser/tree.h"
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/dialogs.h"
@@ -309,6 +310,9 @@ bool TVQCustomReport::PrepareChain() {
     } reset{FPreparing};
     try {
         return PrepareSteps();
+    } catch (const EVQParserError& e) {
+        // A parser error is an abort with a message: only a real cancel stays silent.
+        ReportError(ExceptionClassName(typeid(e)), e.what());
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
         ReportError(ExceptionClassName(typeid(e)), e.what());
