@@ -9,6 +9,7 @@
 #include "kolvex/definitions/definition.h"
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/storage.h"
+#include "kolvex/parser/parser.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/properties.h"
 #include "kolvex/platform/stringlist.h"
@@ -674,6 +675,8 @@ TEST_F(Definitions, TheCustomerListExamplePreparesTheSamePagesAfterARoundTrip) {
     LoadReportDefinition(KOLVEX_BINARY_DIR "/examples/customers.json", form);
     auto* report = dynamic_cast<TVQReport*>(form.FindComponent("CustomerList"));
     ASSERT_NE(report, nullptr);
+    EXPECT_EQ(static_cast<TComponent*>(report->GetExpressionParser()),
+              form.FindComponent("Parser"));
     dynamic_cast<TDataSet*>(form.FindComponent("Customers"))->Open(); // as the command will
     ASSERT_TRUE(report->Prepare());
     const std::vector<std::string> pages = PageTexts(report->GetPages());
