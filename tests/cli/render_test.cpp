@@ -88,7 +88,7 @@ TEST(RenderCommand, AnExampleBecomesAPdfAndAPreparedReportOfTheSamePages) {
     const int customers = DatabaseValue(db, "SELECT count(*) FROM customers").toInt();
     const double balance = DatabaseValue(db, "SELECT sum(balance) FROM customers").toDouble();
     for (const std::string& piece :
-         {std::string("Customer list"), std::string("Balance"), std::string("Page 1 of 2"),
+         {std::string("Customer List"), std::string("Balance"), std::string("Page 1 of 2"),
           std::string("Page 2 of 2"), std::to_string(customers) + " customers",
           "Total balance " + QLocale(QLocale::English).toString(balance, 'f', 2).toStdString()})
         ExpectContains(text, piece);

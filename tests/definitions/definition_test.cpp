@@ -7,12 +7,17 @@
 #include "kolvex/data/memorydataset.h"
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/definitions/definition.h"
+#include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/storage.h"
+#include "kolvex/parser/parser.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/properties.h"
 #include "kolvex/platform/stringlist.h"
 #include "kolvex/report/band.h"
 #include "kolvex/report/pager.h"
+#include "kolvex/report/report.h"
 #include "kolvex/report/site.h"
+#include "kolvex/utils/consts.h"
 
 #include <QDir>
 #include <QFile>
@@ -647,6 +652,46 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
             0u)
             << e.what();
     }
+}
+
+// The texts of every page of a prepared report, with their positions.
+std::vector<std::string> PageTexts(TVQGraphicStorage& store) {
+    std::vector<std::string> pages;
+    for (int p = 0; p < store.GetPageCount(); ++p) {
+        std::string page;
+        auto surface = store.GetPages(p);
+        for (int i = 0; i < surface->GetObjectCount(); ++i)
+            if (auto* t = dynamic_cast<TVQTextObject*>(surface->ObjectAt(i)))
+                page += t->GetText() + "@" + std::to_string(t->GetBoundsRect().Left) + "," +
+                        std::to_string(t->GetBoundsRect().Top) + " ";
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+TEST_F(Definitions, TheCustomerListExamplePreparesTheSamePagesAfterARoundTrip) {
+    ReportServiceMode = true; // an error goes to the log, never to a message box
+    TComponent form;
+    LoadReportDefinition(KOLVEX_BINARY_DIR "/examples/customers.json", form);
+    auto* report = dynamic_cast<TVQReport*>(form.FindComponent("CustomerList"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(static_cast<TComponent*>(report->GetExpressionParser()),
+              form.FindComponent("Parser"));
+    dynamic_cast<TDataSet*>(form.FindComponent("Customers"))->Open(); // as the command will
+    ASSERT_TRUE(report->Prepare());
+    const std::vector<std::string> pages = PageTexts(report->GetPages());
+    ASSERT_GE(pages.size(), 2u) << pages[0]; // 60 customers do not fit one A4 page
+    EXPECT_NE(pages[0].find("Customer List@"), std::string::npos) << pages[0];
+    EXPECT_NE(pages.back().find("End of the customer list@"), std::string::npos);
+
+    TComponent copy;
+    LoadReportDefinitionFromText(SaveReportDefinitionToText(form, KOLVEX_BINARY_DIR "/examples"),
+                                 "copy", KOLVEX_BINARY_DIR "/examples", copy);
+    auto* again = dynamic_cast<TVQReport*>(copy.FindComponent("CustomerList"));
+    ASSERT_NE(again, nullptr);
+    dynamic_cast<TDataSet*>(copy.FindComponent("Customers"))->Open();
+    ASSERT_TRUE(again->Prepare());
+    EXPECT_EQ(PageTexts(again->GetPages()), pages);
 }
 
 } // namespace
