@@ -113,6 +113,18 @@ protected:
     TPoint FPrintSize;
 
 private:
+    // A cast of an enclosing element to a site, kept for that element until the structure
+    // changes (printing asks for it per band).
+    struct TSiteCast {
+        const TVQCustomControl* From = nullptr;
+        uint64_t Generation = UINT64_MAX;
+        TVQCustomSite* To = nullptr;
+    };
+    static TVQCustomSite* AsSite(const TVQCustomControl* element, TSiteCast& cache);
+    TVQCustomSite* EnclosingSite() const { return AsSite(FindParentSite(), FParentSiteCast); }
+    mutable TSiteCast FParentSiteCast;
+    mutable TSiteCast FParentPagerCast;
+
     TRect Inset(TRect r, const TRect& by) const;
     // The size the children were last aligned for: anchored children move by the change
     // since then (none before the first alignment).
