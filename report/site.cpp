@@ -269,50 +269,52 @@ void TVQCustomSite::CalcEffectiveRect(TRect& rect) const {
 
 // Alignment.
 
-void TVQCustomSite::AlignControls(const TRect& rect) {
+void TVQCustomSite::AnchorChildren(const std::vector<TVQChild>& unaligned, bool shownOnly) {
+    const int32_t dW = FAligned ? GetWidth() - FAlignedSize.X : 0;
+    const int32_t dH = FAligned ? GetHeight() - FAlignedSize.Y : 0;
+    const int32_t oldW = FAlignedSize.X, oldH = FAlignedSize.Y;
+    if (dW != 0 || dH != 0)
+        for (const auto& [c, e] : unaligned) {
+            if (shownOnly && !c->GetVisible()) continue;
+            const TVQControlAnchors a = e ? e->GetAnchors() : TVQControlAnchors{};
+            if (a.Empty()) continue;
+            int32_t l = c->GetLeft(), t = c->GetTop(), w = c->GetWidth(), h = c->GetHeight();
+            const bool L = a.Contains(fkLeft), T = a.Contains(fkTop), Rt = a.Contains(fkRight),
+                       B = a.Contains(fkBottom);
+            if (Rt && L)
+                w += dW;
+            else if (Rt)
+                l += dW;
+            else if (L && !T && !B && oldH != 0)
+                t = RoundToInt32(double(t) * GetHeight() / oldH);
+            if (B && T)
+                h += dH;
+            else if (B)
+                t += dH;
+            else if (T && !L && !Rt && oldW != 0)
+                l = RoundToInt32(double(l) * GetWidth() / oldW);
+            Place(c, l, t, w, h);
+        }
+    FAlignedSize = Point(GetWidth(), GetHeight());
+    FAligned = true;
+}
+
+bool TVQCustomSite::AlignFreeChildren() {
     const auto children = GetChildren();
     const bool designing = IsDesigning();
-    // Anchored children move by the change of size since the last alignment (the hidden ones
-    // too while designing).
-    auto anchor = [&](const std::vector<TVQChild>& unaligned, bool shownOnly) {
-        const int32_t dW = FAligned ? GetWidth() - FAlignedSize.X : 0;
-        const int32_t dH = FAligned ? GetHeight() - FAlignedSize.Y : 0;
-        const int32_t oldW = FAlignedSize.X, oldH = FAlignedSize.Y;
-        if (dW != 0 || dH != 0)
-            for (const auto& [c, e] : unaligned) {
-                if (shownOnly && !c->GetVisible()) continue;
-                const TVQControlAnchors a = e ? e->GetAnchors() : TVQControlAnchors{};
-                if (a.Empty()) continue;
-                int32_t l = c->GetLeft(), t = c->GetTop(), w = c->GetWidth(), h = c->GetHeight();
-                const bool L = a.Contains(fkLeft), T = a.Contains(fkTop), Rt = a.Contains(fkRight),
-                           B = a.Contains(fkBottom);
-                if (Rt && L)
-                    w += dW;
-                else if (Rt)
-                    l += dW;
-                else if (L && !T && !B && oldH != 0)
-                    t = RoundToInt32(double(t) * GetHeight() / oldH);
-                if (B && T)
-                    h += dH;
-                else if (B)
-                    t += dH;
-                else if (T && !L && !Rt && oldW != 0)
-                    l = RoundToInt32(double(l) * GetWidth() / oldW);
-                Place(c, l, t, w, h);
-            }
-        FAlignedSize = Point(GetWidth(), GetHeight());
-        FAligned = true;
-    };
-    // Children that all keep their own place (the usual band of cells) need no lists: only
-    // the anchored ones can move.
     const bool anyAligned =
         std::any_of(children->InZOrder.begin(), children->InZOrder.end(), [&](const TVQChild& c) {
             return (designing || c.Control->GetVisible()) && AlignOf(c) != faNone;
         });
-    if (!anyAligned) {
-        anchor(children->InZOrder, !designing);
-        return;
-    }
+    if (anyAligned) return false;
+    AnchorChildren(children->InZOrder, !designing);
+    return true;
+}
+
+void TVQCustomSite::AlignControls(const TRect& rect) {
+    if (AlignFreeChildren()) return;
+    const auto children = GetChildren();
+    const bool designing = IsDesigning();
     std::array<std::vector<TVQChild>, ControlAlignCount> lists;
     for (const TVQChild& child : children->InZOrder) {
         if (!designing && !child.Control->GetVisible()) continue;
@@ -467,14 +469,15 @@ void TVQCustomSite::AlignControls(const TRect& rect) {
             cx += c->GetWidth();
         }
     }
-    anchor(lists[faNone], false);
+    AnchorChildren(lists[faNone], false);
 }
 
 void TVQCustomSite::RealignControls() {
     if (IsLoading() || FControlState.Contains(stAligningControls)) return;
     {
         TStateGuard guard(*this, stAligningControls);
-        AlignControls(GetClientRect());
+        // The client rectangle is only needed when some child is aligned.
+        if (!AlignFreeChildren()) AlignControls(GetClientRect());
     }
     const auto children = GetChildren();
     for (const TVQChild& child : children->InZOrder)

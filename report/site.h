@@ -79,6 +79,9 @@ public:
 
     // Places the children inside rect by the alignment rules.
     void AlignControls(const TRect& rect);
+    // When no shown child is aligned (the usual band of cells), only anchored children can
+    // move: they do, and the answer is true; else nothing is done.
+    bool AlignFreeChildren();
 
 protected:
     // Site dynamic operations, in their fixed order.
@@ -126,6 +129,8 @@ private:
     mutable TSiteCast FParentPagerCast;
 
     TRect Inset(TRect r, const TRect& by) const;
+    // Anchored children move by the change of size since the last alignment.
+    void AnchorChildren(const std::vector<TVQChild>& unaligned, bool shownOnly);
     // The size the children were last aligned for: anchored children move by the change
     // since then (none before the first alignment).
     TPoint FAlignedSize;
