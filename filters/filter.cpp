@@ -66,6 +66,17 @@ void TVQCustomFilter::DrawPage(TVQGraphicSurface& APage) {
     InternalDrawPage(APage);
 }
 
+void TVQCustomFilter::DrawPageAt(int AIndex) {
+    InternalDrawPageAt(AIndex);
+}
+
+void TVQCustomFilter::InternalDrawPageAt(int AIndex) {
+    if (FPages == nullptr) throw EInvalidOperation("The pages being filtered are gone.");
+    const std::shared_ptr<TVQGraphicSurface> page = FPages->GetPages(AIndex);
+    if (!page) throw EListError("Page index out of bounds (" + std::to_string(AIndex) + ")");
+    InternalDrawPage(*page);
+}
+
 void TVQCustomFilter::EndDoc() {
     InternalEndDoc();
     InternalCommitDoc();
@@ -150,15 +161,22 @@ int TVQCustomFilter::FilterPages(TVQGraphicStorage* APages, int AFirstPage, int 
 
 void TVQCustomFilter::RunPages(int AFirstPage, int ALastPage, const std::string& APageSelection,
                                int AOddPages, int ACopies, int& ADrawn) {
+    const bool byIndex = TakesPageIndexes();
     for (int copy = 0; copy < ACopies && !FCanceled; ++copy) {
         for (int n = AFirstPage; n <= ALastPage; ++n) {
             if (!PageWanted(n, APageSelection, AOddPages)) continue;
             if (FPages == nullptr) throw EInvalidOperation("The pages being filtered are gone.");
-            // Fetched before NewPage, so a page that cannot be read leaves no empty sheet.
-            const std::shared_ptr<TVQGraphicSurface> page = FPages->GetPages(n - 1);
-            if (!page) break;
-            if (ADrawn > 0) NewPage();
-            DrawPage(*page);
+            if (byIndex) {
+                if (n > FPages->GetPageCount()) break;
+                if (ADrawn > 0) NewPage();
+                DrawPageAt(n - 1);
+            } else {
+                // Fetched before NewPage, so a page that cannot be read leaves no empty sheet.
+                const std::shared_ptr<TVQGraphicSurface> page = FPages->GetPages(n - 1);
+                if (!page) break;
+                if (ADrawn > 0) NewPage();
+                DrawPage(*page);
+            }
             ++ADrawn;
             if (FProgress) {
                 FProgress->Tick();

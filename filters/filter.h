@@ -65,6 +65,8 @@ public:
     void BeginDoc();
     void NewPage();
     void DrawPage(TVQGraphicSurface& APage);
+    // Page AIndex (from 0) of Pages, for a filter that takes pages by index.
+    void DrawPageAt(int AIndex);
     void EndDoc();
 
     // The page loop. AFirstPage and ALastPage count from 1 (ALastPage -1: the last page);
@@ -97,6 +99,14 @@ protected:
     // Between two drawn pages, before the second.
     virtual void InternalNewPage() = 0;
     virtual void InternalDrawPage(TVQGraphicSurface& APage) = 0;
+    // A filter that reads the pages itself (on threads of its own, say) answers true: the loop
+    // then loads no page and calls InternalDrawPageAt with each page's index instead, after
+    // NewPage (so a page that cannot be read fails there). The loop's rules stay: range,
+    // selection, parity, copies, progress, cancel; an index past the last page ends the copy.
+    // Asked once a run, after InternalBeginDoc. Default: false.
+    virtual bool TakesPageIndexes() const { return false; }
+    // Default: loads the page and calls InternalDrawPage.
+    virtual void InternalDrawPageAt(int AIndex);
     // Ends an output that failed or was cancelled after InternalBeginDoc succeeded, instead of
     // InternalEndDoc: discard what can be discarded. Must not throw. Default: nothing.
     virtual void InternalAbortDoc() noexcept {}

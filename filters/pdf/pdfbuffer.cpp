@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 namespace vq {
@@ -15,33 +16,51 @@ void TVQPDFBuffer::AppendInt(int64_t v) {
     FData.append(buf, r.ptr);
 }
 
-void TVQPDFBuffer::AppendFloat(double v) {
+char* TVQPDFBuffer::FormatFloat(char* AOut, double v) {
     // Values that do not fit the scaled integer (or are not numbers) are not coordinates a page
     // can hold; they are written as the largest number the format allows.
     if (!(std::fabs(v) < 9.0e14)) v = std::isnan(v) ? 0.0 : (v < 0 ? -9.0e14 : 9.0e14);
-    int64_t scaled = std::llround(v * 10000.0);
+    // Rounded half away from zero (as llround, without the library call: x - trunc(x) is exact).
+    const double x = v * 10000.0;
+    double r = std::trunc(x);
+    if (std::fabs(x - r) >= 0.5) r += x < 0 ? -1.0 : 1.0;
+    int64_t scaled = static_cast<int64_t>(r);
+    char* p = AOut;
     if (scaled == 0) {
-        FData.push_back('0');
-        return;
+        *p++ = '0';
+        return p;
     }
     if (scaled < 0) {
-        FData.push_back('-');
+        *p++ = '-';
         scaled = -scaled;
     }
-    AppendInt(scaled / 10000);
-    int64_t frac = scaled % 10000;
-    if (frac == 0) return;
-    char digits[5] = {'.', 0, 0, 0, 0};
+    p = std::to_chars(p, AOut + kFloatChars, scaled / 10000).ptr;
+    int frac = static_cast<int>(scaled % 10000);
+    if (frac == 0) return p;
     int n = 4;
     while (frac % 10 == 0) {
         frac /= 10;
         --n;
     }
+    *p = '.';
     for (int i = n; i >= 1; --i) {
-        digits[i] = static_cast<char>('0' + frac % 10);
+        p[i] = static_cast<char>('0' + frac % 10);
         frac /= 10;
     }
-    FData.append(digits, static_cast<size_t>(n) + 1);
+    return p + n + 1;
+}
+
+char* TVQPDFBuffer::FormatQuarters(char* AOut, int64_t AQuarters) {
+    char* p = AOut;
+    if (AQuarters < 0) {
+        *p++ = '-';
+        AQuarters = -AQuarters;
+    }
+    p = std::to_chars(p, AOut + kFloatChars, AQuarters / 4).ptr;
+    static constexpr std::string_view kFractions[4] = {"", ".25", ".5", ".75"};
+    const std::string_view f = kFractions[AQuarters % 4];
+    std::memcpy(p, f.data(), f.size());
+    return p + f.size();
 }
 
 void TVQPDFBuffer::AppendColorByte(uint8_t v) {

@@ -23,9 +23,28 @@ public:
     void AppendInt(int64_t v);
     // Fixed point with four decimals, rounded, trailing zeros and a trailing point removed:
     // 12.5 -> "12.5", 3 -> "3", -0.75 -> "-0.75".
-    void AppendFloat(double v);
+    void AppendFloat(double v) {
+        char b[kFloatChars];
+        FData.append(b, FormatFloat(b, v));
+    }
     // Points of a pixel length.
-    void AppendPoints(double APixels) { AppendFloat(PDF_PixelsToPoints(APixels)); }
+    void AppendPoints(double APixels) {
+        char b[kFloatChars];
+        FData.append(b, FormatPoints(b, APixels));
+    }
+    // The same text into AOut, which has room for kFloatChars; answers its end. For pieces
+    // built on the stack and appended at once.
+    static constexpr size_t kFloatChars = 24;
+    static char* FormatFloat(char* AOut, double v);
+    // AQuarters / 4 in the same format.
+    static char* FormatQuarters(char* AOut, int64_t AQuarters);
+    static char* FormatPoints(char* AOut, double APixels) {
+        // Whole pixels are whole quarters of a point: the same text without floating point.
+        if (APixels == static_cast<double>(static_cast<int64_t>(APixels)) && APixels < 1.0e12 &&
+            APixels > -1.0e12)
+            return FormatQuarters(AOut, static_cast<int64_t>(APixels) * 3);
+        return FormatFloat(AOut, PDF_PixelsToPoints(APixels));
+    }
     // A colour byte as a fraction of 255.
     void AppendColorByte(uint8_t v);
     void AppendRGB(uint8_t r, uint8_t g, uint8_t b) {

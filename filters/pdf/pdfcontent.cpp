@@ -16,6 +16,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace vq {
@@ -142,11 +143,6 @@ void PenSetup(TVQPDFBuffer& o, const TVQMetaPen& APen) {
     o.Line(" RG");
 }
 
-void FillColor(TVQPDFBuffer& o, const TVQMetaColor& c) {
-    o.AppendRGB(c.Red, c.Green, c.Blue);
-    o.Line(" rg");
-}
-
 bool Clear(const TVQMetaPen& APen) {
     return APen.GetStyle() == mpsClear;
 }
@@ -163,20 +159,31 @@ const char* PaintOp(bool AFill, bool AStroke, bool AEvenOdd) {
 
 } // namespace
 
+void TVQPDFPageComposer::FillColor(const TVQMetaColor& AColor) {
+    FOut.AppendRGB(AColor.Red, AColor.Green, AColor.Blue);
+    FOut.Line(" rg");
+    FState.FillSet = true;
+    FState.Fill = AColor;
+}
+
 void TVQPDFPageComposer::Point(int32_t AX, int32_t AY) {
-    FOut.AppendPoints(AX);
-    FOut.Append(' ');
-    FOut.AppendPoints(static_cast<double>(FHeight) - AY);
+    char b[2 * TVQPDFBuffer::kFloatChars + 1];
+    char* p = TVQPDFBuffer::FormatPoints(b, AX);
+    *p++ = ' ';
+    p = TVQPDFBuffer::FormatPoints(p, static_cast<double>(FHeight) - AY);
+    FOut.Append(std::string_view(b, static_cast<size_t>(p - b)));
 }
 
 void TVQPDFPageComposer::Bounds(double ALeft, double ATop, double ARight, double ABottom) {
-    FOut.AppendPoints(ALeft);
-    FOut.Append(' ');
-    FOut.AppendPoints(FHeight - ABottom);
-    FOut.Append(' ');
-    FOut.AppendPoints(ARight - ALeft);
-    FOut.Append(' ');
-    FOut.AppendPoints(ABottom - ATop);
+    char b[4 * TVQPDFBuffer::kFloatChars + 3];
+    char* p = TVQPDFBuffer::FormatPoints(b, ALeft);
+    *p++ = ' ';
+    p = TVQPDFBuffer::FormatPoints(p, FHeight - ABottom);
+    *p++ = ' ';
+    p = TVQPDFBuffer::FormatPoints(p, ARight - ALeft);
+    *p++ = ' ';
+    p = TVQPDFBuffer::FormatPoints(p, ABottom - ATop);
+    FOut.Append(std::string_view(b, static_cast<size_t>(p - b)));
 }
 
 uint32_t TVQPDFPageComposer::FontIndex(const std::string& AName, uint8_t AStyle) {
@@ -188,11 +195,11 @@ uint32_t TVQPDFPageComposer::FontIndex(const std::string& AName, uint8_t AStyle)
     return static_cast<uint32_t>(fonts.size() - 1);
 }
 
-const TVQPDFTextFace& TVQPDFPageComposer::FaceOf(const TVQTextObject& AText, int32_t ASize) {
-    const TVQMetaFont& f = AText.GetFont();
+const TVQPDFTextFace& TVQPDFPageComposer::FaceOf(const std::string& AName, const TVQMetaFont& f,
+                                                 int32_t ASize) {
     // A size below one point is measured at one point.
     ASize = std::max(ASize, 1);
-    const std::string name = f.GetName();
+    const std::string& name = AName;
     FKey.assign(name);
     FKey += '\0';
     FKey.append(reinterpret_cast<const char*>(&ASize), sizeof ASize);
@@ -205,6 +212,28 @@ const TVQPDFTextFace& TVQPDFPageComposer::FaceOf(const TVQTextObject& AText, int
     return face;
 }
 
+const TVQPDFPageComposer::TTextFont& TVQPDFPageComposer::TextFont(const TVQTextObject& AText,
+                                                                  int32_t ASize) {
+    const TVQMetaFont& f = AText.GetFont();
+    auto same = [&](const TTextFont& t) {
+        return t.NameId == f.GetNameId() && t.Size == ASize && t.Style == f.GetStyle() &&
+               t.Pitch == f.GetPitch();
+    };
+    // Texts in a row mostly share their font.
+    if (FLastFont < FTextFonts.size() && same(FTextFonts[FLastFont])) return FTextFonts[FLastFont];
+    for (size_t i = 0; i < FTextFonts.size(); ++i)
+        if (same(FTextFonts[i])) {
+            FLastFont = i;
+            return FTextFonts[i];
+        }
+    const std::string name = f.GetName();
+    const TVQPDFTextFace& face = FaceOf(name, f, ASize);
+    FTextFonts.push_back({f.GetNameId(), ASize, f.GetStyle(), f.GetPitch(), &face,
+                          FontIndex(name, f.GetStyle()), face.Width(" "), face.Width("1")});
+    FLastFont = FTextFonts.size() - 1;
+    return FTextFonts.back();
+}
+
 void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList* AStoreMacros) {
     const AnsiString& raw = AText.GetText();
     const AnsiString translated =
@@ -215,13 +244,14 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
     // Texts too tall to draw are left out, as on the canvas.
     const int32_t size = PointSize(AText.GetFont());
     if (std::abs(static_cast<double>(size)) * 96.0 / 72.0 > MaxPlaybackFontPixels) return;
-    const TVQPDFTextFace& face = FaceOf(AText, size);
+    const TTextFont& font = TextFont(AText, size);
+    const TVQPDFTextFace& face = *font.Face;
     const TVQMetaRect& r = AText.GetBoundsRect();
     const int64_t L = r.Left, T = r.Top, R = r.Right, B = r.Bottom;
 
     // Placed as the canvas places it, so that the file and the preview agree: half a blank in
     // from the start, right and centred texts measured with one blank after them.
-    const int64_t blank = face.Width(" ");
+    const int64_t blank = font.Blank;
     const int64_t h = blank / 2;
     const int64_t w = face.WidthWithBlank(text);
     const int64_t ht = face.LineHeight;
@@ -266,12 +296,24 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
     }
 
     TVQPDFBuffer& o = FOut;
+    // Colour and font are set outside the text's q/Q, so that the next text in the same ones
+    // need not set them again.
+    const TVQMetaColor color = AText.GetFont().GetColor();
+    if (!FState.FillSet || !(FState.Fill == color)) FillColor(color);
+    const int64_t fontState = static_cast<int64_t>(font.Index) << 32 | static_cast<uint32_t>(size);
+    if (FState.Font != fontState) {
+        o.Append("/F");
+        FPage->Refs.push_back({o.Size(), font.Index, false});
+        o.Append(' ');
+        o.AppendInt(size);
+        o.Line(" Tf");
+        FState.Font = fontState;
+    }
     o.Line("q");
-    FillColor(o, AText.GetFont().GetColor());
     if ((AText.GetTextFlags() & mtfUnclipped) == 0) {
         // Widened by the width of a digit on the side the text runs to, so that a viewer's font
         // of slightly other widths is not cut.
-        const int64_t w1 = face.Width("1");
+        const int64_t w1 = font.One;
         int64_t cl = L, cr = R;
         switch (AText.GetAlignment()) {
         case mtaLeft:
@@ -287,31 +329,25 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
         }
         Bounds(static_cast<double>(cl), static_cast<double>(T), static_cast<double>(cr),
                static_cast<double>(B));
-        o.Line(" re");
-        o.Line("W n");
+        o.Append(" re\r\nW n\r\n");
     }
-    o.Line("BT");
-    o.Append("/F");
-    FPage->Refs.push_back(
-        {o.Size(), FontIndex(AText.GetFont().GetName(), AText.GetFont().GetStyle()), false});
-    o.Append(' ');
-    o.AppendInt(size);
-    o.Line(" Tf");
-    o.AppendPoints(static_cast<double>(x));
-    o.Append(' ');
-    o.AppendPoints(static_cast<double>(FHeight - y - face.Baseline));
-    o.Line(" Td");
-    o.Append('(');
+    {
+        char b[2 * TVQPDFBuffer::kFloatChars + 16] = "BT\r\n";
+        char* p = TVQPDFBuffer::FormatPoints(b + 4, static_cast<double>(x));
+        *p++ = ' ';
+        p = TVQPDFBuffer::FormatPoints(p, static_cast<double>(FHeight - y - face.Baseline));
+        std::memcpy(p, " Td\r\n(", 6);
+        o.Append(std::string_view(b, static_cast<size_t>(p + 6 - b)));
+    }
     PDF_EncodeText(*shown, o);
-    o.Line(") Tj");
-    o.Line("ET");
+    o.Append(") Tj\r\nET\r\n");
     const uint8_t style = AText.GetFont().GetStyle();
     if (style & (mfsUnderline | mfsStrikeOut)) {
         // Lines of the font's style, at the usual places of a sans face: underline a tenth of
         // the size below the baseline, strike-out a quarter above it.
         const double baseline = static_cast<double>(FHeight - y - face.Baseline);
         const double px = size * 96.0 / 72.0; // the size in pixels
-        const TVQMetaColor c = AText.GetFont().GetColor();
+        const TVQMetaColor c = color;
         o.AppendPoints(std::max(1.0, px * 0.07));
         o.Line(" w");
         o.Line("0 J");
@@ -362,6 +398,10 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
     FOut.Data().swap(AOut.Content);
     FOut.Clear();
     FHeight = APage.GetHeight();
+    FTextFonts.clear();
+    FLastFont = 0;
+    FState = TTextState();
+    FSaved.clear();
     AOut.Width = APage.GetWidth();
     AOut.Height = APage.GetHeight();
     TVQPDFBuffer& o = FOut;
@@ -374,7 +414,7 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
         case gkPixel: {
             o.Line("0 w");
             o.Line("0 J");
-            FillColor(o, static_cast<const TVQPixelObject&>(object).GetColor());
+            FillColor(static_cast<const TVQPixelObject&>(object).GetColor());
             Bounds(r.Left, r.Top, std::max<double>(r.Right, r.Left + 1.0),
                    std::max<double>(r.Bottom, r.Top + 1.0));
             o.Line(" re");
@@ -398,7 +438,7 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
             if ((!fill && !stroke) || r.Right <= r.Left || r.Bottom <= r.Top) break;
             PenSetup(o, rect.GetPen());
             if (fill) {
-                FillColor(o, rect.GetBrush().GetColor());
+                FillColor(rect.GetBrush().GetColor());
                 Bounds(r.Left, r.Top, r.Right, r.Bottom);
                 o.Line(" re");
                 o.Line("f");
@@ -421,7 +461,7 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
             const auto& fillRect = static_cast<const TVQFillRectObject&>(object);
             if (Clear(fillRect.GetBrush()) || r.Right <= r.Left || r.Bottom <= r.Top) break;
             o.Line("0 w");
-            FillColor(o, fillRect.GetBrush().GetColor());
+            FillColor(fillRect.GetBrush().GetColor());
             Bounds(r.Left, r.Top, r.Right, r.Bottom);
             o.Line(" re");
             o.Line("f");
@@ -432,7 +472,7 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
             const bool fill = !Clear(ellipse.GetBrush()), stroke = !Clear(ellipse.GetPen());
             if ((!fill && !stroke) || r.Right <= r.Left || r.Bottom <= r.Top) break;
             PenSetup(o, ellipse.GetPen());
-            if (fill) FillColor(o, ellipse.GetBrush().GetColor());
+            if (fill) FillColor(ellipse.GetBrush().GetColor());
             const double cx = (static_cast<double>(r.Left) + r.Right) / 2;
             const double cy = (static_cast<double>(r.Top) + r.Bottom) / 2;
             const double rx = (static_cast<double>(r.Right) - r.Left) / 2;
@@ -453,7 +493,7 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
             const auto& points = polygon.GetPoints();
             if (points.size() < 3 || (!fill && !stroke)) break;
             PenSetup(o, polygon.GetPen());
-            if (fill) FillColor(o, polygon.GetBrush().GetColor());
+            if (fill) FillColor(polygon.GetBrush().GetColor());
             for (size_t k = 0; k < points.size(); ++k) {
                 Point(points[k].X, points[k].Y);
                 o.Line(k == 0 ? " m " : " l ");
@@ -480,6 +520,7 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
         case gkSetClipRect:
             o.Line("q");
             ++clipDepth;
+            FSaved.push_back(FState);
             // A clip of no extent leaves the canvas unclipped.
             if (r.Right != r.Left && r.Bottom != r.Top) {
                 Bounds(r.Left, r.Top, r.Right, r.Bottom);
@@ -491,6 +532,8 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
             if (clipDepth > 0) {
                 o.Line("Q");
                 --clipDepth;
+                FState = FSaved.back();
+                FSaved.pop_back();
             }
             break;
         default:

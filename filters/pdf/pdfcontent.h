@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kolvex/filters/pdf/pdfbuffer.h"
+#include "kolvex/metafile/metarecords.h"
 #include "kolvex/platform/types.h"
 
 #include <array>
@@ -119,10 +120,30 @@ public:
                  TVQPDFComposedPage& AOut);
 
 private:
-    const TVQPDFTextFace& FaceOf(const TVQTextObject& AText, int32_t ASize);
+    // A font of the page being composed as texts use it: its face, its place in the page's
+    // font list and the widths every text needs.
+    struct TTextFont {
+        int32_t NameId;
+        int32_t Size;
+        uint8_t Style, Pitch;
+        const TVQPDFTextFace* Face;
+        uint32_t Index; // into TVQPDFComposedPage::Fonts
+        int32_t Blank, One;
+    };
+    // What the content has set so far that texts may leave as it is: the fill colour and the
+    // text font (kept across texts, as each text's own q/Q restores them).
+    struct TTextState {
+        bool FillSet = false;
+        TVQMetaColor Fill;
+        int64_t Font = -1; // font index and size, packed
+    };
+
+    const TTextFont& TextFont(const TVQTextObject& AText, int32_t ASize);
+    const TVQPDFTextFace& FaceOf(const std::string& AName, const TVQMetaFont& AFont, int32_t ASize);
     void DrawText(const TVQTextObject& AText, const TStringList* AStoreMacros);
     void DrawImage(const TVQImageObject& AImage);
     uint32_t FontIndex(const std::string& AName, uint8_t AStyle);
+    void FillColor(const TVQMetaColor& AColor);
     void Point(int32_t AX, int32_t AY);
     void Bounds(double ALeft, double ATop, double ARight, double ABottom);
 
@@ -133,6 +154,10 @@ private:
     int32_t FHeight = 0;
     std::string FKey;
     std::unordered_map<std::string, const TVQPDFTextFace*> FLocalFaces;
+    std::vector<TTextFont> FTextFonts; // of the page being composed
+    size_t FLastFont = 0;
+    TTextState FState;
+    std::vector<TTextState> FSaved; // at each open clip's q
 };
 
 // The image XObject payload of recorded image data; false when the data hold no picture (or a

@@ -89,7 +89,9 @@ public:
         slot.Error = nullptr;
         ++FTaken;
         hold.unlock();
-        FWake.notify_all();
+        // One more page may be composed: one worker is enough (waking all of them costs most
+        // when the machine is busy).
+        FWake.notify_one();
         if (failed) std::rethrow_exception(error);
         return true;
     }
@@ -211,8 +213,8 @@ void TVQPDFFilter::InternalBeginDoc() {
     FDocument->BeginDoc(info, width, height);
 
     int threads = FThreads;
-    // Beyond four the writer, which still receives every page read by the page loop, is the
-    // bottleneck and more threads only contend.
+    // Four workers keep well ahead of the writer; more gain a little on an idle machine and
+    // lose more on a busy one.
     if (threads == 0)
         threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     // The plan serves this run only: a document begun without the page loop has none.
@@ -233,6 +235,16 @@ void TVQPDFFilter::InternalDrawPage(TVQGraphicSurface& APage) {
         FComposer->Compose(APage, store ? &store->GetMacros() : nullptr, FComposed);
     }
     FDocument->WritePage(FComposed);
+}
+
+void TVQPDFFilter::InternalDrawPageAt(int AIndex) {
+    if (FPipeline && FPipeline->Take(AIndex, FComposed)) {
+        ++FComposedAhead;
+        FDocument->WritePage(FComposed);
+        return;
+    }
+    // Not in the plan (or no workers): read here.
+    TVQCustomSaveFilter::InternalDrawPageAt(AIndex);
 }
 
 void TVQPDFFilter::InternalEndDoc() {

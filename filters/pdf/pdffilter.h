@@ -103,6 +103,9 @@ protected:
     void InternalEndDoc() override;
     void InternalNewPage() override {}
     void InternalDrawPage(TVQGraphicSurface& APage) override;
+    // The workers read the pages they compose; the loop need not load them.
+    bool TakesPageIndexes() const override { return true; }
+    void InternalDrawPageAt(int AIndex) override;
     void InternalAbortDoc() noexcept override;
     // Notes which pages the run will draw, so that workers can compose them ahead.
     bool EmulatesCopies(TVQGraphicStorage& APages, int AFirstPage, int ALastPage,

@@ -100,20 +100,23 @@ TEST_F(FilterTest, PageLoopRangeSelectionParity) {
         {"even selection, odd pages", 1, -1, "2;4", FilterOddPages, {"B", "E"}},
         {"selection within range", 2, 3, "1;3;4", 0, {"B", "3", "E"}},
     };
-    for (const Row& row : rows) {
-        TVQGraphicStorage* store = NumberedStore(4);
-        TStoreHold hold{store};
-        TRecordingFilter filter;
-        filter.SetShowProgress(false);
-        const int drawn = filter.FilterPages(store, row.First, row.Last, row.Selection, row.Odd);
-        EXPECT_EQ(filter.Calls, row.Expected) << row.Name;
-        int pages = 0;
-        for (const std::string& c : filter.Calls)
-            pages += c != "B" && c != "N" && c != "E";
-        EXPECT_EQ(drawn, pages) << row.Name;
-        EXPECT_EQ(filter.GetPages(), nullptr) << row.Name;
-        EXPECT_FALSE(store->IsLinked(&filter)) << row.Name;
-    }
+    for (const bool byIndex : {false, true})
+        for (const Row& row : rows) {
+            TVQGraphicStorage* store = NumberedStore(4);
+            TStoreHold hold{store};
+            TRecordingFilter filter;
+            filter.ByIndex = byIndex;
+            filter.SetShowProgress(false);
+            const int drawn =
+                filter.FilterPages(store, row.First, row.Last, row.Selection, row.Odd);
+            EXPECT_EQ(filter.Calls, row.Expected) << row.Name << byIndex;
+            int pages = 0;
+            for (const std::string& c : filter.Calls)
+                pages += c != "B" && c != "N" && c != "E";
+            EXPECT_EQ(drawn, pages) << row.Name << byIndex;
+            EXPECT_EQ(filter.GetPages(), nullptr) << row.Name << byIndex;
+            EXPECT_FALSE(store->IsLinked(&filter)) << row.Name << byIndex;
+        }
 }
 
 TEST_F(FilterTest, EmulatedCopiesPutNewPageBetweenCopies) {
@@ -126,11 +129,14 @@ TEST_F(FilterTest, EmulatedCopiesPutNewPageBetweenCopies) {
     EXPECT_EQ(filter.Calls, (Calls{"B", "1", "N", "2", "N", "3", "E"}))
         << "copies left to the printer";
 
-    filter.Calls.clear();
-    filter.SetEmulateCopies(true);
-    EXPECT_EQ(filter.FilterPages(store), 6);
-    EXPECT_EQ(filter.Calls,
-              (Calls{"B", "1", "N", "2", "N", "3", "N", "1", "N", "2", "N", "3", "E"}));
+    for (const bool byIndex : {false, true}) {
+        filter.Calls.clear();
+        filter.SetEmulateCopies(true);
+        filter.ByIndex = byIndex;
+        EXPECT_EQ(filter.FilterPages(store), 6);
+        EXPECT_EQ(filter.Calls,
+                  (Calls{"B", "1", "N", "2", "N", "3", "N", "1", "N", "2", "N", "3", "E"}));
+    }
 }
 
 TEST_F(FilterTest, ProgressCountsDrawnPagesAndItsCancelAbortsTheRun) {
@@ -217,6 +223,32 @@ TEST_F(FilterTest, CancelFromTheHostStopsAfterTheCurrentPage) {
     };
     EXPECT_THROW(filter.FilterPages(store), EAbort);
     EXPECT_EQ(filter.Calls, (Calls{"B", "1", "N", "2", "A"}));
+}
+
+// A filter that takes pages by index gets the same loop without any page being read: here the
+// swap file is gone, and a store that shrinks during the run ends the copy as a missing page
+// does.
+TEST_F(FilterTest, PagesTakenByIndexAreNotReadByTheLoop) {
+    TVQGraphicStorage* store = NumberedStore(3 + TVQGraphicStorage::MaxCachedPages);
+    TStoreHold hold{store};
+    std::filesystem::resize_file(storetest::SwapFileThroughHandle(*store), 0);
+    VQPrinter().SetCopies(2);
+    TRecordingFilter filter;
+    filter.SetShowProgress(false);
+    filter.SetEmulateCopies(true);
+    filter.ByIndex = true;
+    filter.OnIndex = [&](int AIndex) {
+        if (AIndex == 1) filter.Cancel();
+    };
+    EXPECT_THROW(filter.FilterPages(store, 1, 3, "", FilterAllPages), EAbort);
+    EXPECT_EQ(filter.Calls, (Calls{"B", "1", "N", "2", "A"}));
+
+    filter.Calls.clear();
+    filter.OnIndex = [&](int AIndex) {
+        if (AIndex == 1) store->Clear();
+    };
+    EXPECT_EQ(filter.FilterPages(store, 1, 3, "", FilterAllPages), 2);
+    EXPECT_EQ(filter.Calls, (Calls{"B", "1", "N", "2", "E"})) << "no page of the next copy";
 }
 
 TEST_F(FilterTest, ErrorsAbortTheOutputAndPropagate) {

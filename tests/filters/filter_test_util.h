@@ -13,13 +13,16 @@
 
 namespace vq::filtertest {
 
-// "B" BeginDoc, "N" NewPage, "3" page 3 drawn, "E" EndDoc, "A" abort.
+// "B" BeginDoc, "N" NewPage, "3" page 3 drawn, "E" EndDoc, "A" abort. With ByIndex it takes
+// pages by index and reads none (OnIndex is called instead of OnDraw).
 class TRecordingFilter : public TVQCustomPrintFilter {
 public:
     using TVQCustomPrintFilter::TVQCustomPrintFilter;
     std::vector<std::string> Calls;
     std::function<void(TVQGraphicSurface&)> OnDraw;
+    std::function<void(int)> OnIndex;
     bool FailBegin = false;
+    bool ByIndex = false;
     void SetEmulateCopies(bool on) {
         if (on)
             FClassOptions.Include(foEmulateCopies);
@@ -37,6 +40,11 @@ protected:
     void InternalDrawPage(TVQGraphicSurface& APage) override {
         Calls.push_back(std::to_string(APage.GetPageIndex() + 1));
         if (OnDraw) OnDraw(APage);
+    }
+    bool TakesPageIndexes() const override { return ByIndex; }
+    void InternalDrawPageAt(int AIndex) override {
+        Calls.push_back(std::to_string(AIndex + 1));
+        if (OnIndex) OnIndex(AIndex);
     }
     void InternalAbortDoc() noexcept override { Calls.push_back("A"); }
 };

@@ -35,6 +35,13 @@ TEST(PDFFormats, NumbersAreFixedPointWithoutTrailingZerosInAnyLocale) {
     TVQPDFBuffer b;
     b.AppendRGB(255, 128, 0);
     EXPECT_EQ(b.Data(), "1 0.502 0");
+    // Whole pixels take a path of their own; it must write what the general one writes.
+    for (double px : {0.0, 1.0, -1.0, 2.0, 3.0, -3.0, 95.0, 1123.0, -70001.0, 999999999999.0}) {
+        char fast[TVQPDFBuffer::kFloatChars] = {}, general[TVQPDFBuffer::kFloatChars] = {};
+        char* f = TVQPDFBuffer::FormatPoints(fast, px);
+        char* g = TVQPDFBuffer::FormatFloat(general, PDF_PixelsToPoints(px));
+        EXPECT_EQ(std::string(+fast, f), std::string(+general, g)) << px;
+    }
     EXPECT_EQ(PDF_Zeros(1234, 10), "0000001234");
     EXPECT_EQ(PDF_Zeros(12345678901, 10), "12345678901");
     if (old) std::setlocale(LC_NUMERIC, "C");
@@ -268,7 +275,7 @@ TEST(PDFContent, TextIsEscapedClippedAndPlacedAsTheCanvasPlacesIt) {
     s->TextOutEx(0, 50, "free", mtfUnclipped);
     const std::string c = Content(*s);
     EXPECT_NE(c.find("(a\\(b\\)\\\\c) Tj"), std::string::npos);
-    EXPECT_NE(c.find("BT\r\n/F 10 Tf\r\n"), std::string::npos); // the font number goes after /F
+    EXPECT_NE(c.find("/F 10 Tf\r\nq\r\n"), std::string::npos); // the font number goes after /F
     // One clip for the clipped text only, widened by the width of "1" on the left.
     EXPECT_EQ(c.find(" re\r\nW n"), c.rfind(" re\r\nW n"));
     TFont f;
@@ -279,11 +286,67 @@ TEST(PDFContent, TextIsEscapedClippedAndPlacedAsTheCanvasPlacesIt) {
     const int32_t w1 = canvas.TextWidth("1");
     const int32_t blank = canvas.TextWidth(" ");
     const int32_t tw = canvas.TextWidth("a(b)\\c");
-    EXPECT_NE(c.find(std::string("1 0 0 rg\r\n") + PDF_FloatToStr((100.0 - w1) * 0.75) + " "),
+    EXPECT_NE(c.find(std::string("q\r\n") + PDF_FloatToStr((100.0 - w1) * 0.75) + " "),
               std::string::npos);
     // Right-aligned: the canvas's x, half a blank in from the right edge less the text.
     const int32_t x = blank / 2 + (300 - (tw + blank));
     EXPECT_NE(c.find(std::string("\r\n") + PDF_FloatToStr(x * 0.75) + " "), std::string::npos) << c;
+}
+
+// Texts set their colour and font outside their own q/Q, and only when these differ from what
+// is in force; what is in force follows the content's own q/Q.
+TEST(PDFContent, TextsSetColourAndFontOnlyWhereTheyChange) {
+    EnsureApplication();
+    auto s = NewPage(400, 400);
+    struct Text {
+        TColor Color;
+        int Size;
+    };
+    const Text texts[] = {{clRed, 10}, {clRed, 10},  {clRed, 10}, {clBlue, 12},
+                          {clRed, 10}, {clBlue, 10}, {clBlue, 10}};
+    s->GetFont().SetName("Arial");
+    auto text = [&](int i) {
+        s->GetFont().SetColor(texts[i].Color);
+        s->GetFont().SetSize(texts[i].Size);
+        s->TextOut(10, 20 * i, "t" + std::to_string(i));
+    };
+    text(0);
+    text(1);
+    s->GetBrush().SetColor(clSilver);
+    s->FillRect(Rect(0, 0, 50, 50)); // sets a fill colour of its own
+    text(2);
+    s->SetClipRect(Rect(0, 0, 300, 300));
+    text(3);
+    s->ResetClipRect(); // back to red at 10
+    text(4);
+    text(5);
+    s->GetFont().SetStyle({fsUnderline}); // the underline's stroke stays within the text's q/Q
+    text(6);
+    const std::string c = Content(*s);
+    // What a reader has in force at each text.
+    struct State {
+        std::string Fill, Font;
+    };
+    std::vector<State> stack(1), seen;
+    size_t fills = 0, fonts = 0;
+    for (size_t at = 0, end; (end = c.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        const std::string line = c.substr(at, end - at);
+        auto ends = [&](const char* op) {
+            return line.size() > 3 && line.compare(line.size() - 3, 3, op) == 0;
+        };
+        if (line == "q") stack.push_back(stack.back());
+        if (line == "Q") stack.pop_back();
+        if (ends(" rg")) stack.back().Fill = line, ++fills;
+        if (ends(" Tf")) stack.back().Font = line, ++fonts;
+        if (ends(" Tj")) seen.push_back(stack.back());
+    }
+    ASSERT_EQ(seen.size(), std::size(texts)) << c;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].Fill, texts[i].Color == clRed ? "1 0 0 rg" : "0 0 1 rg") << i << c;
+        EXPECT_EQ(seen[i].Font, "/F " + std::to_string(texts[i].Size) + " Tf") << i << c;
+    }
+    EXPECT_EQ(fills, 5u) << "texts 0, 2, 3 and 5 and the fill-rect" << c;
+    EXPECT_EQ(fonts, 3u) << "texts 0, 3 and 6 (underlined: a font entry of its own)" << c;
 }
 
 TEST(PDFFonts, StandardAndTrueTypeFonts) {
