@@ -554,7 +554,7 @@ void TVQCustomGroup::SetDataFormula(const std::string& value) {
 }
 
 std::string TVQCustomGroup::GetKey() {
-    const auto* skipper = dynamic_cast<const TVQCustomPager*>(FindParentSkipper());
+    const TVQCustomPager* skipper = FSkipperCast(FindParentSkipper());
     const TDataSource* source = skipper ? skipper->GetDataSource() : nullptr;
     const TDataSet* dataSet = source ? source->GetDataSet() : nullptr;
     if (!dataSet || !dataSet->GetActive()) return std::string();
@@ -586,7 +586,7 @@ std::string TVQCustomGroup::GetKey() {
 
 bool TVQCustomGroup::CheckBreak() {
     bool broken = false;
-    auto* outer = dynamic_cast<TVQCustomGroup*>(FindParentGroup());
+    TVQCustomGroup* outer = FOuterCast(FindParentGroup());
     if (!GetEnabled()) {
         broken = outer && outer->CheckBreak();
     } else {

@@ -122,16 +122,6 @@ TVQCustomSite::TVQCustomSite(TComponent* owner)
 
 TVQCustomSite::~TVQCustomSite() = default;
 
-TVQCustomSite* TVQCustomSite::AsSite(const TVQCustomControl* element, TSiteCast& cache) {
-    const uint64_t generation = StructureGeneration();
-    if (element != cache.From || generation != cache.Generation) {
-        cache.From = element;
-        cache.Generation = generation;
-        cache.To = const_cast<TVQCustomSite*>(dynamic_cast<const TVQCustomSite*>(element));
-    }
-    return cache.To;
-}
-
 void TVQCustomSite::SetBackground(std::unique_ptr<TVQBackground> background) {
     if (!background || background.get() == FBackground.get()) return;
     FBackground = std::move(background);
@@ -255,7 +245,7 @@ TPoint TVQCustomSite::CalcGlobalPrintPosition() const {
 
 TRect TVQCustomSite::CalcPrintWastedPixelsSum() const {
     TRect sum = CalcPrintWastedPixels();
-    if (const TVQCustomSite* pager = AsSite(FindParentPager(), FParentPagerCast)) {
+    if (const TVQCustomSite* pager = FParentPagerCast(FindParentPager())) {
         const TRect above = pager->CalcPrintWastedPixelsSum();
         sum = Rect(sum.Left + above.Left, sum.Top + above.Top, sum.Right + above.Right,
                    sum.Bottom + above.Bottom);

@@ -84,6 +84,23 @@ public:
     bool AlignFreeChildren();
 
 protected:
+    // A cast of an enclosing element, kept for that element until the structure changes:
+    // printing asks for them per band or record.
+    template <class T> struct TKeptCast {
+        const TVQCustomControl* From = nullptr;
+        uint64_t Generation = UINT64_MAX;
+        T* To = nullptr;
+        T* operator()(const TVQCustomControl* element) {
+            const uint64_t generation = StructureGeneration();
+            if (element != From || generation != Generation) {
+                From = element;
+                Generation = generation;
+                To = const_cast<T*>(dynamic_cast<const T*>(element));
+            }
+            return To;
+        }
+    };
+
     // Site dynamic operations, in their fixed order.
     virtual void SurfaceOpening() {}
     virtual void SurfaceBeginDraw() { PrintStatics(); }
@@ -116,17 +133,9 @@ protected:
     TPoint FPrintSize;
 
 private:
-    // A cast of an enclosing element to a site, kept for that element until the structure
-    // changes (printing asks for it per band).
-    struct TSiteCast {
-        const TVQCustomControl* From = nullptr;
-        uint64_t Generation = UINT64_MAX;
-        TVQCustomSite* To = nullptr;
-    };
-    static TVQCustomSite* AsSite(const TVQCustomControl* element, TSiteCast& cache);
-    TVQCustomSite* EnclosingSite() const { return AsSite(FindParentSite(), FParentSiteCast); }
-    mutable TSiteCast FParentSiteCast;
-    mutable TSiteCast FParentPagerCast;
+    TVQCustomSite* EnclosingSite() const { return FParentSiteCast(FindParentSite()); }
+    mutable TKeptCast<TVQCustomSite> FParentSiteCast;
+    mutable TKeptCast<TVQCustomSite> FParentPagerCast;
 
     TRect Inset(TRect r, const TRect& by) const;
     // Anchored children move by the change of size since the last alignment.
