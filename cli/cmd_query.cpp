@@ -116,9 +116,9 @@ int Query(const Args& args) {
         auto q = std::make_unique<vq::TVQSqlDataSet>();
         q->SetDatabaseFile(db);
         q->SetSQL(sql);
-        // Values are bound as text; SQLite compares them by the column's affinity.
+        // A value that reads as a number is bound as a number, anything else as text.
         for (const auto& [name, v] : params)
-            q->SetParam(name, vq::Variant(v));
+            q->SetParam(name, vq::ParamValueFromText(v));
         ds = std::move(q);
     } else {
         // A pipe is read once from start to end, which is all a CSV needs; a folder is no file.

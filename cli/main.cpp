@@ -1,5 +1,6 @@
 // Entry point of the kolvex program: --version, --help, and the registered sub-commands.
 #include "kolvex/cli/command.h"
+#include "kolvex/cli/messageline.h"
 #include "kolvex/cli/output.h"
 #include "kolvex/cli/progressbar.h"
 #include "kolvex/platform/exception.h"
@@ -93,6 +94,10 @@ int main(int argc, char** argv) {
     vq::InstallExitCleanupHandlers();
     // Library runs show their progress on the terminal, never in a window.
     InstallProgressBar();
+    // Messages of the library are one line on standard error, never a window.
+    InstallMessageLine();
+    // The program is built with this library: no version message.
+    vq::SetVersion(vq::VQVersionMajor, vq::VQVersionMinor, std::string(vq::VQVersionRelease));
     int rc;
     try {
         rc = Run(argc, argv);

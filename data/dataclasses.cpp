@@ -12,20 +12,39 @@ namespace {
 TStringList ParamLines(const TVQSqlDataSet& dataSet) {
     TStringList lines;
     for (const auto& [name, value] : dataSet.GetParams())
-        lines.Add(name + "=" + VarToStr(value));
+        lines.Add(name + "=" + ParamValueToText(value));
     return lines;
 }
 
-// Parameters come back as text; the driver converts them where the column asks for a number.
+// A value that reads as a number is bound as a number, anything else as text.
 void SetParamLines(TVQSqlDataSet& dataSet, const TStringList& lines) {
     dataSet.ClearParams();
     for (int i = 0; i < lines.Count(); ++i)
-        dataSet.SetParam(lines.Names(i), Variant(lines.ValueFromIndex(i)));
+        dataSet.SetParam(lines.Names(i), ParamValueFromText(lines.ValueFromIndex(i)));
 }
 
 void Register() {
+    using F = TFieldSettings;
+    RegisterClass<F>("TFieldSettings")
+        .String(
+            "DisplayLabel", [](const F& f) { return f.DisplayLabel; },
+            [](F& f, const std::string& v) { f.DisplayLabel = v; })
+        .String(
+            "DisplayFormat", [](const F& f) { return f.DisplayFormat; },
+            [](F& f, const std::string& v) { f.DisplayFormat = v; })
+        .String(
+            "EditFormat", [](const F& f) { return f.EditFormat; },
+            [](F& f, const std::string& v) { f.EditFormat = v; })
+        .String(
+            "EditMask", [](const F& f) { return f.EditMask; },
+            [](F& f, const std::string& v) { f.EditMask = v; })
+        .String(
+            "DisplayValues", [](const F& f) { return f.DisplayValues; },
+            [](F& f, const std::string& v) { f.DisplayValues = v; });
     RegisterClass<TVQMemoryDataSet>("TVQMemoryDataSet", "TDataSet")
         .Creatable()
+        .String("FileName", &TVQMemoryDataSet::GetFileName,
+                [](TVQMemoryDataSet& d, const std::string& v) { d.SetFileName(v); })
         .Component("MasterSource", "TDataSource", &TDataSet::GetMasterSource,
                    &TVQMemoryDataSet::SetMasterSource)
         .String("MasterFields", &TVQMemoryDataSet::GetMasterFields,

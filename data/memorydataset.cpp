@@ -259,6 +259,7 @@ void TVQMemoryDataSet::SetMasterFields(const std::string& fields) {
 }
 
 void TVQMemoryDataSet::InternalOpen() {
+    if (!FFileName.empty()) LoadFromCSVFile(FFileName);
     FKeyFields.clear();
     FMasterKeys.clear();
     FIndex.clear();

@@ -35,6 +35,11 @@ public:
     void LoadFromCSV(std::string_view text, const std::string& sourceName = "CSV");
     void LoadFromCSVFile(const std::string& path);
 
+    // A CSV file loaded (with LoadFromCSVFile) each time the data set opens; empty: the records
+    // are the ones appended or loaded from code.
+    const std::string& GetFileName() const { return FFileName; }
+    void SetFileName(std::string fileName) { FFileName = std::move(fileName); }
+
     // With a master source and key fields, the data set shows only its records whose key fields
     // equal the master's fields of the same names on the master's current record, in their
     // order of appending; none when the master has no current record (closed, empty, at the
@@ -65,6 +70,7 @@ private:
     size_t RowAt(size_t position) const { return FFiltered ? FIndex[FLow + position] : position; }
     void RowsChanged();
 
+    std::string FFileName;
     std::vector<std::vector<Variant>> FRows;
     size_t FCursor = 0; // position among the records shown
     std::string FMasterFields;

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <charconv>
 
 #include <dlfcn.h>
 
@@ -336,6 +337,55 @@ bool TVQSqlDataSet::ReadsSqliteDirectly() const {
 void TVQSqlDataSet::SetSQL(std::string sql) {
     CheckInactive("query");
     FSQL = std::move(sql);
+}
+
+Variant ParamValueFromText(std::string_view text) {
+    size_t i = 0;
+    const size_t n = text.size();
+    auto digits = [&] {
+        const size_t start = i;
+        while (i < n && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < n && text[i] == '-') ++i;
+    const size_t intStart = i;
+    const size_t intDigits = digits();
+    if (intDigits == 0 || (intDigits > 1 && text[intStart] == '0')) return Variant(text);
+    bool integer = true;
+    if (i < n && text[i] == '.') {
+        ++i;
+        if (digits() == 0) return Variant(text);
+        integer = false;
+    }
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return Variant(text);
+        integer = false;
+    }
+    if (i != n) return Variant(text);
+    if (integer) {
+        long long v = 0;
+        const auto r = std::from_chars(text.data(), text.data() + n, v);
+        if (r.ec == std::errc() && r.ptr == text.data() + n) return Variant(v);
+    }
+    double d = 0;
+    const auto r = std::from_chars(text.data(), text.data() + n, d);
+    if (r.ec != std::errc() || r.ptr != text.data() + n) return Variant(text);
+    return Variant(d);
+}
+
+std::string ParamValueToText(const Variant& value) {
+    if (value.Type() == varDouble) {
+        char buffer[32];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, value.AsDouble());
+        std::string text(buffer, r.ptr);
+        // A whole real keeps a fraction, so that it does not read back as an integer.
+        if (text.find_first_not_of("-0123456789") == std::string::npos) text += ".0";
+        return text;
+    }
+    return VarToStr(value);
 }
 
 void TVQSqlDataSet::SetParam(const std::string& name, const Variant& value) {

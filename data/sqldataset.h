@@ -7,12 +7,22 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QSqlDatabase;
 class QSqlQuery;
 
 namespace vq {
+
+// Parameter values given as text (command lines, definition files): a text that reads as a
+// number is bound as one, an integer when it has no fraction or exponent and fits 64 bits, else
+// a real; anything else is bound as text. A number is an optional "-", digits without a
+// leading zero (so "007" stays text), an optional "." fraction and an optional exponent.
+Variant ParamValueFromText(std::string_view text);
+// The text form of a parameter value that ParamValueFromText reads back (reals in the shortest
+// form with a ".", whatever the locale; whole reals end in ".0").
+std::string ParamValueToText(const Variant& value);
 
 class TVQSqlDataSet : public TDataSet {
 public:

@@ -264,6 +264,12 @@ void TVQGraphicStorage::CloseSwapFile() {
     FSwapEnd = 0;
 }
 
+void TVQGraphicStorage::CheckWritten() const {
+    if (!FTempStream) return;
+    FWriter->WaitIdle();
+    CheckWriteError();
+}
+
 int64_t TVQGraphicStorage::GetSwapFileSize() const {
     if (!FTempStream) return 0;
     FWriter->WaitIdle();

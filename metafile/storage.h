@@ -113,6 +113,8 @@ public:
     const std::string& GetSwapFileName() const { return FTempFileName; }
     // Waits for the background writer.
     int64_t GetSwapFileSize() const;
+    // Waits until every page handed over is written; raises the error of a failed write.
+    void CheckWritten() const;
     int CachedPageCount() const { return static_cast<int>(FPageCache.size()); }
 
 private:

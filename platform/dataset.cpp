@@ -57,6 +57,41 @@ void TDataSet::DatabaseError(const std::string& message) const {
     throw EDatabaseError(GetName().empty() ? message : GetName() + ": " + message);
 }
 
+void TFieldSettings::ApplyTo(TField& field) const {
+    if (!DisplayLabel.empty()) field.SetDisplayLabel(DisplayLabel);
+    if (!DisplayFormat.empty()) field.SetDisplayFormat(DisplayFormat);
+    if (!EditFormat.empty()) field.SetEditFormat(EditFormat);
+    if (!EditMask.empty()) field.SetEditMask(EditMask);
+    if (DisplayValues.empty()) return;
+    auto* boolean = dynamic_cast<TBooleanField*>(&field);
+    if (!boolean)
+        throw EDatabaseError("Field '" + field.GetFieldName() +
+                             "' is not a Boolean field and has no DisplayValues");
+    boolean->SetDisplayValues(DisplayValues);
+}
+
+TFieldSettings& TDataSet::FieldSettings(const std::string& fieldName) {
+    for (auto& [name, settings] : FFieldSettings)
+        if (SameFieldName(name, fieldName)) return *settings;
+    FFieldSettings.emplace_back(fieldName, std::make_unique<TFieldSettings>());
+    return *FFieldSettings.back().second;
+}
+
+void TDataSet::ApplyFieldSettings(bool strict) {
+    for (const auto& [name, settings] : FFieldSettings) {
+        TField* field = FindField(name);
+        if (!field) {
+            if (!strict) continue;
+            DatabaseError("Field '" + name + "' not found (it has display settings)");
+        }
+        try {
+            settings->ApplyTo(*field);
+        } catch (const EDatabaseError& e) {
+            if (strict) DatabaseError(e.what());
+        }
+    }
+}
+
 void TDataSet::SetActive(bool active) {
     if (active)
         Open();
@@ -68,6 +103,7 @@ void TDataSet::Open() {
     if (FActive) return;
     try {
         InternalOpen();
+        ApplyFieldSettings(true);
         FActive = true;
         PositionFirst();
     } catch (...) {
@@ -263,6 +299,9 @@ void TDataSet::SetFields(const std::vector<TFieldDef>& defs) {
     }
     FFields = std::move(fields);
     Reindex();
+    // A data set that makes its fields anew without a new open (a detail that changes how it
+    // reads its query) gives them their settings here; Open checks them.
+    ApplyFieldSettings(false);
 }
 
 TField& TDataSet::AddField(std::unique_ptr<TField> field) {

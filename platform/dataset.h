@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vq {
@@ -57,6 +58,23 @@ private:
 
 } // namespace detail
 
+// Display settings for a field, kept by the data set under the field's name: fields are made
+// when the data set opens, so the settings are applied to them at every open. Empty texts leave
+// the field's own setting alone.
+class TFieldSettings : public TPersistent {
+public:
+    std::string ClassName() const override { return "TFieldSettings"; }
+    std::string DisplayLabel;
+    std::string DisplayFormat;
+    std::string EditFormat;
+    // String fields: the mask applied to their display text.
+    std::string EditMask;
+    // Boolean fields: "true text;false text".
+    std::string DisplayValues;
+    // EDatabaseError for display values on a field that is not Boolean.
+    void ApplyTo(TField& field) const;
+};
+
 // A column as a data set defines it when it opens.
 struct TFieldDef {
     std::string Name;
@@ -103,6 +121,15 @@ public:
     TField& FieldByName(std::string_view name) const;
     std::vector<std::string> GetFieldNames() const;
 
+    // The display settings kept for a field name (created empty on first use); applied when the
+    // data set opens, where a name that matches no field fails the open.
+    TFieldSettings& FieldSettings(const std::string& fieldName);
+    const std::vector<std::pair<std::string, std::unique_ptr<TFieldSettings>>>&
+    GetFieldSettings() const {
+        return FFieldSettings;
+    }
+    void ClearFieldSettings() { FFieldSettings.clear(); }
+
     // The source of the master whose current record chooses this data set's records (none by
     // default). Data sets that follow a master publish a setter.
     TDataSource* GetMasterSource() const;
@@ -148,12 +175,15 @@ private:
     class TMasterLink;
     void ReadFieldValue(const TField& field, Variant& value);
     void Reindex();
+    // Strict: a name without a field, or a setting the field cannot take, raises EDatabaseError.
+    void ApplyFieldSettings(bool strict);
     bool PositionFirst();
     void MasterEvent(bool activeChanged);
     void NotifyActiveChanged();
     void NotifyRecordChanged();
 
     std::vector<std::unique_ptr<TField>> FFields;
+    std::vector<std::pair<std::string, std::unique_ptr<TFieldSettings>>> FFieldSettings;
     bool FActive = false;
     bool FEof = true;
     bool FBof = true;

@@ -246,8 +246,10 @@ public:
         return *this;
     }
     template <class G, class S> TClassBuilder& Char(std::string name, G get, S set, char def) {
-        Ordinal(std::move(name), tkChar, "Char", nullptr, get, set, static_cast<unsigned char>(def),
-                0, 255);
+        // The code 0 to 255, also where char is signed, so that what is read can be set again.
+        auto code = [get](const T& o) { return static_cast<unsigned char>(std::invoke(get, o)); };
+        Ordinal(std::move(name), tkChar, "Char", nullptr, code, set,
+                static_cast<unsigned char>(def), 0, 255);
         return *this;
     }
     template <class G, class S> TClassBuilder& Boolean(std::string name, G get, S set, bool def) {

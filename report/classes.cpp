@@ -4,7 +4,9 @@
 #include "kolvex/report/appearance.h"
 #include "kolvex/report/band.h"
 #include "kolvex/report/control.h"
+#include "kolvex/report/dbresult.h"
 #include "kolvex/report/pager.h"
+#include "kolvex/report/report.h"
 #include "kolvex/report/site.h"
 #include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
@@ -303,6 +305,8 @@ void Register() {
     RegisterSites();
     RegisterBands();
     RegisterTextControls();
+    RegisterDBResult();
+    RegisterDriverClasses();
 }
 
 } // namespace

@@ -198,7 +198,7 @@ public:
 
 protected:
     // The data part of the caption, before Text places it.
-    std::string MakeDataText();
+    virtual std::string MakeDataText();
 
     std::string FText;
     std::string FDisplayMask;

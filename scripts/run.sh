@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# The main job: set up, build, and run the demo into out/.
+# The main job: set up, build, and render every example report of examples/ into out/, each as a
+# PDF and as a prepared-report file (.rpf), plus the demo page.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+kolvex="$build/cli/kolvex"
 mkdir -p "$root/out"
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "${BUILD_DIR:-$root/build}/cli/kolvex" demo "$root/out"
+"$kolvex" demo "$root/out"
+# The build copies the definitions beside the example database it makes (build/examples/).
+for definition in "$build"/examples/*.json; do
+  name=$(basename "$definition" .json)
+  "$kolvex" render "$definition" -o "$root/out/$name.pdf"
+  "$kolvex" render "$definition" -o "$root/out/$name.rpf"
+  echo "out/$name.pdf, out/$name.rpf"
+done
+echo "Open the PDFs in out/ with any PDF viewer; '$kolvex info out/NAME.rpf' describes the prepared pages."

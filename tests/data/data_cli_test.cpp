@@ -110,6 +110,22 @@ TEST_F(KolvexQuery, ParametersMasksAndJson) {
     EXPECT_EQ(none.Out, "[]\n");
 }
 
+TEST_F(KolvexQuery, ParameterThatReadsAsNumberIsBoundAsNumber) {
+    struct Row {
+        const char* Value;
+        const char* Type;
+    } rows[] = {{"5", "integer"}, {"-12", "integer"}, {"2.5", "real"}, {"1e3", "real"},
+                {"007", "text"},  {"5a", "text"},     {"", "text"},    {"1.", "text"},
+                {"+5", "text"},   {"DE", "text"},     {" 5", "text"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Value);
+        const Result r = Kolvex({"query", "--db", FDb, "SELECT typeof(:v) AS t", "--param",
+                                 std::string("v=") + row.Value});
+        EXPECT_EQ(r.Code, 0) << r.Err;
+        EXPECT_EQ(r.Out, std::string("t\n") + row.Type + "\n");
+    }
+}
+
 // Bytes that a terminal would obey (ESC, BEL, NUL, DEL, C1 controls) are shown as JSON escapes.
 TEST_F(KolvexQuery, ControlCharactersAreEscaped) {
     const Result r =

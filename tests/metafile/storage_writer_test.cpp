@@ -2,6 +2,8 @@
 // page, and page records are read from several threads while pages are still being stored.
 #include "storage_test_util.h"
 
+#include "../support/filesizelimit.h"
+
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/exception.h"
@@ -10,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
-#include <sys/resource.h>
 #include <thread>
 
 namespace vq {
@@ -20,31 +20,7 @@ namespace {
 using storetest::PageStreamBytes;
 using storetest::SamplePage;
 using storetest::TempDirScope;
-
-// Files of this process may not grow past ALimit bytes while the scope lives: writes beyond
-// fail with EFBIG, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t ALimit) {
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &FSaved);
-        rlimit small = FSaved;
-        small.rlim_cur = ALimit;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() { Lift(); }
-    void Lift() {
-        if (FLifted) return;
-        ::setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FOldHandler);
-        FLifted = true;
-    }
-
-private:
-    rlimit FSaved{};
-    void (*FOldHandler)(int) = nullptr;
-    bool FLifted = false;
-};
+using test::FileSizeLimit;
 
 TEST(StorageWriterTest, AFailedSwapFileWriteIsReportedAndNoPageGoesMissing) {
     TempDirScope temp;

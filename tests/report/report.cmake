@@ -14,3 +14,9 @@ kolvex_add_test(report_pager_test
 kolvex_add_test(report_textcontrols_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/textcontrols_test.cpp
   DEPS kolvex_report)
+
+# Data results, the report's expression callbacks, and totals per group over SQLite.
+kolvex_add_test(report_dbresult_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dbresult_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/dbresult_group_test.cpp
+  DEPS kolvex_report)

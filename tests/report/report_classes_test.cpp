@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace vq::test {
 namespace {
 
@@ -166,14 +170,17 @@ TEST_F(ReportClassesTest, EveryReportClassRoundTrips) {
     }
 
     // Every creatable class registered so far, loaded as a definition file loads it.
-    for (const char* name : {"TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup"}) {
+    for (const char* name :
+         {"TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup", "TVQSubDetail", "TVQReport"}) {
         const TClassInfo* info = FindClassInfo(name);
         ASSERT_NE(info, nullptr) << name;
         EXPECT_TRUE(info->CanCreate()) << name;
     }
     int elements = 0;
+    std::vector<std::string> names;
     for (const TClassInfo* info : RegisteredClasses()) {
         if (!info->CanCreate()) continue;
+        names.push_back(info->Name());
         SCOPED_TRACE(info->Name());
         TComponent owner, copyOwner;
         TComponent* original = CreateComponent(info->Name(), &owner);
@@ -187,6 +194,8 @@ TEST_F(ReportClassesTest, EveryReportClassRoundTrips) {
         if (info->InheritsFrom("TVQCustomControl")) ++elements;
     }
     EXPECT_GE(elements, 1);
+    for (const char* name : {"TVQDBText", "TVQDBResult"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 
 } // namespace

@@ -1,0 +1,115 @@
+-- The example shop: customers, products, orders and order lines. The build turns this text into
+-- shop.sqlite (examples/CMakeLists.txt). Rows are made by rule, so every build gives the same
+-- database: 60 customers (the last five without orders), 16 products, 300 orders over 2024 with
+-- one to five lines each, and each customer's balance the total of the orders still open.
+PRAGMA foreign_keys = ON;
+BEGIN;
+
+CREATE TABLE customers (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  contact TEXT,
+  street TEXT,
+  postcode TEXT,
+  city TEXT,
+  country TEXT,
+  phone TEXT,
+  balance REAL NOT NULL DEFAULT 0
+);
+
+CREATE TABLE products (
+  id INTEGER PRIMARY KEY,
+  code TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL,
+  unit TEXT NOT NULL,
+  price REAL NOT NULL
+);
+
+CREATE TABLE orders (
+  id INTEGER PRIMARY KEY,
+  customer_id INTEGER NOT NULL REFERENCES customers (id),
+  order_date DATE NOT NULL,
+  shipped DATE,
+  status TEXT NOT NULL
+);
+
+CREATE TABLE order_lines (
+  order_id INTEGER NOT NULL REFERENCES orders (id),
+  line INTEGER NOT NULL,
+  product_id INTEGER NOT NULL REFERENCES products (id),
+  quantity INTEGER NOT NULL,
+  unit_price REAL NOT NULL,
+  discount REAL NOT NULL DEFAULT 0,
+  PRIMARY KEY (order_id, line)
+);
+
+INSERT INTO products (id, code, name, unit, price) VALUES
+  (1, 'PEN-BL', 'Ballpoint pen, blue', 'box of 10', 4.90),
+  (2, 'PEN-RD', 'Ballpoint pen, red', 'box of 10', 4.90),
+  (3, 'PCL-HB', 'Pencil HB', 'box of 12', 3.60),
+  (4, 'MRK-YL', 'Highlighter, yellow', 'pack of 4', 5.25),
+  (5, 'PAP-A4', 'Copy paper A4, 80 g', 'ream of 500', 6.40),
+  (6, 'PAP-A3', 'Copy paper A3, 80 g', 'ream of 500', 12.80),
+  (7, 'NTB-A5', 'Notebook A5, ruled', 'each', 2.95),
+  (8, 'ENV-DL', 'Envelopes DL, white', 'box of 50', 7.10),
+  (9, 'FLD-LV', 'Lever arch file', 'each', 3.45),
+  (10, 'STP-24', 'Staples 24/6', 'box of 1000', 1.85),
+  (11, 'STP-MC', 'Stapler, metal', 'each', 14.50),
+  (12, 'TAP-CL', 'Clear tape 19 mm', 'pack of 8', 6.75),
+  (13, 'LBL-A4', 'Address labels, 21 per sheet', 'pack of 100 sheets', 18.90),
+  (14, 'TNR-BK', 'Toner cartridge, black', 'each', 64.00),
+  (15, 'CLP-32', 'Paper clips 32 mm', 'box of 100', 0.95),
+  (16, 'CAL-DK', 'Desk calculator', 'each', 22.40);
+
+WITH RECURSIVE
+  n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n WHERE id < 60),
+  prefix(i, word) AS (VALUES (0, 'Alder'), (1, 'Birch'), (2, 'Cedar'), (3, 'Elm'), (4, 'Hazel'),
+    (5, 'Juniper'), (6, 'Linden'), (7, 'Maple'), (8, 'Oakridge'), (9, 'Rowan'), (10, 'Spruce'),
+    (11, 'Willow')),
+  suffix(j, word) AS (VALUES (0, 'Trading'), (1, 'Supplies'), (2, 'Office'), (3, 'Works'),
+    (4, '& Sons')),
+  town(k, city, postcode, country) AS (VALUES (0, 'Hamburg', '20095', 'DE'),
+    (1, 'Lyon', '69001', 'FR'), (2, 'Leeds', 'LS1 4AP', 'GB'), (3, 'Utrecht', '3511 AA', 'NL'),
+    (4, 'Turin', '10121', 'IT'), (5, 'Valencia', '46001', 'ES'), (6, 'Boston', '02108', 'US'),
+    (7, 'Uppsala', '753 10', 'SE'), (8, 'Graz', '8010', 'AT'), (9, 'Basel', '4001', 'CH')),
+  street(m, name) AS (VALUES (0, 'Mill Lane'), (1, 'Station Road'), (2, 'Harbour Street'),
+    (3, 'Market Square'), (4, 'Church Row'), (5, 'Bridge Street'), (6, 'Park Avenue')),
+  first(f, name) AS (VALUES (0, 'Anna'), (1, 'Ben'), (2, 'Clara'), (3, 'David'), (4, 'Eva'),
+    (5, 'Felix'), (6, 'Greta'), (7, 'Hugo'), (8, 'Ida'), (9, 'Jonas')),
+  last(l, name) AS (VALUES (0, 'Berger'), (1, 'Costa'), (2, 'Dubois'), (3, 'Evans'),
+    (4, 'Fischer'), (5, 'Garcia'), (6, 'Hansen'), (7, 'Jansen'), (8, 'Keller'), (9, 'Lund'))
+INSERT INTO customers (id, name, contact, street, postcode, city, country, phone)
+SELECT n.id, prefix.word || ' ' || suffix.word, first.name || ' ' || last.name,
+       street.name || ' ' || ((n.id * 7) % 90 + 1), town.postcode, town.city, town.country,
+       '+' || (30 + (n.id * 3) % 10) || ' ' || (1000000 + (n.id * 7919) % 9000000)
+FROM n
+JOIN prefix ON prefix.i = (n.id - 1) % 12
+JOIN suffix ON suffix.j = (n.id - 1) / 12
+JOIN town ON town.k = (n.id * 3) % 10
+JOIN street ON street.m = n.id % 7
+JOIN first ON first.f = (n.id * 7) % 10
+JOIN last ON last.l = (n.id * 3 + n.id / 10) % 10;
+
+WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n WHERE id < 300)
+INSERT INTO orders (id, customer_id, order_date, shipped, status)
+SELECT id, (id * 37) % 55 + 1, date('2024-01-02', '+' || (id * 360 / 300) || ' days'),
+       CASE WHEN id % 7 = 0 THEN NULL
+            ELSE date('2024-01-02', '+' || (id * 360 / 300 + 2 + id % 5) || ' days') END,
+       CASE WHEN id % 7 = 0 THEN 'open' ELSE 'paid' END
+FROM n;
+
+-- Products within an order differ: steps of 5 modulo 16 never repeat in five lines.
+WITH RECURSIVE line(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM line WHERE n < 5)
+INSERT INTO order_lines (order_id, line, product_id, quantity, unit_price, discount)
+SELECT o.id, line.n, p.id, (o.id + line.n * 3) % 12 + 1, p.price,
+       CASE WHEN (o.id + line.n) % 10 = 0 THEN 0.05 ELSE 0 END
+FROM orders o
+JOIN line ON line.n <= 1 + (o.id * 13) % 5
+JOIN products p ON p.id = (o.id * 7 + line.n * 5) % 16 + 1;
+
+UPDATE customers SET balance = coalesce((
+  SELECT round(sum(l.quantity * l.unit_price * (1 - l.discount)), 2)
+  FROM orders o JOIN order_lines l ON l.order_id = o.id
+  WHERE o.customer_id = customers.id AND o.status = 'open'), 0);
+
+COMMIT;

@@ -1,0 +1,62 @@
+// Skippers and sub-details.
+#include "kolvex/report/skipper.h"
+
+namespace vq {
+
+TVQCustomSkipper::TVQCustomSkipper(TComponent* owner)
+    : TVQCustomPager(owner), TVQRecordWalk(this) {}
+
+TVQCustomSkipper::~TVQCustomSkipper() {
+    SetDataSource(nullptr);
+}
+
+void TVQCustomSkipper::SetDataSource(TDataSource* value) {
+    if (value == FDataSource) return;
+    if (FDataSource) RemoveFreeNotification(FDataSource);
+    AssignDataSource(value);
+    if (value) FreeNotification(value);
+}
+
+void TVQCustomSkipper::Notification(TComponent* component, TOperation operation) {
+    TVQCustomPager::Notification(component, operation);
+    if (operation == opRemove && component == FDataSource) AssignDataSource(nullptr);
+}
+
+void TVQCustomSkipper::InternalPrint() {
+    // The report answers its master's cancel flag, so a cancel anywhere in a chain stops here.
+    auto& report = *static_cast<TVQCustomPager*>(RequestParentReport());
+    TVQCustomPager* parent = EnclosingPager();
+    if (FPageBreaking == pbBeforePrint && report.GetDataBandPrinted() > 0) {
+        if (parent) parent->InternalNewPage(this, !parent->IsSatisfied());
+        MarkPrintPosition();
+    }
+    BeginDoc();
+    DataFirst();
+    while (!FDataEof && !report.GetCanceled()) {
+        FRecordMoved = false;
+        PrintDetails();
+        if (!FRecordMoved) DataNext();
+    }
+    EndDoc();
+    if (FPageBreaking == pbAfterPrint) report.InvalidatePage();
+}
+
+TVQCustomSubDetail::TVQCustomSubDetail(TComponent* owner) : TVQCustomSkipper(owner) {
+    SetAutoTrunc(true);
+    SetHeight(64);
+}
+
+void TVQCustomSubDetail::SetPositioning(TVQBandType value) {
+    if (value == FPositioning) return;
+    FPositioning = value;
+    Realign();
+    Invalidate();
+}
+
+void TVQCustomSubDetail::Paint(TCanvas& canvas) {
+    TVQCustomSkipper::Paint(canvas);
+    const TVQCustomControl* report = FindParentReport();
+    if (!report || report->GetShowDesigners()) Signup(canvas, "SubDetail " + GetName(), false);
+}
+
+} // namespace vq

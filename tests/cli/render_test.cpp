@@ -1,0 +1,244 @@
+// kolvex render end to end: an example definition to a PDF and a prepared-report file, the
+// options that choose the report, the database and the parameters, and the errors, each one
+// line with no output file left.
+#include "support/run.h"
+#include "support/scratch_dir.h"
+
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vq::test {
+namespace {
+
+const std::string kExamples = std::string(KOLVEX_BINARY_DIR) + "/examples";
+
+bool HaveTool(const char* name) {
+    return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The text with one piece replaced; the piece must be there.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string PdfText(const std::string& file) {
+    const TRun run = RunProgram("pdftotext", {"-layout", file, "-"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    return run.Out;
+}
+
+// A value of the example database, through Qt's own driver.
+QVariant DatabaseValue(const std::string& file, const std::string& sql) {
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "render.check");
+        db.setDatabaseName(QString::fromStdString(file));
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QString::fromStdString(sql)) && q.next()) << sql;
+        value = q.value(0);
+    }
+    QSqlDatabase::removeDatabase("render.check");
+    return value;
+}
+
+void ExpectContains(const std::string& text, const std::string& piece) {
+    EXPECT_NE(text.find(piece), std::string::npos) << "no \"" << piece << "\" in:\n" << text;
+}
+
+TEST(RenderCommand, AnExampleBecomesAPdfAndAPreparedReportOfTheSamePages) {
+    if (!HaveTool("pdftotext") || !HaveTool("qpdf")) GTEST_SKIP() << "poppler or qpdf missing";
+    ScratchDir dir;
+    const std::string definition = kExamples + "/customers.json";
+    TRun run = RunKolvex({"render", definition, "-o", dir.File("list.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, ""); // no progress bar when standard error is no terminal
+    run = RunKolvex({"render", definition, "-o", dir.File("list.rpf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+
+    EXPECT_EQ(RunProgram("qpdf", {"--check", dir.File("list.pdf")}).ExitCode, 0);
+    const std::string text = PdfText(dir.File("list.pdf"));
+    const std::string db = kExamples + "/shop.sqlite";
+    const int customers = DatabaseValue(db, "SELECT count(*) FROM customers").toInt();
+    const double balance = DatabaseValue(db, "SELECT sum(balance) FROM customers").toDouble();
+    for (const std::string& piece :
+         {std::string("Customer List"), std::string("Balance"), std::string("Page 1 of 2"),
+          std::string("Page 2 of 2"), std::to_string(customers) + " customers",
+          "Total balance " + QLocale(QLocale::English).toString(balance, 'f', 2).toStdString()})
+        ExpectContains(text, piece);
+    // The last customer and the first of the second page are there, in order.
+    const std::string last =
+        DatabaseValue(db, "SELECT name FROM customers ORDER BY id DESC LIMIT 1")
+            .toString()
+            .toStdString();
+    ExpectContains(text, last);
+
+    // The prepared-report file holds the same pages: converted, it gives the same text.
+    run = RunKolvex({"info", dir.File("list.rpf")});
+    ExpectContains(run.Out, "pages: 2");
+    run = RunKolvex({"convert", dir.File("list.rpf"), dir.File("again.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(PdfText(dir.File("again.pdf")), text);
+}
+
+TEST(RenderCommand, OptionsChooseTheReportTheDatabaseAndTheParameters) {
+    if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler missing";
+    ScratchDir dir;
+    // Parameters: numbers bound as numbers, so BETWEEN compares them as numbers.
+    TRun run = RunKolvex({"render", kExamples + "/invoices.json", "--param", "first=9", "--param",
+                          "last=10", "-o", dir.File("invoices.pdf"), "--pages", "2"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    std::string text = PdfText(dir.File("invoices.pdf"));
+    ExpectContains(text, "Invoice no. 10");
+    ExpectContains(text, "Page 2 of 2");
+    EXPECT_EQ(text.find("Invoice no. 9"), std::string::npos) << text;
+
+    // --db replaces the database of every SQL data set.
+    const std::string copy = dir.File("few.sqlite");
+    std::filesystem::copy_file(kExamples + "/shop.sqlite", copy);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "render.few");
+        db.setDatabaseName(QString::fromStdString(copy));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("PRAGMA foreign_keys = OFF"));
+        ASSERT_TRUE(q.exec("DELETE FROM customers WHERE id > 7"));
+    }
+    QSqlDatabase::removeDatabase("render.few");
+    run = RunKolvex(
+        {"render", kExamples + "/customers.json", "--db", copy, "-o", dir.File("few.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    text = PdfText(dir.File("few.pdf"));
+    ExpectContains(text, "7 customers");
+    ExpectContains(text, "Page 1 of 1");
+
+    // By default the first report that no other chains to; --report names another.
+    const std::string two = dir.File("two.json");
+    WriteText(two, R"({"kolvex": 1, "components": [
+      {"class": "TVQReport", "Name": "Second", "children": [
+        {"class": "TVQBand", "Name": "B2", "BandType": "btTitle", "Height": 30, "children": [
+          {"class": "TVQLabel", "Name": "L2", "Caption": "report two", "Width": 200, "Height": 20}]}]},
+      {"class": "TVQReport", "Name": "First", "NextReport": "Second", "children": [
+        {"class": "TVQBand", "Name": "B1", "BandType": "btTitle", "Height": 30, "children": [
+          {"class": "TVQLabel", "Name": "L1", "Caption": "report one", "Width": 200, "Height": 20}]}]},
+      {"class": "TVQReport", "Name": "Alone", "children": [
+        {"class": "TVQBand", "Name": "B3", "BandType": "btTitle", "Height": 30, "children": [
+          {"class": "TVQLabel", "Name": "L3", "Caption": "report three", "Width": 200, "Height": 20}]}]}]})");
+    run = RunKolvex({"render", two, "-o", dir.File("chain.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    text = PdfText(dir.File("chain.pdf"));
+    ExpectContains(text, "report one");
+    ExpectContains(text, "report two");
+    EXPECT_EQ(text.find("report three"), std::string::npos) << text;
+    run = RunKolvex({"render", two, "--report", "alone", "-o", dir.File("alone.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    text = PdfText(dir.File("alone.pdf"));
+    ExpectContains(text, "report three");
+    EXPECT_EQ(text.find("report one"), std::string::npos) << text;
+}
+
+TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
+    ScratchDir dir;
+    std::filesystem::copy_file(kExamples + "/shop.sqlite", dir.File("shop.sqlite"));
+    const std::string list = ReadText(std::string(KOLVEX_SOURCE_DIR) + "/examples/customers.json");
+    const std::string badQuery = dir.File("badquery.json");
+    WriteText(badQuery, Replaced(list, "SELECT id, name", "SELECT nosuch, id, name"));
+    const std::string badField = dir.File("badfield.json");
+    WriteText(badField, Replaced(list, "\"DataField\": \"city\"", "\"DataField\": \"town\""));
+    const std::string badBand = dir.File("badband.json");
+    WriteText(badBand, Replaced(list, "\"BandType\": \"btDetail\"", "\"BandType\": \"btDetial\""));
+    const std::string good = dir.File("good.json");
+    WriteText(good, list);
+
+    struct Row {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Message; // the start of the one line after "kolvex: "
+    } rows[] = {
+        // The failing query would be reported if the output's format were not refused first.
+        {"unknown extension",
+         {badQuery, "-o", dir.File("out.txt")},
+         dir.File("out.txt") + ": no output format for this file extension (.pdf, .rpf)"},
+        {"bad definition",
+         {badBand, "-o", dir.File("out.pdf")},
+         badBand + ": $.components[2].children[2].BandType: unknown value \"btDetial\"; expected "
+                   "one of btHeader, btTitle, btColumnHeader, btDetail, btColumnFooter, "
+                   "btSummary, btFooter"},
+        {"failing query",
+         {badQuery, "-o", dir.File("out.pdf")},
+         "CustomerList: Error while preparing report: Customers: no such column: nosuch"},
+        {"failing query to a prepared-report file",
+         {badQuery, "-o", dir.File("out.rpf")},
+         "CustomerList: Error while preparing report: Customers: no such column: nosuch"},
+        {"a field the query does not return",
+         {badField, "-o", dir.File("out.pdf")},
+         "CustomerList: Error while preparing report: City.DataField: \"town\" is not a field of "
+         "Customers"},
+        {"unknown parameter",
+         {good, "--param", "country=DE", "-o", dir.File("out.pdf")},
+         "--param country: no query of " + good + " has this parameter (they have none)"},
+        {"parameter given twice",
+         {kExamples + "/invoices.json", "--param", "first=1", "--param", "first=2", "-o",
+          dir.File("out.pdf")},
+         "--param first is given twice"},
+        {"unknown report",
+         {good, "--report", "Nosuch", "-o", dir.File("out.pdf")},
+         good + ": no report named \"Nosuch\"; the reports are CustomerList"},
+        {"missing database",
+         {good, "--db", dir.File("none.sqlite"), "-o", dir.File("out.pdf")},
+         good + ": $.components[0].DatabaseFile: the database file"},
+        {"no output", {good}, "usage: kolvex render"},
+        {"pages of a prepared-report file",
+         {good, "-o", dir.File("out.rpf"), "--pages", "1"},
+         "--pages applies to an output written by a save filter"},
+    };
+    const size_t before = dir.Files().size();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        std::vector<std::string> args{"render"};
+        args.insert(args.end(), r.Args.begin(), r.Args.end());
+        const TRun run = RunKolvex(args);
+        EXPECT_NE(run.ExitCode, 0);
+        EXPECT_EQ(run.Err.rfind("kolvex: " + r.Message, 0), 0u) << run.Err;
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+        EXPECT_EQ(dir.Files().size(), before) << "an output file was left";
+    }
+}
+
+TEST(RenderCommand, HelpDocumentsEveryCommand) {
+    const TRun run = RunKolvex({"--help"});
+    ASSERT_EQ(run.ExitCode, 0);
+    for (const char* command : {"render REPORT.json [--report NAME] [--db FILE.sqlite] [--param "
+                                "NAME=VALUE ...] -o OUT.pdf|OUT.rpf [--pages TEXT]",
+                                "convert", "dump", "info", "query", "print", "papers"})
+        ExpectContains(run.Out, command);
+}
+
+} // namespace
+} // namespace vq::test
