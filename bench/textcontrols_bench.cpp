@@ -1,11 +1,12 @@
 // Six data texts in a band printing one record after the other, as the customer list prints
 // its rows: the caption from the field, the auto-size measure, the recorded text. Items are
 // texts printed.
-#include "kolvex/data/memorydataset.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/report/site.h"
 #include "kolvex/report/textcontrols.h"
+
+#include "customerdata.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,19 +28,8 @@ void BM_DataTextRows(benchmark::State& state) {
     EnsureApplication();
     const int rows = static_cast<int>(state.range(0));
     TComponent form;
-    auto* data = new TVQMemoryDataSet(&form);
-    const char* names[] = {"Id", "Name", "City", "Zip", "Balance", "Since"};
-    data->DefineField(names[0], ftInteger);
-    data->DefineField(names[1], ftString, 40);
-    data->DefineField(names[2], ftString, 30);
-    data->DefineField(names[3], ftString, 10);
-    data->DefineField(names[4], ftFloat).SetDisplayFormat("#,##0.00");
-    data->DefineField(names[5], ftDate);
-    for (int i = 0; i < rows; ++i)
-        data->AppendRecord({Variant(i + 1), Variant("Customer " + std::to_string(i)),
-                            Variant("Frankfurt a.M."), Variant("60311"), Variant(i * 1.25),
-                            Variant::FromDateTime(45000 + i % 365)});
-    data->Open();
+    auto* data = bench::MakeCustomerData(form, rows);
+    const char* const* names = bench::kCustomerFields;
     auto* source = new TDataSource(&form);
     source->SetDataSet(data);
     auto* report = new TWritingReport(&form);

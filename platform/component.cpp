@@ -94,11 +94,13 @@ void TComponent::RemoveComponent(TComponent* component) {
 }
 
 void TComponent::Insert(TComponent* component) {
+    StructureChanged();
     FComponents.emplace_back(component);
     component->FOwner = this;
 }
 
 void TComponent::Remove(TComponent* component) {
+    StructureChanged();
     for (auto it = FComponents.begin(); it != FComponents.end(); ++it) {
         if (it->get() == component) {
             (void)it->release();
@@ -113,6 +115,7 @@ void TComponent::DestroyComponents() {
     while (!FComponents.empty()) {
         std::unique_ptr<TComponent> component = std::move(FComponents.back());
         FComponents.pop_back();
+        StructureChanged();
         component->FOwner = nullptr;
         component.reset();
     }

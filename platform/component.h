@@ -6,6 +6,8 @@
 #include "kolvex/platform/persistent.h"
 #include "kolvex/platform/types.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,7 +85,18 @@ public:
     // component and passes the notice on to every owned component.
     virtual void Notification(TComponent* component, TOperation operation);
 
+    // Counts changes of ownership (and, for controls, of parents) anywhere: what is derived
+    // from creation order or from the enclosing controls stays valid while the count stays.
+    static uint64_t StructureGeneration() {
+        return FStructureGeneration.load(std::memory_order_relaxed);
+    }
+
+protected:
+    static void StructureChanged() { FStructureGeneration.fetch_add(1, std::memory_order_relaxed); }
+
 private:
+    inline static std::atomic<uint64_t> FStructureGeneration{0};
+
     void ValidateName(const std::string& name, const TComponent* except) const;
     void Insert(TComponent* component);
     void Remove(TComponent* component);

@@ -11,6 +11,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 
 TControl::~TControl() {
     FFont.SetOnChange(nullptr);
+    if (FParent || !FControls.empty()) StructureChanged();
     for (TControl* child : FControls)
         child->FParent = nullptr;
     FControls.clear();
@@ -22,6 +23,7 @@ void TControl::SetParent(TControl* parent) {
     for (const TControl* p = parent; p; p = p->FParent)
         if (p == this) throw EInvalidOperation("A control cannot be its own parent");
     if (FParent) FParent->RemoveChild(this);
+    StructureChanged();
     FParent = parent;
     if (parent) {
         parent->FControls.push_back(this);
@@ -35,6 +37,7 @@ void TControl::RemoveChild(TControl* child) {
     const auto it = std::find(FControls.begin(), FControls.end(), child);
     if (it == FControls.end()) return;
     FControls.erase(it);
+    StructureChanged();
     child->FParent = nullptr;
     if (!InState(csDestroying)) RequestAlign();
 }

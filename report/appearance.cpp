@@ -134,6 +134,8 @@ void TVQBorders::PaintTo(TVQGraphicSurface& surface, const TRect& r) const {
 void TVQMargins::Set(double& field, double v) {
     if (v == field) return;
     field = v;
+    FPixels = Rect(MmToPixels(FLeftMargin), MmToPixels(FTopMargin), MmToPixels(FRightMargin),
+                   MmToPixels(FBottomMargin));
     if (FParentControl) FParentControl->SettingsChanged(scBounds);
 }
 
@@ -153,11 +155,6 @@ void TVQMargins::Assign(const TVQMargins& other) {
     SetTopMargin(other.FTopMargin);
     SetRightMargin(other.FRightMargin);
     SetBottomMargin(other.FBottomMargin);
-}
-
-TRect TVQMargins::Pixels() const {
-    return Rect(MmToPixels(FLeftMargin), MmToPixels(FTopMargin), MmToPixels(FRightMargin),
-                MmToPixels(FBottomMargin));
 }
 
 // Page setup.

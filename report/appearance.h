@@ -168,7 +168,7 @@ public:
     void SetDefaults(double left, double top, double right, double bottom);
     void Assign(const TVQMargins& other);
     // The four margins in layout pixels, as a rectangle of side widths.
-    TRect Pixels() const;
+    TRect Pixels() const { return FPixels; }
 
 private:
     void Set(double& field, double v);
@@ -177,6 +177,8 @@ private:
     double FLeftMargin = 0, FTopMargin = 0, FRightMargin = 0, FBottomMargin = 0;
     double FDefaultLeftMargin = 0, FDefaultTopMargin = 0, FDefaultRightMargin = 0,
            FDefaultBottomMargin = 0;
+    // Converted when a margin is set: sites ask for it several times a band.
+    TRect FPixels = Rect(0, 0, 0, 0);
 };
 
 class TVQPageSetup : public TPersistent {

@@ -31,38 +31,22 @@ private:
 
 TVQCustomBandSet::TVQCustomBandSet(TComponent* owner) : TVQCustomSite(owner) {}
 
-const TVQCustomBandSet::TLinks& TVQCustomBandSet::Links() const {
-    if (FLinks.Valid) return FLinks;
-    FLinks.BandSet = nullptr;
-    for (TControl* p = GetParent(); p && !FLinks.BandSet; p = p->GetParent())
-        FLinks.BandSet = dynamic_cast<TVQCustomBandSet*>(p);
-    FLinks.Pager = FindParentPager();
-    FLinks.Report = FindParentReport();
-    FLinks.Valid = true;
-    return FLinks;
-}
-
-void TVQCustomBandSet::InvalidateLinks(TControl& control) {
-    if (auto* set = dynamic_cast<TVQCustomBandSet*>(&control)) set->FLinks.Valid = false;
-    for (TControl* child : control.Controls())
-        InvalidateLinks(*child);
-}
-
-void TVQCustomBandSet::SetParent(TControl* parent) {
-    TVQCustomSite::SetParent(parent);
-    InvalidateLinks(*this);
-}
-
 TVQCustomBandSet* TVQCustomBandSet::FindParentBandSet() const {
-    return Links().BandSet;
+    const uint64_t generation = StructureGeneration();
+    if (FBandSetGeneration == generation) return FBandSet;
+    FBandSet = nullptr;
+    for (TControl* p = GetParent(); p && !FBandSet; p = p->GetParent())
+        FBandSet = dynamic_cast<TVQCustomBandSet*>(p);
+    FBandSetGeneration = generation;
+    return FBandSet;
 }
 
 TVQCustomControl* TVQCustomBandSet::GetEnclosingPager() const {
-    return Links().Pager;
+    return FindParentPager();
 }
 
 TVQCustomControl* TVQCustomBandSet::GetEnclosingReport() const {
-    return Links().Report;
+    return FindParentReport();
 }
 
 int TVQCustomBandSet::BandSetCount() const {

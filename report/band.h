@@ -34,10 +34,8 @@ public:
     bool GetIntegralHeight() const { return FIntegralHeight; }
     void SetIntegralHeight(bool value) { FIntegralHeight = value; }
 
-    void SetParent(TControl* parent) override;
-    // The nearest enclosing band set, pager and report (a report is its own), looked up once
-    // and kept until this band set or one around it changes its parent: bands ask for them
-    // many times a print.
+    // The nearest enclosing band set (kept until a parent or an owner changes anywhere: bands
+    // ask for it many times a print), pager and report (a report is its own).
     TVQCustomBandSet* FindParentBandSet() const;
     TVQCustomControl* GetEnclosingPager() const;
     TVQCustomControl* GetEnclosingReport() const;
@@ -52,15 +50,8 @@ protected:
     bool FIntegralHeight = false;
 
 private:
-    struct TLinks {
-        bool Valid = false;
-        TVQCustomBandSet* BandSet = nullptr;
-        TVQCustomControl* Pager = nullptr;
-        TVQCustomControl* Report = nullptr;
-    };
-    const TLinks& Links() const;
-    static void InvalidateLinks(TControl& control);
-    mutable TLinks FLinks;
+    mutable TVQCustomBandSet* FBandSet = nullptr;
+    mutable uint64_t FBandSetGeneration = UINT64_MAX;
 };
 
 class TVQCustomBand : public TVQCustomBandSet {

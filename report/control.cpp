@@ -20,14 +20,14 @@ TVQCustomControl* AsElement(TControl* control) {
 }
 
 // Children in the order their components were created, not in z-order.
-std::vector<TControl*> CreationOrder(const std::vector<TControl*>& controls) {
-    std::vector<std::pair<int, TControl*>> keyed;
-    keyed.reserve(controls.size());
-    for (TControl* c : controls)
-        keyed.emplace_back(c->GetComponentIndex(), c);
+std::vector<TVQChild> CreationOrder(const std::vector<TVQChild>& children) {
+    std::vector<std::pair<int, TVQChild>> keyed;
+    keyed.reserve(children.size());
+    for (const TVQChild& c : children)
+        keyed.emplace_back(c.Control->GetComponentIndex(), c);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<TControl*> ordered;
+    std::vector<TVQChild> ordered;
     ordered.reserve(keyed.size());
     for (const auto& entry : keyed)
         ordered.push_back(entry.second);
@@ -222,44 +222,67 @@ void TVQCustomControl::Print() {
     InternalPrint();
 }
 
-// Relations.
+// Relations. The kinds are asked of the elements every time (an element answers as the class
+// it is constructed as so far); only which controls are elements is kept.
+
+const std::vector<TVQCustomControl*>& TVQCustomControl::EnclosingElements() const {
+    const uint64_t generation = StructureGeneration();
+    if (FEnclosingGeneration == generation) return FEnclosing;
+    FEnclosing.clear();
+    for (TControl* p = GetParent(); p; p = p->GetParent())
+        if (TVQCustomControl* e = AsElement(p)) FEnclosing.push_back(e);
+    FEnclosingGeneration = generation;
+    return FEnclosing;
+}
+
+std::shared_ptr<const TVQChildren> TVQCustomControl::GetChildren() const {
+    const uint64_t generation = StructureGeneration();
+    if (FChildrenGeneration == generation) return FChildren;
+    auto children = std::make_shared<TVQChildren>();
+    children->InZOrder.reserve(Controls().size());
+    for (TControl* c : Controls())
+        children->InZOrder.push_back({c, AsElement(c)});
+    children->InCreationOrder = CreationOrder(children->InZOrder);
+    FChildren = std::move(children);
+    FChildrenGeneration = generation;
+    return FChildren;
+}
 
 TVQCustomControl* TVQCustomControl::FindParentSite() const {
-    for (TControl* p = GetParent(); p; p = p->GetParent())
-        if (TVQCustomControl* e = AsElement(p); e && e->IsSite()) return e;
+    for (TVQCustomControl* e : EnclosingElements())
+        if (e->IsSite()) return e;
     return nullptr;
 }
 
 TVQCustomControl* TVQCustomControl::FindParentBand() const {
-    for (TControl* p = GetParent(); p; p = p->GetParent())
-        if (TVQCustomControl* e = AsElement(p); e && e->IsBand()) return e;
+    for (TVQCustomControl* e : EnclosingElements())
+        if (e->IsBand()) return e;
     return nullptr;
 }
 
 TVQCustomControl* TVQCustomControl::FindParentGroup() const {
-    for (TControl* p = GetParent(); p; p = p->GetParent())
-        if (TVQCustomControl* e = AsElement(p); e && e->IsPager())
-            return e->IsGroup() ? e : nullptr;
+    for (TVQCustomControl* e : EnclosingElements())
+        if (e->IsPager()) return e->IsGroup() ? e : nullptr;
     return nullptr;
 }
 
 TVQCustomControl* TVQCustomControl::FindParentPager() const {
-    for (TControl* p = GetParent(); p; p = p->GetParent())
-        if (TVQCustomControl* e = AsElement(p); e && e->IsPager()) return e;
+    for (TVQCustomControl* e : EnclosingElements())
+        if (e->IsPager()) return e;
     return nullptr;
 }
 
 TVQCustomControl* TVQCustomControl::FindParentSkipper() const {
     if (IsSkipper()) return const_cast<TVQCustomControl*>(this);
-    for (TControl* p = GetParent(); p; p = p->GetParent())
-        if (TVQCustomControl* e = AsElement(p); e && e->IsSkipper()) return e;
+    for (TVQCustomControl* e : EnclosingElements())
+        if (e->IsSkipper()) return e;
     return nullptr;
 }
 
 TVQCustomControl* TVQCustomControl::FindParentReport() const {
     if (IsReport()) return const_cast<TVQCustomControl*>(this);
-    for (TControl* p = GetParent(); p; p = p->GetParent())
-        if (TVQCustomControl* e = AsElement(p); e && e->IsReport()) return e;
+    for (TVQCustomControl* e : EnclosingElements())
+        if (e->IsReport()) return e;
     return nullptr;
 }
 
@@ -385,8 +408,8 @@ void TVQCustomControl::CalcPrintClientRect(TRect& rect) const {
 
 void TVQCustomControl::CalcPrintBoundsRect(TRect& rect) const {
     rect = GetBoundsRect();
-    for (TControl* p = GetParent(); p; p = p->GetParent()) {
-        if (const TVQCustomControl* e = AsElement(p); e && e->IsSite()) break;
+    const TControl* site = FindParentSite();
+    for (TControl* p = GetParent(); p != site; p = p->GetParent()) {
         rect.Left += p->GetLeft();
         rect.Right += p->GetLeft();
         rect.Top += p->GetTop();
@@ -450,8 +473,9 @@ void TVQCustomControl::DoOnMeasureHeight() {
 
 void TVQCustomControl::PrepareStatics() {
     if (!GetEnabled()) return;
-    for (TControl* child : CreationOrder(Controls())) {
-        TVQCustomControl* e = AsElement(child);
+    const auto children = GetChildren();
+    for (const TVQChild& child : children->InCreationOrder) {
+        TVQCustomControl* e = child.Element;
         if (!e || (e->IsSite() && !e->IsPanel())) continue;
         if (e->CanPrint()) {
             e->AdjustBounds();
@@ -462,8 +486,9 @@ void TVQCustomControl::PrepareStatics() {
 
 void TVQCustomControl::PrintStatics() {
     if (!GetEnabled()) return;
-    for (TControl* child : CreationOrder(Controls())) {
-        if (TVQCustomControl* e = AsElement(child)) {
+    const auto children = GetChildren();
+    for (const auto& [child, element] : children->InCreationOrder) {
+        if (TVQCustomControl* e = element) {
             if ((!e->IsSite() || e->IsPanel()) && e->FCouldPrint) {
                 e->Print();
                 e->DoAfterPrint();
@@ -813,9 +838,8 @@ void TVQCustomControl::ExpandParentSite() {
     const int32_t dW = GetWidth() - FOldBoundsRect.Width();
     const int32_t dH = GetHeight() - FOldBoundsRect.Height();
     auto nearest = [this](bool (*dictated)(TVQControlAlign)) -> TVQCustomControl* {
-        for (TControl* p = GetParent(); p; p = p->GetParent())
-            if (TVQCustomControl* e = AsElement(p); e && e->IsSite() && !dictated(e->FAlign))
-                return e;
+        for (TVQCustomControl* e : EnclosingElements())
+            if (e->IsSite() && !dictated(e->FAlign)) return e;
         return nullptr;
     };
     if (!IsWidthDictated(FAlign))

@@ -19,6 +19,17 @@ namespace vq {
 class TVQGraphicSurface;
 class TVQCustomControl;
 
+// A child control with its element part (none for a host control).
+struct TVQChild {
+    TControl* Control;
+    TVQCustomControl* Element;
+};
+// The children of an element in z-order and in the order their components were created.
+struct TVQChildren {
+    std::vector<TVQChild> InZOrder;
+    std::vector<TVQChild> InCreationOrder;
+};
+
 // Alignments that give the element its width or height; the others leave it free.
 bool IsWidthDictated(TVQControlAlign align);
 bool IsHeightDictated(TVQControlAlign align);
@@ -102,6 +113,11 @@ public:
     TVQCustomControl* RequestParentSkipper() const;
     TVQCustomControl* RequestParentReport() const;
     TVQGraphicSurface* RequestParentSurface() const;
+    // The enclosing elements, nearest first (host controls between them left out), and the
+    // children: both kept until a parent or an owner changes anywhere, as printing asks for
+    // them per record. Holding the children's pointer keeps that list while they change.
+    const std::vector<TVQCustomControl*>& EnclosingElements() const;
+    std::shared_ptr<const TVQChildren> GetChildren() const;
 
     // What expressions read and write as attributes: the caption, whatever the name; setting
     // changes nothing here.
@@ -328,6 +344,11 @@ protected:
     class TStateGuard;
 
 private:
+    mutable uint64_t FEnclosingGeneration = UINT64_MAX;
+    mutable std::vector<TVQCustomControl*> FEnclosing;
+    mutable uint64_t FChildrenGeneration = UINT64_MAX;
+    mutable std::shared_ptr<const TVQChildren> FChildren;
+
     void ApplyBounds(int32_t left, int32_t top, int32_t width, int32_t height);
     void LinkHolder(TVQCustomControl*& field, int slot, TVQCustomControl* holder);
 };

@@ -191,9 +191,9 @@ void TVQCustomPager::PrintDetails() {
 }
 
 void TVQCustomPager::PrintPagers(bool (*kind)(const TVQCustomControl&)) {
-    const std::vector<TControl*>& children = Controls();
-    for (size_t i = 0; i < children.size(); ++i) {
-        TVQCustomControl* e = AsElement(children[i]);
+    const auto children = GetChildren();
+    for (const TVQChild& child : children->InZOrder) {
+        TVQCustomControl* e = child.Element;
         if (!e || !e->IsPager() || !kind(*e)) continue;
         if (auto* site = dynamic_cast<TVQCustomSite*>(e)) PrintSite(*site);
     }
@@ -241,8 +241,9 @@ void TVQCustomPager::PrintBand(TVQCustomBand& band) {
     auto save = [this](auto& self, TVQCustomControl& e) -> void {
         e.PushBoundsRect();
         FSavedBounds.emplace_back(&e, e.GetBoundsRect());
-        for (TControl* child : e.Controls())
-            if (TVQCustomControl* inner = AsElement(child)) self(self, *inner);
+        const auto children = e.GetChildren();
+        for (const TVQChild& child : children->InZOrder)
+            if (child.Element) self(self, *child.Element);
     };
     save(save, band);
     auto restore = [this, mark] {
@@ -553,7 +554,7 @@ void TVQCustomGroup::SetDataFormula(const std::string& value) {
 }
 
 std::string TVQCustomGroup::GetKey() {
-    const auto* skipper = dynamic_cast<const TVQCustomPager*>(FindParentSkipper());
+    const TVQCustomPager* skipper = FSkipperCast(FindParentSkipper());
     const TDataSource* source = skipper ? skipper->GetDataSource() : nullptr;
     const TDataSet* dataSet = source ? source->GetDataSet() : nullptr;
     if (!dataSet || !dataSet->GetActive()) return std::string();
@@ -585,7 +586,7 @@ std::string TVQCustomGroup::GetKey() {
 
 bool TVQCustomGroup::CheckBreak() {
     bool broken = false;
-    auto* outer = dynamic_cast<TVQCustomGroup*>(FindParentGroup());
+    TVQCustomGroup* outer = FOuterCast(FindParentGroup());
     if (!GetEnabled()) {
         broken = outer && outer->CheckBreak();
     } else {

@@ -211,6 +211,9 @@ protected:
     bool FBroken = false;
 
 private:
+    // The group's skipper and the group around it, asked for once a record.
+    TKeptCast<TVQCustomPager> FSkipperCast;
+    TKeptCast<TVQCustomGroup> FOuterCast;
     std::vector<std::string> FFieldNames;
     // The fields named by DataFields, found once per run.
     std::vector<TField*> FKeyFields;

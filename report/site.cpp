@@ -8,19 +8,16 @@
 
 #include <algorithm>
 #include <array>
+#include <ranges>
 
 namespace vq {
 
 namespace {
 
-TVQCustomControl* AsElement(TControl* control) {
-    return dynamic_cast<TVQCustomControl*>(control);
-}
-
 // The alignment a child counts with: its own, or the platform alignment of a host control.
-TVQControlAlign AlignOf(TControl* child) {
-    if (const TVQCustomControl* e = AsElement(child)) return e->GetAlign();
-    switch (child->GetAlign()) {
+TVQControlAlign AlignOf(const TVQChild& child) {
+    if (const TVQCustomControl* e = child.Element) return e->GetAlign();
+    switch (child.Control->GetAlign()) {
     case alTop:
         return faTop;
     case alBottom:
@@ -38,8 +35,8 @@ TVQControlAlign AlignOf(TControl* child) {
 
 // Order weights: printable controls and panels first, then bands by type, sub-details beside
 // the bands of their positioning, groups after column headers, anything else last.
-int OrderWeight(TControl* child) {
-    const TVQCustomControl* e = AsElement(child);
+int OrderWeight(const TVQChild& child) {
+    const TVQCustomControl* e = child.Element;
     if (!e) return 100;
     if (!e->IsSite() || e->IsPanel()) return 0;
     if (e->IsBand() && e->GetSortedBandType() >= 0) return (e->GetSortedBandType() + 1) * 10;
@@ -50,15 +47,15 @@ int OrderWeight(TControl* child) {
 }
 
 // Whether child goes before other in the list of an alignment.
-bool Precedes(TControl* child, TControl* other, TVQControlAlign align) {
+bool Precedes(const TVQChild& child, const TVQChild& other, TVQControlAlign align) {
     const int wc = OrderWeight(child), wo = OrderWeight(other);
     if (wc != wo) return wc < wo;
-    const TVQCustomControl* ec = AsElement(child);
-    const TVQCustomControl* eo = AsElement(other);
+    const TVQCustomControl* ec = child.Element;
+    const TVQCustomControl* eo = other.Element;
     if (ec && eo && ec->IsBand() && eo->IsBand() && ec->GetGroupIndex() != eo->GetGroupIndex())
         return ec->GetGroupIndex() < eo->GetGroupIndex();
-    const int32_t cl = child->GetLeft(), ct = child->GetTop();
-    const int32_t ol = other->GetLeft(), ot = other->GetTop();
+    const int32_t cl = child.Control->GetLeft(), ct = child.Control->GetTop();
+    const int32_t ol = other.Control->GetLeft(), ot = other.Control->GetTop();
     switch (align) {
     case faLeft:
     case faLeftMost:
@@ -98,6 +95,11 @@ bool Precedes(TControl* child, TControl* other, TVQControlAlign align) {
         return false;
     }
     return false;
+}
+
+// The controls of a list of children, for the placing loops.
+auto ControlsOf(const std::vector<TVQChild>& list) {
+    return std::views::transform(list, [](const TVQChild& c) { return c.Control; });
 }
 
 void Place(TControl* child, int32_t left, int32_t top, int32_t width, int32_t height) {
@@ -233,7 +235,7 @@ void TVQCustomSite::CalcPrintBoundsRect(TRect& rect) const {
 
 TPoint TVQCustomSite::CalcGlobalPrintPosition() const {
     TPoint p = FPrintPosition;
-    if (const auto* site = dynamic_cast<const TVQCustomSite*>(FindParentSite())) {
+    if (const TVQCustomSite* site = EnclosingSite()) {
         const TPoint above = site->CalcGlobalPrintPosition();
         p.X += above.X;
         p.Y += above.Y;
@@ -243,7 +245,7 @@ TPoint TVQCustomSite::CalcGlobalPrintPosition() const {
 
 TRect TVQCustomSite::CalcPrintWastedPixelsSum() const {
     TRect sum = CalcPrintWastedPixels();
-    if (const auto* pager = dynamic_cast<const TVQCustomSite*>(FindParentPager())) {
+    if (const TVQCustomSite* pager = FParentPagerCast(FindParentPager())) {
         const TRect above = pager->CalcPrintWastedPixelsSum();
         sum = Rect(sum.Left + above.Left, sum.Top + above.Top, sum.Right + above.Right,
                    sum.Bottom + above.Bottom);
@@ -257,19 +259,64 @@ void TVQCustomSite::CalcEffectiveRect(TRect& rect) const {
 
 // Alignment.
 
+void TVQCustomSite::AnchorChildren(const std::vector<TVQChild>& unaligned, bool shownOnly) {
+    const int32_t dW = FAligned ? GetWidth() - FAlignedSize.X : 0;
+    const int32_t dH = FAligned ? GetHeight() - FAlignedSize.Y : 0;
+    const int32_t oldW = FAlignedSize.X, oldH = FAlignedSize.Y;
+    if (dW != 0 || dH != 0)
+        for (const auto& [c, e] : unaligned) {
+            if (shownOnly && !c->GetVisible()) continue;
+            const TVQControlAnchors a = e ? e->GetAnchors() : TVQControlAnchors{};
+            if (a.Empty()) continue;
+            int32_t l = c->GetLeft(), t = c->GetTop(), w = c->GetWidth(), h = c->GetHeight();
+            const bool L = a.Contains(fkLeft), T = a.Contains(fkTop), Rt = a.Contains(fkRight),
+                       B = a.Contains(fkBottom);
+            if (Rt && L)
+                w += dW;
+            else if (Rt)
+                l += dW;
+            else if (L && !T && !B && oldH != 0)
+                t = RoundToInt32(double(t) * GetHeight() / oldH);
+            if (B && T)
+                h += dH;
+            else if (B)
+                t += dH;
+            else if (T && !L && !Rt && oldW != 0)
+                l = RoundToInt32(double(l) * GetWidth() / oldW);
+            Place(c, l, t, w, h);
+        }
+    FAlignedSize = Point(GetWidth(), GetHeight());
+    FAligned = true;
+}
+
+bool TVQCustomSite::AlignFreeChildren() {
+    const auto children = GetChildren();
+    const bool designing = IsDesigning();
+    const bool anyAligned =
+        std::any_of(children->InZOrder.begin(), children->InZOrder.end(), [&](const TVQChild& c) {
+            return (designing || c.Control->GetVisible()) && AlignOf(c) != faNone;
+        });
+    if (anyAligned) return false;
+    AnchorChildren(children->InZOrder, !designing);
+    return true;
+}
+
 void TVQCustomSite::AlignControls(const TRect& rect) {
-    std::array<std::vector<TControl*>, ControlAlignCount> lists;
-    for (TControl* child : Controls()) {
-        if (!IsDesigning() && !child->GetVisible()) continue;
+    if (AlignFreeChildren()) return;
+    const auto children = GetChildren();
+    const bool designing = IsDesigning();
+    std::array<std::vector<TVQChild>, ControlAlignCount> lists;
+    for (const TVQChild& child : children->InZOrder) {
+        if (!designing && !child.Control->GetVisible()) continue;
         const TVQControlAlign align = AlignOf(child);
         auto& list = lists[align];
         auto at = list.end();
         if (align != faNone)
             at = std::find_if(list.begin(), list.end(),
-                              [&](TControl* other) { return Precedes(child, other, align); });
+                              [&](const TVQChild& other) { return Precedes(child, other, align); });
         list.insert(at, child);
     }
-    const auto& of = [&](TVQControlAlign a) -> const std::vector<TControl*>& { return lists[a]; };
+    const auto of = [&](TVQControlAlign a) { return ControlsOf(lists[a]); };
     TRect R = rect;
 
     for (TControl* c : of(faLeftMost)) {
@@ -297,7 +344,7 @@ void TVQCustomSite::AlignControls(const TRect& rect) {
         R.Right -= c->GetWidth();
     }
     // Equal columns between two positions, the position advancing by each actual width.
-    auto columns = [](const std::vector<TControl*>& list, int32_t from, int32_t to, auto top) {
+    auto columns = [](const auto& list, int32_t from, int32_t to, auto top) {
         const int n = static_cast<int>(list.size());
         int32_t x = from;
         for (int i = 0; i < n; ++i) {
@@ -376,7 +423,7 @@ void TVQCustomSite::AlignControls(const TRect& rect) {
     for (TControl* c : of(faWidth))
         Place(c, R.Left, c->GetTop(), R.Width(), c->GetHeight());
     // Slots one per child, the last taking the rest; each child centred across its slot.
-    auto slots = [](const std::vector<TControl*>& list, int32_t from, int32_t to, auto place) {
+    auto slots = [](const auto& list, int32_t from, int32_t to, auto place) {
         const int n = static_cast<int>(list.size());
         int32_t start = from;
         for (int i = 0; i < n; ++i) {
@@ -412,42 +459,19 @@ void TVQCustomSite::AlignControls(const TRect& rect) {
             cx += c->GetWidth();
         }
     }
-    const int32_t dW = FAligned ? GetWidth() - FAlignedSize.X : 0;
-    const int32_t dH = FAligned ? GetHeight() - FAlignedSize.Y : 0;
-    const int32_t oldW = FAlignedSize.X, oldH = FAlignedSize.Y;
-    for (TControl* c : of(faNone)) {
-        const TVQCustomControl* e = AsElement(c);
-        const TVQControlAnchors a = e ? e->GetAnchors() : TVQControlAnchors{};
-        if (a.Empty() || (dW == 0 && dH == 0)) continue;
-        int32_t l = c->GetLeft(), t = c->GetTop(), w = c->GetWidth(), h = c->GetHeight();
-        const bool L = a.Contains(fkLeft), T = a.Contains(fkTop), Rt = a.Contains(fkRight),
-                   B = a.Contains(fkBottom);
-        if (Rt && L)
-            w += dW;
-        else if (Rt)
-            l += dW;
-        else if (L && !T && !B && oldH != 0)
-            t = RoundToInt32(double(t) * GetHeight() / oldH);
-        if (B && T)
-            h += dH;
-        else if (B)
-            t += dH;
-        else if (T && !L && !Rt && oldW != 0)
-            l = RoundToInt32(double(l) * GetWidth() / oldW);
-        Place(c, l, t, w, h);
-    }
-    FAlignedSize = Point(GetWidth(), GetHeight());
-    FAligned = true;
+    AnchorChildren(lists[faNone], false);
 }
 
 void TVQCustomSite::RealignControls() {
     if (IsLoading() || FControlState.Contains(stAligningControls)) return;
     {
         TStateGuard guard(*this, stAligningControls);
-        AlignControls(GetClientRect());
+        // The client rectangle is only needed when some child is aligned.
+        if (!AlignFreeChildren()) AlignControls(GetClientRect());
     }
-    for (TControl* child : std::vector<TControl*>(Controls()))
-        if (TVQCustomControl* e = AsElement(child); e && e->IsSite()) e->RealignControls();
+    const auto children = GetChildren();
+    for (const TVQChild& child : children->InZOrder)
+        if (child.Element && child.Element->IsSite()) child.Element->RealignControls();
 }
 
 void TVQCustomSite::Loaded() {
@@ -473,9 +497,11 @@ void TVQCustomSite::CalcSize(int32_t& width, int32_t& height) {
     TVQCustomControl::CalcSize(width, height);
     if (!FAutoSize) return;
     int64_t rightmost = 0, bottommost = 0, sumW = 0, sumH = 0, maxW = 0, maxH = 0;
-    for (TControl* c : Controls()) {
+    const auto children = GetChildren();
+    for (const TVQChild& child : children->InZOrder) {
+        TControl* c = child.Control;
         if (!c->GetVisible()) continue;
-        const TVQControlAlign a = AlignOf(c);
+        const TVQControlAlign a = AlignOf(child);
         if (a == faNone) {
             rightmost = std::max<int64_t>(rightmost, int64_t(c->GetLeft()) + c->GetWidth());
             bottommost = std::max<int64_t>(bottommost, int64_t(c->GetTop()) + c->GetHeight());
@@ -506,8 +532,9 @@ void TVQCustomSite::CalcSize(int32_t& width, int32_t& height) {
 }
 
 void TVQCustomSite::InternalMeasureHeight() {
-    for (TControl* child : std::vector<TControl*>(Controls()))
-        if (TVQCustomControl* e = AsElement(child)) e->MeasureHeight();
+    const auto children = GetChildren();
+    for (const TVQChild& child : children->InZOrder)
+        if (child.Element) child.Element->MeasureHeight();
     TVQCustomControl::InternalMeasureHeight();
 }
 
@@ -523,13 +550,15 @@ bool TVQCustomSite::CanPrint() {
 }
 
 void TVQCustomSite::Initialize() {
-    for (TControl* child : std::vector<TControl*>(Controls()))
-        if (TVQCustomControl* e = AsElement(child)) e->Initialize();
+    const auto children = GetChildren();
+    for (const TVQChild& child : children->InZOrder)
+        if (child.Element) child.Element->Initialize();
 }
 
 void TVQCustomSite::ComputeDetail(TPersistent* caller) {
-    for (TControl* child : std::vector<TControl*>(Controls())) {
-        TVQCustomControl* e = AsElement(child);
+    const auto children = GetChildren();
+    for (const TVQChild& child : children->InZOrder) {
+        TVQCustomControl* e = child.Element;
         if (!e || e == caller) continue;
         if (!e->IsSite() || e->IsPanel() || e->IsBand()) e->ComputeDetail(caller);
     }
@@ -543,7 +572,7 @@ void TVQCustomSite::InternalPrint() {
 
 void TVQCustomSite::OpenSurface() {
     if (FSurface->GetOpened()) return;
-    if (auto* site = dynamic_cast<TVQCustomSite*>(FindParentSite()))
+    if (TVQCustomSite* site = EnclosingSite())
         if (!site->FSurface->GetOpened()) site->OpenSurface();
     SurfaceOpening();
     MarkPrintPosition();
@@ -575,8 +604,8 @@ void TVQCustomSite::CloseSurface() {
 
 void TVQCustomSite::MarkPrintPosition() {
     TPoint p = Point(GetLeft(), GetTop());
-    for (TControl* c = GetParent(); c; c = c->GetParent()) {
-        if (const TVQCustomControl* e = AsElement(c); e && e->IsSite()) break;
+    const TControl* site = FindParentSite();
+    for (TControl* c = GetParent(); c != site; c = c->GetParent()) {
         p.X += c->GetLeft();
         p.Y += c->GetTop();
     }

@@ -79,8 +79,28 @@ public:
 
     // Places the children inside rect by the alignment rules.
     void AlignControls(const TRect& rect);
+    // When no shown child is aligned (the usual band of cells), only anchored children can
+    // move: they do, and the answer is true; else nothing is done.
+    bool AlignFreeChildren();
 
 protected:
+    // A cast of an enclosing element, kept for that element until the structure changes:
+    // printing asks for them per band or record.
+    template <class T> struct TKeptCast {
+        const TVQCustomControl* From = nullptr;
+        uint64_t Generation = UINT64_MAX;
+        T* To = nullptr;
+        T* operator()(const TVQCustomControl* element) {
+            const uint64_t generation = StructureGeneration();
+            if (element != From || generation != Generation) {
+                From = element;
+                Generation = generation;
+                To = const_cast<T*>(dynamic_cast<const T*>(element));
+            }
+            return To;
+        }
+    };
+
     // Site dynamic operations, in their fixed order.
     virtual void SurfaceOpening() {}
     virtual void SurfaceBeginDraw() { PrintStatics(); }
@@ -113,7 +133,13 @@ protected:
     TPoint FPrintSize;
 
 private:
+    TVQCustomSite* EnclosingSite() const { return FParentSiteCast(FindParentSite()); }
+    mutable TKeptCast<TVQCustomSite> FParentSiteCast;
+    mutable TKeptCast<TVQCustomSite> FParentPagerCast;
+
     TRect Inset(TRect r, const TRect& by) const;
+    // Anchored children move by the change of size since the last alignment.
+    void AnchorChildren(const std::vector<TVQChild>& unaligned, bool shownOnly);
     // The size the children were last aligned for: anchored children move by the change
     // since then (none before the first alignment).
     TPoint FAlignedSize;

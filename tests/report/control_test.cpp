@@ -331,6 +331,66 @@ TEST(Relations, FindAndRequestEnclosingElements) {
     EXPECT_NE(label->GetLastReport(), nullptr);
 }
 
+// Enclosing elements and children are kept between prints: every change of parents or owners,
+// also of a host control in between, is seen, and kinds are asked afresh.
+TEST(Relations, KeptRelationsFollowChangesOfStructure) {
+    TComponent form;
+    auto* report = new TTestReport(&form);
+    auto* pager = new TTestPager(&form);
+    auto* first = new TTestBand(&form);
+    auto* second = new TTestBand(&form);
+    pager->SetParent(report);
+    first->SetParent(pager);
+    second->SetParent(pager);
+    auto* host = new TControl(&form);
+    host->SetParent(first);
+    auto* label = new TTestLabel(&form);
+    label->SetParent(host);
+    EXPECT_EQ(label->FindParentBand(), first);
+    EXPECT_EQ(label->FindParentGroup(), nullptr);
+    pager->Group = true; // a kind is no structure: it is asked again
+    EXPECT_EQ(label->FindParentGroup(), pager);
+    host->SetParent(second); // the host moves, the label does not
+    EXPECT_EQ(label->FindParentBand(), second);
+    EXPECT_EQ(label->FindParentSurface(), &second->Surface);
+    delete host; // the label is left without a parent
+    EXPECT_EQ(label->GetParent(), nullptr);
+    EXPECT_EQ(label->FindParentBand(), nullptr);
+    EXPECT_EQ(label->FindParentReport(), nullptr);
+
+    // Statics created, destroyed and moved between prints.
+    std::vector<std::string> order;
+    auto printed = [&] {
+        order.clear();
+        first->PrepareStatics();
+        first->PrintStatics();
+        return order;
+    };
+    auto make = [&](const std::string& name) {
+        auto* l = new TTestLabel(&form);
+        l->SetName(name);
+        l->SetParent(first);
+        l->AfterPrint = [&](TVQCustomControl* s) { order.push_back(s->GetName()); };
+        return l;
+    };
+    TTestLabel* a = make("A");
+    TTestLabel* b = make("B");
+    EXPECT_EQ(printed(), (std::vector<std::string>{"A", "B"}));
+    TTestLabel* c = make("C");
+    delete a;
+    EXPECT_EQ(printed(), (std::vector<std::string>{"B", "C"}));
+    b->SetParent(second);
+    EXPECT_EQ(printed(), (std::vector<std::string>{"C"}));
+    // A new owner puts the component last in creation order.
+    b->SetParent(first);
+    form.RemoveComponent(b);
+    form.InsertComponent(b);
+    auto* d = make("D");
+    (void)c;
+    (void)d;
+    EXPECT_EQ(printed(), (std::vector<std::string>{"C", "B", "D"}));
+}
+
 TEST(Relations, BandsFindTheirProperParent) {
     TComponent form;
     auto* report = new TTestReport(&form);
