@@ -2,4 +2,5 @@
 # by FileName, and field display settings kept by field name.
 kolvex_add_test(data_settings_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/datasettings_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/c_format_settings.cpp
   DEPS kolvex_data)

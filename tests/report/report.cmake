@@ -18,5 +18,6 @@ kolvex_add_test(report_textcontrols_test
 # Data results, the report's expression callbacks, and totals per group over SQLite.
 kolvex_add_test(report_dbresult_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dbresult_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/c_format_settings.cpp
           ${CMAKE_CURRENT_LIST_DIR}/dbresult_group_test.cpp
   DEPS kolvex_report)
