@@ -193,7 +193,7 @@ void TVQCustomControl::AdjustAlignment(TRect& rect) const {
 
 void TVQCustomControl::Realign() {
     if (IsLoading()) return;
-    if (TVQCustomControl* site = FindParentSite()) site->RealignControls();
+    if (TVQCustomControl* site = FindParentSite()) site->RealignForChild(this);
 }
 
 void TVQCustomControl::PopBoundsRect() {
