@@ -198,19 +198,28 @@ void BM_StorageLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_StorageLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Every page read back from the swap file once, as a print or an export does.
+// Every page read back from the swap file once: through the page cache, as a print or the
+// preview does, or as a private copy, as the PDF writer's worker threads take them.
 void BM_StorageWalkPages(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const bool copies = state.range(1) == 1;
     Fixture& f = Prepared(n);
     int64_t objects = 0;
     for (auto _ : state)
         for (int i = 0; i < n; ++i)
-            objects += f.Store->GetPages(i)->GetObjectCount();
+            objects += copies ? f.Store->ReadPageCopy(i)->GetObjectCount()
+                              : f.Store->GetPages(i)->GetObjectCount();
     benchmark::DoNotOptimize(objects);
     state.counters["pages_per_s"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["objects_per_page"] = static_cast<double>(objects) / (state.iterations() * n);
+    state.counters["objects_per_s"] =
+        benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_StorageWalkPages)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StorageWalkPages)
+    ->ArgNames({"pages", "copies"})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

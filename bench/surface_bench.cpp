@@ -127,9 +127,12 @@ void BM_SaveListPage(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveListPage)->ArgName("reused_buffer")->Arg(0)->Arg(1);
 
+// A page of many objects, and a list page (350 objects) loaded again and again as pages come back
+// from the store: through a memory stream, and (what the store does) from the bytes in place.
 void BM_LoadPage(benchmark::State& state) {
     EnsureApplication();
-    const int n = 100000;
+    const int n = static_cast<int>(state.range(0));
+    const bool inPlace = state.range(1) == 1;
     TMemoryStream m;
     {
         TVQGraphicSurface s;
@@ -138,14 +141,23 @@ void BM_LoadPage(benchmark::State& state) {
     }
     TVQGraphicSurface r;
     for (auto _ : state) {
-        m.SetPosition(0);
-        r.LoadFromStream(m);
+        if (inPlace) {
+            r.LoadFromBytes(m.Memory(), static_cast<size_t>(m.GetSize()));
+        } else {
+            m.SetPosition(0);
+            r.LoadFromStream(m);
+        }
         benchmark::DoNotOptimize(r.GetObjectCount());
     }
     state.SetItemsProcessed(state.iterations() * n);
+    state.counters["pages_per_s"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["stream_bytes_per_object"] = static_cast<double>(m.GetSize()) / n;
 }
-BENCHMARK(BM_LoadPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPage)
+    ->ArgNames({"objects", "in_place"})
+    ->ArgsProduct({{100000, 350}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // A 5,000-object A4 page replayed into an image of the page's size at the given resolution.
 void BM_PaintPage(benchmark::State& state) {

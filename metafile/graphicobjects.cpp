@@ -2,7 +2,6 @@
 // translation and playback.
 #include "kolvex/metafile/graphicobjects.h"
 
-#include "kolvex/metafile/graphicobjects_p.h"
 #include "kolvex/metafile/metavcl.h"
 #include "kolvex/metafile/pagestream_p.h"
 #include "kolvex/metafile/storage.h"
@@ -16,52 +15,7 @@
 
 namespace vq {
 
-namespace graphic_p {
-
-AnsiString ReadCheckedString(TStream& AStream) {
-    const int32_t n = AStream.ReadInt32();
-    if (n <= 0) return {};
-    if (n > AStream.Remaining()) RaiseCorruptedFile();
-    AnsiString s(static_cast<size_t>(n), '\0');
-    AStream.ReadBuffer(s.data(), n);
-    return s;
-}
-
-AnsiString ReadCheckedLine(TStream& AStream) {
-    const int32_t n = AStream.ReadInt32();
-    if (n < 0 || n > AStream.Remaining()) RaiseCorruptedFile();
-    AnsiString s(static_cast<size_t>(n), '\0');
-    AStream.ReadBuffer(s.data(), n);
-    return s;
-}
-
-int32_t ReadCheckedCount(TStream& AStream, int64_t AItemSize) {
-    const int32_t n = AStream.ReadInt32();
-    if (n < 0 || static_cast<int64_t>(n) * AItemSize > AStream.Remaining()) RaiseCorruptedFile();
-    return n;
-}
-
-} // namespace graphic_p
-
 namespace {
-
-using graphic_p::ReadCheckedCount;
-using graphic_p::ReadCheckedString;
-
-TVQMetaPoint ReadPoint(TStream& s) {
-    TVQMetaPoint p;
-    p.X = s.ReadInt32();
-    p.Y = s.ReadInt32();
-    return p;
-}
-
-TVQMetaPointArray ReadPoints(TStream& s) {
-    const int32_t n = ReadCheckedCount(s, 8);
-    TVQMetaPointArray points(static_cast<size_t>(n));
-    for (TVQMetaPoint& p : points)
-        p = ReadPoint(s);
-    return points;
-}
 
 int32_t Add32(int32_t a, int32_t b) {
     return ClampToInt32(static_cast<int64_t>(a) + b);
@@ -181,12 +135,7 @@ void TVQGraphicObject::SaveToStream(TStream& AStream) const {
 }
 
 void TVQGraphicObject::LoadFromStream(TStream& AStream) {
-    FBoundsRect.Left = AStream.ReadInt32();
-    FBoundsRect.Top = AStream.ReadInt32();
-    FBoundsRect.Right = AStream.ReadInt32();
-    FBoundsRect.Bottom = AStream.ReadInt32();
-    FGroupId = AStream.ReadInt32();
-    FGeneratorId = AStream.ReadInt32();
+    ReadObjectPayload(AStream, *this);
 }
 
 void TVQGraphicObject::Assign(const TVQGraphicObject& AObject) {
@@ -221,13 +170,6 @@ void TVQGraphicObject::Destroy() {
 
 // Pixel.
 
-void TVQPixelObject::LoadFromStream(TStream& AStream) {
-    TVQGraphicObject::LoadFromStream(AStream);
-    uint8_t b[3];
-    AStream.ReadBuffer(b, 3);
-    FColor = {b[0], b[1], b[2]};
-}
-
 void TVQPixelObject::PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                              int32_t AYDesloc) const {
     ACanvas.Brush().SetStyle(bsSolid);
@@ -244,14 +186,6 @@ void TVQPixelObject::Assign(const TVQGraphicObject& AObject) {
 
 TVQLineObject::TVQLineObject(TVQGraphicSurface* ASurface)
     : TVQGraphicObject(ASurface), FPen(this), FBrush(this) {}
-
-void TVQLineObject::LoadFromStream(TStream& AStream) {
-    TVQGraphicObject::LoadFromStream(AStream);
-    FFromPoint = ReadPoint(AStream);
-    FToPoint = ReadPoint(AStream);
-    FPen.LoadFromStream(AStream);
-    FBrush.LoadFromStream(AStream);
-}
 
 void TVQLineObject::PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                             int32_t AYDesloc) const {
@@ -291,12 +225,6 @@ void TVQLineObject::Inflate(double AXFactor, double AYFactor) {
 TVQShapeObject::TVQShapeObject(TVQGraphicSurface* ASurface)
     : TVQGraphicObject(ASurface), FPen(this), FBrush(this) {}
 
-void TVQShapeObject::LoadFromStream(TStream& AStream) {
-    TVQGraphicObject::LoadFromStream(AStream);
-    FPen.LoadFromStream(AStream);
-    FBrush.LoadFromStream(AStream);
-}
-
 void TVQShapeObject::Assign(const TVQGraphicObject& AObject) {
     TVQGraphicObject::Assign(AObject);
     // Rectangles and ellipses are distinct kinds: copy the attributes only between equals.
@@ -331,17 +259,6 @@ void TVQEllipseObject::PaintTo(TCanvas& ACanvas, double AXFactor, double AYFacto
 
 TVQTextObject::TVQTextObject(TVQGraphicSurface* ASurface)
     : TVQGraphicObject(ASurface), FBrush(this), FFont(this) {}
-
-void TVQTextObject::LoadFromStream(TStream& AStream) {
-    TVQGraphicObject::LoadFromStream(AStream);
-    FAlignment = AStream.ReadByte();
-    FLayout = AStream.ReadByte();
-    FOrigin = ReadPoint(AStream);
-    FTextFlags = AStream.ReadUInt16();
-    FText = ReadCheckedString(AStream);
-    FBrush.LoadFromStream(AStream);
-    FFont.LoadFromStream(AStream);
-}
 
 AnsiString TVQTextObject::GetDisplayText() const {
     if (FText.find('{') == AnsiString::npos) return FText;
@@ -392,11 +309,6 @@ void TVQTextObject::Inflate(double AXFactor, double AYFactor) {
 TVQFillRectObject::TVQFillRectObject(TVQGraphicSurface* ASurface)
     : TVQGraphicObject(ASurface), FBrush(this) {}
 
-void TVQFillRectObject::LoadFromStream(TStream& AStream) {
-    TVQGraphicObject::LoadFromStream(AStream);
-    FBrush.LoadFromStream(AStream);
-}
-
 void TVQFillRectObject::PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor,
                                 int32_t AXDesloc, int32_t AYDesloc) const {
     FromMetaBrush(FBrush, ACanvas.Brush());
@@ -412,13 +324,6 @@ void TVQFillRectObject::Assign(const TVQGraphicObject& AObject) {
 
 TVQPolygonObject::TVQPolygonObject(TVQGraphicSurface* ASurface)
     : TVQGraphicObject(ASurface), FPen(this), FBrush(this) {}
-
-void TVQPolygonObject::LoadFromStream(TStream& AStream) {
-    TVQGraphicObject::LoadFromStream(AStream);
-    FPen.LoadFromStream(AStream);
-    FBrush.LoadFromStream(AStream);
-    FPoints = ReadPoints(AStream);
-}
 
 void TVQPolygonObject::PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                                int32_t AYDesloc) const {
@@ -455,12 +360,6 @@ void TVQPolygonObject::Inflate(double AXFactor, double AYFactor) {
 TVQPolylineObject::TVQPolylineObject(TVQGraphicSurface* ASurface)
     : TVQGraphicObject(ASurface), FPen(this) {}
 
-void TVQPolylineObject::LoadFromStream(TStream& AStream) {
-    TVQGraphicObject::LoadFromStream(AStream);
-    FPen.LoadFromStream(AStream);
-    FPoints = ReadPoints(AStream);
-}
-
 void TVQPolylineObject::PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor,
                                 int32_t AXDesloc, int32_t AYDesloc) const {
     if (FPoints.size() < 2) return;
@@ -491,12 +390,6 @@ void TVQPolylineObject::Inflate(double AXFactor, double AYFactor) {
 }
 
 // Image.
-
-void TVQImageObject::LoadFromStream(TStream& AStream) {
-    TVQGraphicObject::LoadFromStream(AStream);
-    FData = ReadCheckedString(AStream);
-    FParity = AStream.ReadByte() != 0;
-}
 
 void TVQImageObject::PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                              int32_t AYDesloc) const {

@@ -64,7 +64,7 @@ public:
     virtual uint8_t Kind() const = 0;
 
     // The payload (common header and the kind's fields), without kind byte and size; one writer
-    // serves every kind (metafile/pagestream.cpp).
+    // and one reader serve every kind (metafile/pagestream.cpp).
     void SaveToStream(TStream& AStream) const;
     virtual void LoadFromStream(TStream& AStream);
     // Draws the object: a surface x maps to AXDesloc + round(x * AXFactor), clamped to int32.
@@ -105,7 +105,6 @@ class TVQPixelObject : public TVQGraphicObject {
 public:
     explicit TVQPixelObject(TVQGraphicSurface* ASurface) : TVQGraphicObject(ASurface) {}
     uint8_t Kind() const override { return gkPixel; }
-    void LoadFromStream(TStream& AStream) override;
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
     void Assign(const TVQGraphicObject& AObject) override;
@@ -121,7 +120,6 @@ class TVQLineObject : public TVQGraphicObject {
 public:
     explicit TVQLineObject(TVQGraphicSurface* ASurface);
     uint8_t Kind() const override { return gkLine; }
-    void LoadFromStream(TStream& AStream) override;
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
     void Assign(const TVQGraphicObject& AObject) override;
@@ -150,7 +148,6 @@ private:
 class TVQShapeObject : public TVQGraphicObject {
 public:
     explicit TVQShapeObject(TVQGraphicSurface* ASurface);
-    void LoadFromStream(TStream& AStream) override;
     void Assign(const TVQGraphicObject& AObject) override;
     void Inflate(double AXFactor, double AYFactor) override;
 
@@ -186,7 +183,6 @@ class TVQTextObject : public TVQGraphicObject {
 public:
     explicit TVQTextObject(TVQGraphicSurface* ASurface);
     uint8_t Kind() const override { return gkText; }
-    void LoadFromStream(TStream& AStream) override;
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
     void Assign(const TVQGraphicObject& AObject) override;
@@ -230,7 +226,6 @@ class TVQFillRectObject : public TVQGraphicObject {
 public:
     explicit TVQFillRectObject(TVQGraphicSurface* ASurface);
     uint8_t Kind() const override { return gkFillRect; }
-    void LoadFromStream(TStream& AStream) override;
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
     void Assign(const TVQGraphicObject& AObject) override;
@@ -247,7 +242,6 @@ class TVQPolygonObject : public TVQGraphicObject {
 public:
     explicit TVQPolygonObject(TVQGraphicSurface* ASurface);
     uint8_t Kind() const override { return gkPolygon; }
-    void LoadFromStream(TStream& AStream) override;
     // Fewer than two points draw nothing.
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
@@ -263,6 +257,7 @@ public:
     void SetBrush(const TVQMetaBrush& v) { FBrush.Assign(v); }
     const TVQMetaPointArray& GetPoints() const { return FPoints; }
     void SetPoints(const TVQMetaPointArray& v) { FPoints = v; }
+    void SetPoints(TVQMetaPointArray&& v) { FPoints = std::move(v); }
 
 private:
     TVQMetaPen FPen;
@@ -274,7 +269,6 @@ class TVQPolylineObject : public TVQGraphicObject {
 public:
     explicit TVQPolylineObject(TVQGraphicSurface* ASurface);
     uint8_t Kind() const override { return gkPolyline; }
-    void LoadFromStream(TStream& AStream) override;
     // Fewer than two points draw nothing.
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
@@ -287,6 +281,7 @@ public:
     void SetPen(const TVQMetaPen& v) { FPen.Assign(v); }
     const TVQMetaPointArray& GetPoints() const { return FPoints; }
     void SetPoints(const TVQMetaPointArray& v) { FPoints = v; }
+    void SetPoints(TVQMetaPointArray&& v) { FPoints = std::move(v); }
 
 private:
     TVQMetaPen FPen;
@@ -298,7 +293,6 @@ class TVQImageObject : public TVQGraphicObject {
 public:
     explicit TVQImageObject(TVQGraphicSurface* ASurface) : TVQGraphicObject(ASurface) {}
     uint8_t Kind() const override { return gkImage; }
-    void LoadFromStream(TStream& AStream) override;
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
     void Assign(const TVQGraphicObject& AObject) override;

@@ -18,12 +18,6 @@ namespace vq {
 
 namespace {
 
-TVQMetaColor ReadColor(TStream& s) {
-    uint8_t b[3];
-    s.ReadBuffer(b, 3);
-    return {b[0], b[1], b[2]};
-}
-
 // Advanced on the user-interface thread only; atomic because pages read on other threads take
 // its value for the objects they create. Starts at 0 and is never reset.
 std::atomic<int32_t> GroupCounter{0};
@@ -37,10 +31,7 @@ void TVQMetaPen::SaveToStream(TStream& AStream) const {
 }
 
 void TVQMetaPen::LoadFromStream(TStream& AStream) {
-    FColor = ReadColor(AStream);
-    FMode = AStream.ReadByte();
-    FStyle = AStream.ReadByte();
-    FWidth = AStream.ReadInt32();
+    ReadMetaPen(AStream, *this);
 }
 
 void TVQMetaPen::Assign(const TVQMetaPen& AObject) {
@@ -61,8 +52,7 @@ void TVQMetaBrush::SaveToStream(TStream& AStream) const {
 }
 
 void TVQMetaBrush::LoadFromStream(TStream& AStream) {
-    FColor = ReadColor(AStream);
-    FStyle = AStream.ReadByte();
+    ReadMetaBrush(AStream, *this);
 }
 
 void TVQMetaBrush::Assign(const TVQMetaBrush& AObject) {
@@ -77,14 +67,7 @@ void TVQMetaFont::SaveToStream(TStream& AStream) const {
 }
 
 void TVQMetaFont::LoadFromStream(TStream& AStream) {
-    FPixelsPerInch = AStream.ReadInt32();
-    FCharset = AStream.ReadByte();
-    FColor = ReadColor(AStream);
-    FHeight = AStream.ReadInt32();
-    FNameId = AStream.ReadInt32();
-    FPitch = AStream.ReadByte();
-    FSize = AStream.ReadInt32();
-    FStyle = AStream.ReadByte();
+    ReadMetaFont(AStream, *this);
 }
 
 void TVQMetaFont::Assign(const TVQMetaFont& AObject) {

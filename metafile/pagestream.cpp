@@ -1,9 +1,10 @@
 // The page stream: signature, size, macros, font names and the objects with their payloads.
-// Writing appends into a buffer the caller reuses; reading gives each object exactly its payload.
+// Writing appends into a buffer the caller reuses; reading works in place on bytes in memory or
+// through a general stream, and gives each object exactly its payload.
 #include "kolvex/metafile/pagestream_p.h"
 
-#include "kolvex/metafile/graphicobjects_p.h"
 #include "kolvex/metafile/surface.h"
+#include "kolvex/platform/exception.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/atomicfile.h"
 
@@ -246,88 +247,273 @@ void TVQGraphicSurface::SaveToFile(const std::string& AFileName) const {
 
 // ---- Reading
 
+void TPageReader::ShortRead() {
+    FPos = FEnd;
+    throw EReadError();
+}
+
 namespace {
 
-// One object's payload, read in one piece: an object that reads past its end gets a read error
-// instead of the next object's bytes.
-class TPayloadReader final : public TStream {
+// A general stream behind the page reader's interface.
+class TStreamIn {
 public:
-    TPayloadReader(const uint8_t* AData, int64_t ASize) : FData(AData), FSize(ASize) {}
-    int64_t Read(void* buffer, int64_t count) override {
-        count = std::min(count, FSize - FPos);
-        if (count <= 0) return 0;
-        std::memcpy(buffer, FData + FPos, static_cast<size_t>(count));
-        FPos += count;
-        return count;
+    explicit TStreamIn(TStream& AStream) : FStream(AStream) {}
+
+    // Asked of the stream once and then counted here: every object's size is checked against
+    // it, and a file stream answers with system calls.
+    int64_t Remaining() {
+        if (FLeft < 0) FLeft = FStream.Remaining();
+        return FLeft;
     }
-    int64_t Write(const void*, int64_t) override { return 0; }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-        const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPos : FSize;
-        FPos = std::clamp<int64_t>(base + offset, 0, FSize);
-        return FPos;
+    // Unlike the page reader's, the bytes are only valid until the next read.
+    const uint8_t* Take(size_t ACount) {
+        uint8_t* p = FSmall;
+        if (ACount > sizeof FSmall) {
+            FLarge.resize(ACount);
+            p = FLarge.data();
+        }
+        FStream.ReadBuffer(p, static_cast<int64_t>(ACount));
+        Advanced(ACount);
+        return p;
     }
-    int64_t GetSize() override { return FSize; }
-    void SetSize(int64_t) override { throw EWriteError(); }
+    uint8_t Byte() { return *Take(1); }
+    int32_t Int32() { return TPageReader::Get32(Take(4)); }
+    bool NextByte(uint8_t& AByte) {
+        if (FStream.Read(&AByte, 1) != 1) return false;
+        Advanced(1);
+        return true;
+    }
+    void String(AnsiString& AText, size_t ACount) {
+        AText.resize(ACount);
+        FStream.ReadBuffer(AText.data(), static_cast<int64_t>(ACount));
+        Advanced(ACount);
+    }
+    void Skip(size_t ACount) {
+        FStream.Seek(static_cast<int64_t>(ACount), soCurrent);
+        Advanced(ACount);
+    }
 
 private:
-    const uint8_t* FData;
-    int64_t FSize;
-    int64_t FPos = 0;
+    void Advanced(size_t ACount) {
+        if (FLeft >= 0) FLeft -= static_cast<int64_t>(ACount);
+    }
+
+    TStream& FStream;
+    int64_t FLeft = -1;
+    uint8_t FSmall[32];
+    std::vector<uint8_t> FLarge;
 };
+
+// Fixed-size parts are decoded from bytes taken once per part, the counterpart of TCursor.
+struct TReadCursor {
+    const uint8_t* P;
+    uint8_t Byte() { return *P++; }
+    uint16_t UInt16() {
+        const auto v = static_cast<uint16_t>(P[0] | P[1] << 8);
+        P += 2;
+        return v;
+    }
+    int32_t Int32() {
+        const int32_t v = TPageReader::Get32(P);
+        P += 4;
+        return v;
+    }
+    TVQMetaPoint Point() {
+        const int32_t x = Int32();
+        return {x, Int32()};
+    }
+    TVQMetaRect Rect() {
+        const int32_t l = Int32(), t = Int32(), r = Int32();
+        return {l, t, r, Int32()};
+    }
+    TVQMetaColor Color() {
+        const TVQMetaColor c{P[0], P[1], P[2]};
+        P += 3;
+        return c;
+    }
+    void Pen(TVQMetaPen& APen) {
+        APen.SetColor(Color());
+        APen.SetMode(Byte());
+        APen.SetStyle(Byte());
+        APen.SetWidth(Int32());
+    }
+    void Brush(TVQMetaBrush& ABrush) {
+        ABrush.SetColor(Color());
+        ABrush.SetStyle(Byte());
+    }
+    void Font(TVQMetaFont& AFont) {
+        AFont.SetPixelsPerInch(Int32());
+        AFont.SetCharset(Byte());
+        AFont.SetColor(Color());
+        AFont.SetHeight(Int32());
+        AFont.SetNameId(Int32());
+        AFont.SetPitch(Byte());
+        AFont.SetSize(Int32());
+        AFont.SetStyle(Byte());
+    }
+};
+
+// A count of items of AItemSize bytes each: negative, or more than what remains, is corrupt.
+template <typename TIn> int32_t ReadCount(TIn& AIn, int64_t AItemSize) {
+    const int32_t n = AIn.Int32();
+    if (n < 0 || static_cast<int64_t>(n) * AItemSize > AIn.Remaining()) RaiseCorruptedFile();
+    return n;
+}
+
+// A macro line or font name: no empty reading for a negative length, so that is corrupt too.
+template <typename TIn> AnsiString ReadLine(TIn& AIn) {
+    const int32_t n = AIn.Int32();
+    if (n < 0 || n > AIn.Remaining()) RaiseCorruptedFile();
+    AnsiString s;
+    AIn.String(s, static_cast<size_t>(n));
+    return s;
+}
+
+// A text or image data: a length <= 0 reads as empty.
+template <typename TIn> AnsiString ReadString(TIn& AIn) {
+    const int32_t n = AIn.Int32();
+    AnsiString s;
+    if (n <= 0) return s;
+    if (n > AIn.Remaining()) RaiseCorruptedFile();
+    AIn.String(s, static_cast<size_t>(n));
+    return s;
+}
+
+template <typename TIn> TVQMetaPointArray ReadPoints(TIn& AIn) {
+    const int32_t n = ReadCount(AIn, 8);
+    TVQMetaPointArray points(static_cast<size_t>(n));
+    TReadCursor r{AIn.Take(static_cast<size_t>(n) * 8)};
+    for (TVQMetaPoint& p : points)
+        p = r.Point();
+    return points;
+}
+
+template <typename TIn> void ReadPayload(TIn& AIn, TVQGraphicObject& AObject, uint8_t AKind) {
+    constexpr size_t pen = kMetaPenBytes, brush = kMetaBrushBytes, font = kMetaFontBytes;
+    TReadCursor h{AIn.Take(GraphicObjectHeaderSize)};
+    AObject.SetBoundsRect(h.Rect());
+    AObject.SetGroupId(h.Int32());
+    AObject.SetGeneratorId(h.Int32());
+    switch (AKind) {
+    case gkPixel:
+        static_cast<TVQPixelObject&>(AObject).SetColor(TReadCursor{AIn.Take(3)}.Color());
+        break;
+    case gkLine: {
+        auto& o = static_cast<TVQLineObject&>(AObject);
+        TReadCursor r{AIn.Take(16 + pen + brush)};
+        o.SetFromPoint(r.Point());
+        o.SetToPoint(r.Point());
+        r.Pen(o.GetPen());
+        r.Brush(o.GetBrush());
+        break;
+    }
+    case gkRectangle:
+    case gkEllipse: {
+        auto& o = static_cast<TVQShapeObject&>(AObject);
+        TReadCursor r{AIn.Take(pen + brush)};
+        r.Pen(o.GetPen());
+        r.Brush(o.GetBrush());
+        break;
+    }
+    case gkText: {
+        auto& o = static_cast<TVQTextObject&>(AObject);
+        TReadCursor r{AIn.Take(12)};
+        o.SetAlignment(r.Byte());
+        o.SetLayout(r.Byte());
+        o.SetOrigin(r.Point());
+        o.SetTextFlags(r.UInt16());
+        o.SetText(ReadString(AIn));
+        r = TReadCursor{AIn.Take(brush + font)};
+        r.Brush(o.GetBrush());
+        r.Font(o.GetFont());
+        break;
+    }
+    case gkFillRect:
+        TReadCursor{AIn.Take(brush)}.Brush(static_cast<TVQFillRectObject&>(AObject).GetBrush());
+        break;
+    case gkPolygon: {
+        auto& o = static_cast<TVQPolygonObject&>(AObject);
+        TReadCursor r{AIn.Take(pen + brush)};
+        r.Pen(o.GetPen());
+        r.Brush(o.GetBrush());
+        o.SetPoints(ReadPoints(AIn));
+        break;
+    }
+    case gkPolyline: {
+        auto& o = static_cast<TVQPolylineObject&>(AObject);
+        TReadCursor{AIn.Take(pen)}.Pen(o.GetPen());
+        o.SetPoints(ReadPoints(AIn));
+        break;
+    }
+    case gkImage: {
+        auto& o = static_cast<TVQImageObject&>(AObject);
+        o.SetData(ReadString(AIn));
+        o.SetParity(AIn.Byte() != 0);
+        break;
+    }
+    default: // the clip objects have the header only
+        break;
+    }
+}
 
 } // namespace
 
-void TVQGraphicSurface::LoadFromStream(TStream& AStream) {
+void ReadMetaPen(TStream& AStream, TVQMetaPen& APen) {
+    TReadCursor{TStreamIn(AStream).Take(kMetaPenBytes)}.Pen(APen);
+}
+
+void ReadMetaBrush(TStream& AStream, TVQMetaBrush& ABrush) {
+    TReadCursor{TStreamIn(AStream).Take(kMetaBrushBytes)}.Brush(ABrush);
+}
+
+void ReadMetaFont(TStream& AStream, TVQMetaFont& AFont) {
+    TReadCursor{TStreamIn(AStream).Take(kMetaFontBytes)}.Font(AFont);
+}
+
+void ReadObjectPayload(TStream& AStream, TVQGraphicObject& AObject) {
+    TStreamIn in(AStream);
+    ReadPayload(in, AObject, AObject.Kind());
+}
+
+template <typename TIn> void TVQGraphicSurface::LoadPage(TIn& AIn) {
     Clear();
     char signature[20];
     int n = 0;
-    while (n < 20) {
-        uint8_t b;
-        if (AStream.Read(&b, 1) != 1) break;
+    uint8_t b;
+    while (n < 20 && AIn.NextByte(b)) {
         signature[n++] = static_cast<char>(b);
         if (b == 0x1A) break;
     }
     if (n != sizeof GraphicSurfaceSignature ||
         std::memcmp(signature, GraphicSurfaceSignature, sizeof GraphicSurfaceSignature) != 0)
         RaiseCorruptedFile();
-    FWidth = AStream.ReadInt32();
-    FHeight = AStream.ReadInt32();
+    FWidth = AIn.Int32();
+    FHeight = AIn.Int32();
     // Every line and name takes at least its 4-byte length.
-    const int32_t macros = graphic_p::ReadCheckedCount(AStream, 4);
+    const int32_t macros = ReadCount(AIn, 4);
     for (int32_t i = 0; i < macros; ++i)
-        FMacros.Add(graphic_p::ReadCheckedLine(AStream));
-    const int32_t fonts = graphic_p::ReadCheckedCount(AStream, 4);
+        FMacros.Add(ReadLine(AIn));
+    const int32_t fonts = ReadCount(AIn, 4);
     for (int32_t i = 0; i < fonts; ++i)
-        FFonts.Add(graphic_p::ReadCheckedLine(AStream));
-    const int64_t position = AStream.GetPosition();
-    LoadObjects(AStream, position, AStream.GetSize());
-}
-
-void TVQGraphicSurface::LoadObjects(TStream& AStream, int64_t APosition, int64_t AEnd) {
+        FFonts.Add(ReadLine(AIn));
     // Every object takes at least its kind byte and size field.
-    const int32_t count = graphic_p::ReadCheckedCount(AStream, 5);
-    APosition += 4;
+    const int32_t count = ReadCount(AIn, 5);
     FObjects.reserve(static_cast<size_t>(count));
-    std::vector<uint8_t> buffer;
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t kind = AStream.ReadByte();
-        const int32_t size = AStream.ReadInt32();
-        APosition += 5;
-        if (size < 0 || size > AEnd - APosition) RaiseCorruptedFile();
+        TReadCursor r{AIn.Take(5)};
+        const uint8_t kind = r.Byte();
+        const int32_t size = r.Int32();
+        if (size < 0 || size > AIn.Remaining()) RaiseCorruptedFile();
         const TVQGraphicObjectClass cls = GraphicObjectClass(kind);
         if (!cls) {
-            AStream.Seek(APosition + size, soBeginning);
-            APosition += size;
+            AIn.Skip(static_cast<size_t>(size));
             continue;
         }
-        buffer.resize(static_cast<size_t>(size));
-        AStream.ReadBuffer(buffer.data(), size);
-        APosition += size;
-        std::unique_ptr<TVQGraphicObject> o = cls(this);
         // Whatever the object reads, the next one starts at this payload's end.
-        TPayloadReader payload(buffer.data(), size);
+        TPageReader payload(AIn.Take(static_cast<size_t>(size)), static_cast<size_t>(size));
+        std::unique_ptr<TVQGraphicObject> o = cls(this);
         try {
-            o->LoadFromStream(payload);
+            ReadPayload(payload, *o, kind);
         } catch (const EReadError&) {
             RaiseCorruptedFile(); // read past the payload's end
         }
@@ -339,11 +525,21 @@ void TVQGraphicSurface::LoadObjects(TStream& AStream, int64_t APosition, int64_t
     }
 }
 
+void TVQGraphicSurface::LoadFromStream(TStream& AStream) {
+    TStreamIn in(AStream);
+    LoadPage(in);
+}
+
+void TVQGraphicSurface::LoadFromBytes(const uint8_t* AData, size_t ASize) {
+    TPageReader in(AData, ASize);
+    LoadPage(in);
+}
+
 void TVQGraphicSurface::LoadFromFile(const std::string& AFileName) {
     TFileStream f(AFileName, fmOpenRead | fmShareDenyWrite);
     TMemoryStream m;
     m.LoadFromStream(f);
-    LoadFromStream(m);
+    LoadFromBytes(m.Memory(), static_cast<size_t>(m.GetSize()));
 }
 
 } // namespace vq

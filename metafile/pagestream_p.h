@@ -1,5 +1,7 @@
-// Writing the page stream: plain appends into one growing buffer that a caller keeps and reuses,
-// so a page costs no virtual call per field and no allocation once the buffer has grown.
+// The page stream in memory. Writing: plain appends into one growing buffer that a caller keeps
+// and reuses, so a page costs no virtual call per field and no allocation once the buffer has
+// grown. Reading: a checked cursor over the bytes, so a page already in memory is read without a
+// stream in between.
 #pragma once
 
 #include "kolvex/metafile/metarecords.h"
@@ -97,6 +99,46 @@ private:
     size_t FCapacity = 0;
 };
 
+// Reads a page stream held in memory. Every read is checked against the end; one that would pass
+// it raises the stream read error, as a stream that ends early does.
+class TPageReader {
+public:
+    TPageReader(const uint8_t* AData, size_t ASize) : FPos(AData), FEnd(AData + ASize) {}
+
+    int64_t Remaining() const { return FEnd - FPos; }
+    // ACount bytes, answered where they start.
+    const uint8_t* Take(size_t ACount) {
+        if (static_cast<size_t>(FEnd - FPos) < ACount) ShortRead();
+        const uint8_t* p = FPos;
+        FPos += ACount;
+        return p;
+    }
+    uint8_t Byte() { return *Take(1); }
+    int32_t Int32() { return Get32(Take(4)); }
+    // False at the end.
+    bool NextByte(uint8_t& AByte) {
+        if (FPos == FEnd) return false;
+        AByte = *FPos++;
+        return true;
+    }
+    void String(AnsiString& AText, size_t ACount) {
+        AText.assign(reinterpret_cast<const char*>(Take(ACount)), ACount);
+    }
+    void Skip(size_t ACount) { Take(ACount); }
+
+    static int32_t Get32(const uint8_t* p) {
+        return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                    static_cast<uint32_t>(p[2]) << 16 |
+                                    static_cast<uint32_t>(p[3]) << 24);
+    }
+
+private:
+    [[noreturn]] void ShortRead();
+
+    const uint8_t* FPos;
+    const uint8_t* FEnd;
+};
+
 // The attribute forms: pen 9 bytes, brush 4, font 22.
 void WriteMetaPen(TPageBuffer& AOut, const TVQMetaPen& APen);
 void WriteMetaBrush(TPageBuffer& AOut, const TVQMetaBrush& ABrush);
@@ -107,5 +149,13 @@ void WriteObjectPayload(TPageBuffer& AOut, const TVQGraphicObject& AObject);
 void WritePageStream(TPageBuffer& AOut, const TVQGraphicSurface& ASurface);
 // AOut's bytes written to AStream in one piece.
 void WriteBufferTo(TStream& AStream, const TPageBuffer& AOut);
+
+// Reading the same forms from a general stream; one reader serves every kind. A payload whose
+// counts or lengths reach past what remains is a corrupt page; a stream that ends early gives
+// the stream read error.
+void ReadMetaPen(TStream& AStream, TVQMetaPen& APen);
+void ReadMetaBrush(TStream& AStream, TVQMetaBrush& ABrush);
+void ReadMetaFont(TStream& AStream, TVQMetaFont& AFont);
+void ReadObjectPayload(TStream& AStream, TVQGraphicObject& AObject);
 
 } // namespace vq

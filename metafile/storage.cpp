@@ -344,8 +344,7 @@ void TVQGraphicStorage::LoadPageRecord(int Index, TVQGraphicSurface& ASurface) {
     TMemoryStream& buffer = *FBuffer;
     buffer.SetSize(size);
     ReadRecord(offset, size, buffer.Memory());
-    buffer.SetPosition(0);
-    ASurface.LoadFromStream(buffer);
+    ASurface.LoadFromBytes(buffer.Memory(), static_cast<size_t>(size));
 }
 
 bool TVQGraphicStorage::ReadPageRecord(int AIndex, std::vector<uint8_t>& ABytes) const {
@@ -365,9 +364,8 @@ bool TVQGraphicStorage::ReadPageRecord(int AIndex, std::vector<uint8_t>& ABytes)
 std::unique_ptr<TVQGraphicSurface> TVQGraphicStorage::ReadPageCopy(int AIndex) const {
     std::vector<uint8_t> bytes;
     if (!ReadPageRecord(AIndex, bytes)) return nullptr;
-    TMemoryStream in(std::move(bytes));
     auto page = std::make_unique<TVQGraphicSurface>();
-    page->LoadFromStream(in);
+    page->LoadFromBytes(bytes.data(), bytes.size());
     page->SetModified(false);
     return page;
 }

@@ -2,7 +2,6 @@
 // and playback.
 #include "kolvex/metafile/surface.h"
 
-#include "kolvex/metafile/graphicobjects_p.h"
 #include "kolvex/metafile/metavcl.h"
 #include "kolvex/metafile/storage.h"
 #include "kolvex/platform/ansi.h"

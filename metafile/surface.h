@@ -57,6 +57,8 @@ public:
     // stream read error when the stream ends early) and the surface keeps what was read.
     void SaveToStream(TStream& AStream) const;
     void LoadFromStream(TStream& AStream);
+    // A whole page stream already in memory (a store's page record), read in place.
+    void LoadFromBytes(const uint8_t* AData, size_t ASize);
     void SaveToFile(const std::string& AFileName) const;
     void LoadFromFile(const std::string& AFileName);
 
@@ -204,7 +206,8 @@ private:
     TVQTextObject* NewText(const TRect& ABounds, const AnsiString& AText);
     TVQTextObject* RecordTextOut(int32_t ALeft, int32_t ATop, const AnsiString& AText,
                                  uint16_t ATextFlags);
-    void LoadObjects(TStream& AStream, int64_t APosition, int64_t AEnd);
+    // Loading from bytes in memory or from a stream (both in pagestream.cpp).
+    template <typename TIn> void LoadPage(TIn& AIn);
     TVQGraphicObject* TakeObject(std::unique_ptr<TVQGraphicObject> AObject,
                                  const TVQGraphicSurface& AFrom, std::vector<int32_t>& AFontIds);
     void FreeObjects();

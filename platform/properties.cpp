@@ -687,16 +687,25 @@ void RegisterPlatformClasses() {
     const TEnumInfo& fontStyle =
         RegisterEnum("TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
     const TEnumInfo& fontPitch = RegisterEnum("TFontPitch", {"fpDefault", "fpVariable", "fpFixed"});
+    // A font is stored or not as a whole, by its owner's rule (a control's when it does not
+    // take its parent's font). A stored font writes every member: whoever reads it back starts
+    // from the parent's font, not from a fresh one, so a member left out because it equals a
+    // fresh font's value would come back as the parent's.
     RegisterClass<TFont>("TFont")
         .String("Name", &TFont::GetName, &TFont::SetName, "Arial")
+        .NoDefault()
         .Integer("Size", &TFont::GetSize, &TFont::SetSize, 10)
+        .NoDefault()
         // Height is the other view of Size; storing both would fight, and Size keeps the
         // exact point size.
         .Integer("Height", &TFont::GetHeight, &TFont::SetHeight, -13)
         .Stored([](const TFont&) { return false; })
         .Color("Color", &TFont::GetColor, &TFont::SetColor, clBlack)
+        .NoDefault()
         .Set("Style", "TFontStyles", fontStyle, &TFont::GetStyle, &TFont::SetStyle, TFontStyles{})
+        .NoDefault()
         .Enum("Pitch", fontPitch, &TFont::GetPitch, &TFont::SetPitch, fpDefault)
+        .NoDefault()
         .Integer(
             "Charset", &TFont::GetCharset,
             [](TFont& f, int32_t v) {
@@ -704,7 +713,8 @@ void RegisterPlatformClasses() {
                     RaisePropertyRangeError(*GetClassInfo(f)->FindProperty("Charset"), v);
                 f.SetCharset(static_cast<TFontCharset>(v));
             },
-            DEFAULT_CHARSET);
+            DEFAULT_CHARSET)
+        .NoDefault();
 
     const TEnumInfo& penMode = RegisterEnum(
         "TPenMode", {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot",

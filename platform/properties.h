@@ -219,6 +219,7 @@ void SetPropText(TPersistent& root, std::string_view path, std::string_view text
 // the property's own rule when it has one; otherwise ordinal, float and string kinds when
 // they differ from the default (always without a default), lists when not empty, pictures
 // when not empty, links when set, nested objects always (their own properties decide again).
+// A font's members have no default: a stored font is written whole.
 bool IsStoredProp(const TPersistent& object, const TPropInfo& prop);
 
 // Declares the published properties of class T. Getters are member functions or callables

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <ranges>
 
 namespace vq {
 
@@ -98,8 +97,12 @@ bool Precedes(const TVQChild& child, const TVQChild& other, TVQControlAlign alig
 }
 
 // The controls of a list of children, for the placing loops.
-auto ControlsOf(const std::vector<TVQChild>& list) {
-    return std::views::transform(list, [](const TVQChild& c) { return c.Control; });
+std::vector<TControl*> ControlsOf(const std::vector<TVQChild>& list) {
+    std::vector<TControl*> controls;
+    controls.reserve(list.size());
+    for (const TVQChild& c : list)
+        controls.push_back(c.Control);
+    return controls;
 }
 
 void Place(TControl* child, int32_t left, int32_t top, int32_t width, int32_t height) {
@@ -316,7 +319,10 @@ void TVQCustomSite::AlignControls(const TRect& rect) {
                               [&](const TVQChild& other) { return Precedes(child, other, align); });
         list.insert(at, child);
     }
-    const auto of = [&](TVQControlAlign a) { return ControlsOf(lists[a]); };
+    std::array<std::vector<TControl*>, ControlAlignCount> controls;
+    for (size_t a = 0; a < controls.size(); ++a)
+        controls[a] = ControlsOf(lists[a]);
+    const auto of = [&](TVQControlAlign a) -> const std::vector<TControl*>& { return controls[a]; };
     TRect R = rect;
 
     for (TControl* c : of(faLeftMost)) {

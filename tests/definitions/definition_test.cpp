@@ -17,6 +17,7 @@
 #include "kolvex/report/pager.h"
 #include "kolvex/report/report.h"
 #include "kolvex/report/site.h"
+#include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
 
 #include <QDir>
@@ -692,6 +693,103 @@ TEST_F(Definitions, TheCustomerListExamplePreparesTheSamePagesAfterARoundTrip) {
     dynamic_cast<TDataSet*>(copy.FindComponent("Customers"))->Open();
     ASSERT_TRUE(again->Prepare());
     EXPECT_EQ(PageTexts(again->GetPages()), pages);
+}
+
+// Every text of the pages with the font it was recorded in.
+std::vector<std::string> PageFonts(TVQGraphicStorage& store) {
+    std::vector<std::string> pages;
+    for (int p = 0; p < store.GetPageCount(); ++p) {
+        std::string page;
+        auto surface = store.GetPages(p);
+        for (int i = 0; i < surface->GetObjectCount(); ++i)
+            if (auto* t = dynamic_cast<TVQTextObject*>(surface->ObjectAt(i)))
+                page += t->GetText() + ": " + t->GetFont().GetName() + " " +
+                        std::to_string(t->GetFont().GetSize()) + " style " +
+                        std::to_string(t->GetFont().GetStyle()) + "; ";
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+// A control that has its own font comes back with that font, not with its parent's: members
+// that equal a fresh font's (10 points, no style) are written too.
+TEST_F(Definitions, OwnFontsSurviveARoundTripUnderParentsWithOtherFonts) {
+    ReportServiceMode = true;
+    TComponent form;
+    auto* report = new TVQReport(&form);
+    report->SetName("FontReport");
+    report->GetFont().SetSize(9);
+    auto band = [&](const char* name, TVQBandType type) {
+        auto* b = new TVQBand(&form);
+        b->SetName(name);
+        b->SetParent(report);
+        b->SetBandType(type);
+        b->SetAlign(faTop);
+        b->SetHeight(40);
+        return b;
+    };
+    auto label = [&](const char* name, TVQBand* parent, int left) {
+        auto* l = new TVQLabel(&form);
+        l->SetName(name);
+        l->SetParent(parent);
+        l->SetCaption(std::string(name) + " text");
+        l->SetLeft(left);
+        return l;
+    };
+    TVQBand* title = band("Title", btTitle);
+    label("TenPoints", title, 0)->GetFont().SetSize(10);
+    label("NinePoints", title, 200);
+    TVQBand* bold = band("Bold", btHeader);
+    bold->GetFont().SetStyle(TFontStyles{fsBold});
+    TVQLabel* plain = label("Plain", bold, 0);
+    plain->GetFont().SetStyle(TFontStyles{});
+    plain->GetFont().SetSize(10);
+    label("AlsoBold", bold, 200);
+    ASSERT_TRUE(report->Prepare());
+    const std::vector<std::string> pages = PageFonts(report->GetPages());
+    ASSERT_FALSE(pages.empty());
+    EXPECT_NE(pages[0].find("TenPoints text: Arial 10 style 0"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("Plain text: Arial 10 style 0"), std::string::npos) << pages[0];
+
+    TComponent copy;
+    LoadReportDefinitionFromText(SaveReportDefinitionToText(form, Path("")), "copy", Path(""),
+                                 copy);
+    struct Row {
+        const char* name;
+        int size;
+        TFontStyles style;
+        bool parentFont;
+    };
+    const Row rows[] = {
+        {"FontReport", 9, {}, false},    {"Title", 9, {}, true},       {"TenPoints", 10, {}, false},
+        {"NinePoints", 9, {}, true},     {"Bold", 9, {fsBold}, false}, {"Plain", 10, {}, false},
+        {"AlsoBold", 9, {fsBold}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* original = dynamic_cast<TControl*>(form.FindComponent(row.name));
+        auto* loaded = dynamic_cast<TControl*>(copy.FindComponent(row.name));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(original->GetFont().GetSize(), row.size);
+        EXPECT_EQ(original->GetFont().GetStyle(), row.style);
+        const TFont& f = loaded->GetFont();
+        EXPECT_EQ(f.GetName(), original->GetFont().GetName());
+        EXPECT_EQ(f.GetSize(), row.size);
+        EXPECT_EQ(f.GetStyle(), row.style);
+        EXPECT_EQ(f.GetColor(), original->GetFont().GetColor());
+        EXPECT_EQ(f.GetPitch(), original->GetFont().GetPitch());
+        EXPECT_EQ(loaded->GetParentFont(), row.parentFont);
+    }
+    // Controls that follow their parent still do after loading.
+    auto* loadedBold = dynamic_cast<TControl*>(copy.FindComponent("Bold"));
+    loadedBold->GetFont().SetSize(12);
+    EXPECT_EQ(dynamic_cast<TControl*>(copy.FindComponent("AlsoBold"))->GetFont().GetSize(), 12);
+    EXPECT_EQ(dynamic_cast<TControl*>(copy.FindComponent("Plain"))->GetFont().GetSize(), 10);
+    loadedBold->GetFont().SetSize(9);
+
+    auto* again = dynamic_cast<TVQReport*>(copy.FindComponent("FontReport"));
+    ASSERT_TRUE(again->Prepare());
+    EXPECT_EQ(PageFonts(again->GetPages()), pages);
 }
 
 } // namespace

@@ -10,13 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vq {
 namespace {
@@ -300,6 +304,52 @@ TEST_F(PageStream, DamagedStreamsFailCleanly) {
         TMemoryStream out;
         s.SaveToStream(out);
     }
+}
+
+// What a load ended with: "loaded", or the error's class and message.
+std::string LoadOutcome(const std::function<void()>& load) {
+    try {
+        load();
+        return "loaded";
+    } catch (const EVQCorruptedFile& e) {
+        return std::string("corrupt: ") + e.what();
+    } catch (const EReadError& e) {
+        return std::string("read error: ") + e.what();
+    }
+}
+
+std::vector<uint8_t> Saved(const TVQGraphicSurface& s) {
+    TMemoryStream m;
+    s.SaveToStream(m);
+    return m.Bytes();
+}
+
+// Pages already in memory are read in place: the same error and the same page, whole or as far
+// as it was read, as through a stream, for every damaged row and every cut of a whole page. Each
+// input is a copy of exactly its size, so a read past the end shows in the sanitizer builds.
+TEST_F(PageStream, BytesInMemoryLoadAsAStreamDoes) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> inputs;
+    for (const DamageRow& row : DamageRows())
+        inputs.emplace_back(row.name, row.bytes.b);
+    TVQGraphicSurface every;
+    RecordEveryKind(every);
+    const std::vector<uint8_t> whole = Saved(every);
+    for (size_t n = 0; n <= whole.size(); ++n)
+        inputs.emplace_back("every kind cut to " + std::to_string(n) + " bytes",
+                            std::vector<uint8_t>(whole.begin(), whole.begin() + n));
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        TVQGraphicSurface streamed, inPlace;
+        TMemoryStream m(bytes);
+        const std::string expected = LoadOutcome([&] { streamed.LoadFromStream(m); });
+        const std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), exact.get());
+        EXPECT_EQ(LoadOutcome([&] { inPlace.LoadFromBytes(exact.get(), bytes.size()); }), expected);
+        EXPECT_EQ(inPlace.GetObjectCount(), streamed.GetObjectCount());
+        EXPECT_EQ(Saved(inPlace), Saved(streamed));
+    }
+    EXPECT_EQ(LoadOutcome([&] { every.LoadFromBytes(whole.data(), whole.size()); }), "loaded");
+    EXPECT_EQ(Saved(every), whole);
 }
 
 TEST_F(PageStream, WrongSignatureLeavesTheSurfaceCleared) {

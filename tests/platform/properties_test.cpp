@@ -262,7 +262,10 @@ TEST_F(PropertiesTest, StoredOnlyWhenDifferentFromTheDefault) {
                              "Lines", "Params", "Source", "Picture", "OnThing", "ReadOnly"})
         EXPECT_FALSE(stored(name)) << name;
     EXPECT_TRUE(stored("Font")); // nested objects are always entered
-    EXPECT_FALSE(IsStoredProp(sample->Font, GetPropInfo(sample->Font, "Name")));
+    // Except for fonts: a stored font is read back over the parent's font, so each member is
+    // written even when it equals a fresh font's; Height is Size again and never written.
+    for (const char* name : {"Name", "Size", "Color", "Style", "Pitch", "Charset"})
+        EXPECT_TRUE(IsStoredProp(sample->Font, GetPropInfo(sample->Font, name))) << name;
     EXPECT_FALSE(IsStoredProp(sample->Font, GetPropInfo(sample->Font, "Height")));
     sample->Count = 4;
     sample->Flags = {sfA};
@@ -304,8 +307,13 @@ TEST_F(PropertiesTest, EveryRegisteredClassRoundTrips) {
         SCOPED_TRACE(info->Name());
         TComponent owner, copyOwner;
         TComponent* fresh = CreateComponent(info->Name(), &owner);
-        // Only what differs from the default is kept.
-        test::ExpectOnlyAlwaysStored(*fresh, test::Stored(*fresh));
+        // Only what differs from the default is kept, but a font that is kept is kept whole
+        // (it is read back over the parent's font, not over a fresh one).
+        const test::TStoredTexts freshTexts = test::Stored(*fresh);
+        test::ExpectOnlyAlwaysStored(*fresh, freshTexts);
+        if (freshTexts.contains("Font.Name"))
+            for (const char* member : {"Font.Size", "Font.Color", "Font.Style", "Font.Pitch"})
+                EXPECT_TRUE(freshTexts.contains(member)) << member;
 
         TComponent* original = CreateComponent(info->Name(), &owner);
         test::ChangeEveryProperty(*original);
