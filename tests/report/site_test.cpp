@@ -208,21 +208,6 @@ TEST(SiteAlignment, AChildsChangeRealignsWhatItCanMove) {
     free->SetWidth(30);
     EXPECT_EQ(anchored->GetBoundsRect(), Rect(180, 60, 200, 70));
     EXPECT_EQ(second->GetBoundsRect(), Rect(0, 35, 230, 45));
-
-    // An expanding site grows by what its expander grows, in each direction on its own.
-    auto* band = new TVQPanel(&form);
-    band->SetBounds(0, 0, 200, 50);
-    band->SetAutoExpand(true);
-    auto* memo = new TTestLabel(&form);
-    memo->SetParent(band);
-    memo->SetBounds(0, 10, 100, 20);
-    memo->SetBehavior({beSiteExpander});
-    memo->SetBounds(0, 10, 140, 20);
-    EXPECT_EQ(band->GetBoundsRect(), Rect(0, 0, 240, 50));
-    memo->SetBounds(0, 10, 140, 35);
-    EXPECT_EQ(band->GetBoundsRect(), Rect(0, 0, 240, 65));
-    memo->SetBounds(0, 12, 140, 35);
-    EXPECT_EQ(band->GetBoundsRect(), Rect(0, 0, 240, 65));
 }
 
 TEST(SiteSize, AutoSizeAndExpansion) {
@@ -250,6 +235,11 @@ TEST(SiteSize, AutoSizeAndExpansion) {
         if (expander) memo->SetBehavior({beSiteExpander});
         memo->SetBounds(0, 10, 100, 32);
         EXPECT_EQ(band->GetHeight(), expander ? 62 : 50);
+        // Each direction grows on its own, and a move alone grows nothing.
+        memo->SetBounds(0, 10, 140, 32);
+        EXPECT_EQ(band->GetBoundsRect(), Rect(0, 0, expander ? 240 : 200, expander ? 62 : 50));
+        memo->SetBounds(0, 12, 140, 32);
+        EXPECT_EQ(band->GetBoundsRect(), Rect(0, 0, expander ? 240 : 200, expander ? 62 : 50));
     }
 }
 
