@@ -193,7 +193,7 @@ void TVQCustomControl::AdjustAlignment(TRect& rect) const {
 
 void TVQCustomControl::Realign() {
     if (IsLoading()) return;
-    if (TVQCustomControl* site = FindParentSite()) site->RealignControls();
+    if (TVQCustomControl* site = FindParentSite()) site->RealignForChild(this);
 }
 
 void TVQCustomControl::PopBoundsRect() {
@@ -835,6 +835,7 @@ void TVQCustomControl::ExpandParentSite() {
         FControlState.Contains(stExpandingParent))
         return;
     TStateGuard guard(*this, stExpandingParent);
+    // Growing by nothing would only realign a site whose size and children's places stay.
     const int32_t dW = GetWidth() - FOldBoundsRect.Width();
     const int32_t dH = GetHeight() - FOldBoundsRect.Height();
     auto nearest = [this](bool (*dictated)(TVQControlAlign)) -> TVQCustomControl* {
@@ -847,7 +848,7 @@ void TVQCustomControl::ExpandParentSite() {
             site && site->FAutoSizeDir.Contains(asWidthDir)) {
             if (site->FAutoSize)
                 site->AdjustBounds();
-            else if (site->FAutoExpand && FBehavior.Contains(beSiteExpander))
+            else if (dW != 0 && site->FAutoExpand && FBehavior.Contains(beSiteExpander))
                 site->SetWidth(site->GetWidth() + dW);
         }
     if (!IsHeightDictated(FAlign))
@@ -855,7 +856,7 @@ void TVQCustomControl::ExpandParentSite() {
             site && site->FAutoSizeDir.Contains(asHeightDir)) {
             if (site->FAutoSize)
                 site->AdjustBounds();
-            else if (site->FAutoExpand && FBehavior.Contains(beSiteExpander))
+            else if (dH != 0 && site->FAutoExpand && FBehavior.Contains(beSiteExpander))
                 site->SetHeight(site->GetHeight() + dH);
         }
 }

@@ -90,6 +90,8 @@ public:
     void Realign();
     // Realigns this element's own children (sites).
     virtual void RealignControls() {}
+    // Realigns after one child's bounds changed; a site may skip what cannot move.
+    virtual void RealignForChild(const TVQCustomControl*) { RealignControls(); }
     void PushBoundsRect() { FPeekBoundsRect = GetBoundsRect(); }
     void PopBoundsRect();
     bool IsMeasurable() const;

@@ -480,6 +480,15 @@ void TVQCustomSite::RealignControls() {
         if (child.Element && child.Element->IsSite()) child.Element->RealignControls();
 }
 
+void TVQCustomSite::RealignForChild(const TVQCustomControl* child) {
+    // A free child is placed by no one but its anchors, and anchors only follow a change of
+    // this site's size; aligned children are laid out without regard to free ones. So when the
+    // changed child is free and the size is the one last aligned to, realigning moves nothing.
+    if (FAligned && child->GetAlign() == faNone && FAlignedSize == Point(GetWidth(), GetHeight()))
+        return;
+    RealignControls();
+}
+
 void TVQCustomSite::Loaded() {
     TVQCustomControl::Loaded();
     AdjustBounds();

@@ -39,6 +39,7 @@ public:
 
     void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
     void RealignControls() override;
+    void RealignForChild(const TVQCustomControl* child) override;
     void Loaded() override;
     void OpenSurface();
     void CloseSurface();

@@ -173,6 +173,43 @@ TEST(SiteAlignment, AnchoredChildrenFollowTheSite) {
     EXPECT_EQ(right->GetBoundsRect(), Rect(70, 40, 100, 50));
 }
 
+TEST(SiteAlignment, AChildsChangeRealignsWhatItCanMove) {
+    TComponent form;
+    auto* site = new TVQPanel(&form);
+    site->SetBounds(0, 0, 200, 100);
+    auto make = [&](TRect bounds, TVQControlAlign align, TVQControlAnchors anchors) {
+        auto* label = new TTestLabel(&form);
+        label->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+        label->SetParent(site);
+        label->SetAlign(align);
+        label->SetAnchors(anchors);
+        return label;
+    };
+    auto* first = make(Rect(0, 0, 10, 20), faTop, {});
+    auto* second = make(Rect(0, 50, 10, 60), faTop, {});
+    auto* anchored = make(Rect(150, 60, 170, 70), faNone, {fkRight});
+    auto* free = make(Rect(50, 40, 80, 50), faNone, {});
+    EXPECT_EQ(second->GetBoundsRect(), Rect(0, 20, 200, 30));
+    // A free child's change leaves the others where they are.
+    free->SetBounds(60, 45, 40, 12);
+    EXPECT_EQ(free->GetBoundsRect(), Rect(60, 45, 100, 57));
+    EXPECT_EQ(first->GetBoundsRect(), Rect(0, 0, 200, 20));
+    EXPECT_EQ(second->GetBoundsRect(), Rect(0, 20, 200, 30));
+    EXPECT_EQ(anchored->GetBoundsRect(), Rect(150, 60, 170, 70));
+    // An aligned child's change moves the ones aligned after it.
+    first->SetHeight(35);
+    EXPECT_EQ(second->GetBoundsRect(), Rect(0, 35, 200, 45));
+    EXPECT_EQ(free->GetBoundsRect(), Rect(60, 45, 100, 57));
+    // A change of the site still carries its anchored children, once, however many free
+    // children change afterwards.
+    site->SetBounds(0, 0, 230, 100);
+    EXPECT_EQ(anchored->GetBoundsRect(), Rect(180, 60, 200, 70));
+    free->SetLeft(61);
+    free->SetWidth(30);
+    EXPECT_EQ(anchored->GetBoundsRect(), Rect(180, 60, 200, 70));
+    EXPECT_EQ(second->GetBoundsRect(), Rect(0, 35, 230, 45));
+}
+
 TEST(SiteSize, AutoSizeAndExpansion) {
     TComponent form;
     auto* panel = new TVQPanel(&form);
@@ -198,6 +235,11 @@ TEST(SiteSize, AutoSizeAndExpansion) {
         if (expander) memo->SetBehavior({beSiteExpander});
         memo->SetBounds(0, 10, 100, 32);
         EXPECT_EQ(band->GetHeight(), expander ? 62 : 50);
+        // Each direction grows on its own, and a move alone grows nothing.
+        memo->SetBounds(0, 10, 140, 32);
+        EXPECT_EQ(band->GetBoundsRect(), Rect(0, 0, expander ? 240 : 200, expander ? 62 : 50));
+        memo->SetBounds(0, 12, 140, 32);
+        EXPECT_EQ(band->GetBoundsRect(), Rect(0, 0, expander ? 240 : 200, expander ? 62 : 50));
     }
 }
 
