@@ -37,29 +37,29 @@ double Points(double mm) {
     return mm * 72 / 25.4;
 }
 
-struct TPageSpec {
+struct TSheet {
     double Width, Height; // paper in millimetres, portrait; 0 x 0: no paper macros
     int Orientation;
 };
 
 // Pages laid out at 96 per inch, each naming itself near its top left and bottom right corners.
-TVQGraphicStorage* Store(const std::vector<TPageSpec>& pages, const std::string& marker) {
+TVQGraphicStorage* Store(const std::vector<TSheet>& pages, const std::string& marker) {
     auto* store = new TVQGraphicStorage();
     store->SetJobTitle(marker);
     for (size_t i = 0; i < pages.size(); ++i) {
-        const TPageSpec& spec = pages[i];
+        const TSheet& sheet = pages[i];
         auto page = std::make_shared<TVQGraphicSurface>();
-        const double w = spec.Width != 0 ? spec.Width : 210;
-        const double h = spec.Height != 0 ? spec.Height : 297;
-        const int across = static_cast<int>((spec.Orientation == 2 ? h : w) * 96 / 25.4);
-        const int down = static_cast<int>((spec.Orientation == 2 ? w : h) * 96 / 25.4);
+        const double w = sheet.Width != 0 ? sheet.Width : 210;
+        const double h = sheet.Height != 0 ? sheet.Height : 297;
+        const int across = static_cast<int>((sheet.Orientation == 2 ? h : w) * 96 / 25.4);
+        const int down = static_cast<int>((sheet.Orientation == 2 ? w : h) * 96 / 25.4);
         page->SetWidth(across);
         page->SetHeight(down);
-        if (spec.Width != 0) {
-            page->SetPaperWidth(spec.Width);
-            page->SetPaperHeight(spec.Height);
+        if (sheet.Width != 0) {
+            page->SetPaperWidth(sheet.Width);
+            page->SetPaperHeight(sheet.Height);
         }
-        if (spec.Orientation == 2) page->SetOrientation(2);
+        if (sheet.Orientation == 2) page->SetOrientation(2);
         const std::string name = marker + "p" + std::to_string(i + 1);
         page->TextOut(60, 60, name + "top");
         page->TextOut(across - 300, down - 80, name + "end");
