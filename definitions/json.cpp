@@ -1,5 +1,6 @@
 // The JSON reader and writer of definition files.
 #include "kolvex/definitions/json_p.h"
+#include "kolvex/platform/ansi.h"
 
 #include <cstdint>
 #include <tuple>
@@ -166,24 +167,6 @@ private:
             if (digits() == 0) Fail("expected digits in the exponent, found " + Found());
         }
         return std::string(FText.substr(start, FPos - start));
-    }
-
-    static void AppendUtf8(std::string& out, uint32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
     }
 
     uint32_t Hex4() {

@@ -13,5 +13,7 @@ AnsiString Utf8ToAnsi(std::string_view utf8);
 std::string AnsiToUtf8(std::string_view ansi);
 // The Unicode code point of one Windows-1252 byte (the five unassigned bytes map to themselves).
 char32_t AnsiCharToUnicode(unsigned char c);
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t cp);
 
 } // namespace vq
