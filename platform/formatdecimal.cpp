@@ -47,6 +47,18 @@ void Cut(TDecimal& d, int keep) {
     Trim(d);
 }
 
+// Takes the digits and exponent of std::to_chars' scientific form "d.dddde+XX" into d.
+void FromScientific(TDecimal& d, std::string_view text) {
+    const size_t e = text.find('e');
+    for (char c : text.substr(0, e))
+        if (c != '.') d.Digits += c;
+    int exp = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                    exp);
+    d.Exponent = exp + 1;
+    Trim(d);
+}
+
 } // namespace
 
 void TDecimal::RoundDecimals(int decimals) {
@@ -104,15 +116,7 @@ TDecimal TDecimal::FromDouble(double value, int significant) {
     // "d.ddddde+XX": exactly `significant` digits, correctly rounded.
     auto res =
         std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, significant - 1);
-    std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
-    const size_t e = text.find('e');
-    for (char c : text.substr(0, e))
-        if (c != '.') d.Digits += c;
-    int exp = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
-                    exp);
-    d.Exponent = exp + 1;
-    Trim(d);
+    FromScientific(d, std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
     return d;
 }
 
@@ -123,15 +127,7 @@ TDecimal TDecimal::FromShortest(double value) {
     char buf[64];
     auto res =
         std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
-    const size_t e = text.find('e');
-    for (char c : text.substr(0, e))
-        if (c != '.') d.Digits += c;
-    int exp = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
-                    exp);
-    d.Exponent = exp + 1;
-    Trim(d);
+    FromScientific(d, std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
     return d;
 }
 
