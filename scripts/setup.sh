@@ -11,6 +11,12 @@ packages=(
   poppler-utils qpdf python3 python3-xlrd python3-olefile sqlite3 libsqlite3-dev
   locales
   cups cups-client cups-bsd printer-driver-cups-pdf
+  libharfbuzz-dev # font subsets for text beyond Windows-1252 in PDF
+  libxlsxwriter-dev # the .xlsx workbook beside the BIFF8 one
+  xvfb # window tests on a virtual display
+  # outside readers for the export tests (never used at run time)
+  python3-openpyxl python3-jsonschema python3-html5lib zbar-tools zint
+  libreoffice-calc-nogui libreoffice-writer-nogui chromium
 )
 
 missing=()
