@@ -23,14 +23,20 @@ namespace {
 constexpr int64_t MaxRenderPixels = int64_t(1) << 28;
 } // namespace
 
-QImage RenderPage(TVQGraphicSurface& ASurface, double ADpi) {
+QSize RenderedPageSize(const TVQGraphicSurface& ASurface, double ADpi) {
     if (!(ADpi > 0) || !std::isfinite(ADpi))
         throw EInvalidOperation("Invalid resolution for page rendering");
-    const int32_t w = std::max(1, RoundToInt32(ASurface.GetWidth() * ADpi / 96.0));
-    const int32_t h = std::max(1, RoundToInt32(ASurface.GetHeight() * ADpi / 96.0));
-    if (static_cast<int64_t>(w) * h > MaxRenderPixels)
+    return {std::max(1, RoundToInt32(ASurface.GetWidth() * ADpi / 96.0)),
+            std::max(1, RoundToInt32(ASurface.GetHeight() * ADpi / 96.0))};
+}
+
+QImage RenderPagePart(TVQGraphicSurface& ASurface, double ADpi, const QRect& APart) {
+    const QSize size = RenderedPageSize(ASurface, ADpi);
+    const QRect part = APart & QRect(QPoint(0, 0), size);
+    if (part.isEmpty()) return {};
+    if (static_cast<int64_t>(part.width()) * part.height() > MaxRenderPixels)
         throw EInvalidOperation("Page too large for rendering");
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) throw EInvalidOperation("Page too large for rendering");
     image.fill(Qt::white);
     // The image carries the resolution, so fonts are sized for it.
@@ -38,10 +44,18 @@ QImage RenderPage(TVQGraphicSurface& ASurface, double ADpi) {
     image.setDotsPerMeterX(dpm);
     image.setDotsPerMeterY(dpm);
     {
+        // The whole page's rectangle shifted by whole pixels: every object lands on the pixels
+        // it has in the whole image.
         TCanvas canvas(&image);
-        ASurface.PaintTo(canvas, {0, 0, w, h});
+        ASurface.PaintTo(canvas, {-part.left(), -part.top(), size.width() - part.left(),
+                                  size.height() - part.top()});
     }
     return image;
+}
+
+QImage RenderPage(TVQGraphicSurface& ASurface, double ADpi) {
+    const QSize size = RenderedPageSize(ASurface, ADpi);
+    return RenderPagePart(ASurface, ADpi, QRect(QPoint(0, 0), size));
 }
 
 void RenderPage(TVQGraphicSurface& ASurface, double ADpi, TBitmap& ABitmap) {
