@@ -2,6 +2,7 @@
 #include "kolvex/data/sqldataset.h"
 
 #include "kolvex/data/qtvalue_p.h"
+#include "kolvex/data/sqlauthorizer_p.h"
 #include "kolvex/data/sqlguard_p.h"
 #include "kolvex/platform/exception.h"
 
@@ -52,6 +53,9 @@ struct TSqliteApi {
     int (*BindText)(void*, int, const char*, int, void (*)(void*)) = nullptr;
     const char* (*Errmsg)(void*) = nullptr;
     void* (*DbHandle)(void*) = nullptr;
+    int (*SetAuthorizer)(void*, int (*)(void*, int, const char*, const char*, const char*,
+                                        const char*),
+                         void*) = nullptr;
     bool Direct = false;
 };
 
@@ -86,6 +90,7 @@ const TSqliteApi* SqliteApi() {
         Bind(lib, api.BindText, "sqlite3_bind_text");
         Bind(lib, api.Errmsg, "sqlite3_errmsg");
         Bind(lib, api.DbHandle, "sqlite3_db_handle");
+        Bind(lib, api.SetAuthorizer, "sqlite3_set_authorizer");
         dlclose(lib); // NOLOAD took a reference; the driver keeps the library loaded
         if (!api.ColumnDecltype || !api.StmtReadonly) {
             api = {};
@@ -278,6 +283,8 @@ struct TVQSqlDataSet::TImpl {
     std::unique_ptr<TDirect> Direct; // instead of Query, on SQLite
     std::vector<TFieldType> Types;
     data::TSqlScan Scan;
+    // Filled by SQLite's authorizer on the data set's own connection.
+    data::TSqlAuthorization Authorization;
     QString EndTransaction; // ends the read-only transaction the data set started, if any
     int Position = -1;      // rows fetched since the last execution, -1 before the first
     int Count = -1;
@@ -415,6 +422,11 @@ void TVQSqlDataSet::SetFieldType(const std::string& fieldName, TFieldType type) 
     FFieldTypes.emplace_back(fieldName, type);
 }
 
+void TVQSqlDataSet::RaiseRefusal() const {
+    if (!F->Authorization.Refusal.empty())
+        DatabaseError(F->Authorization.Refusal + " (query: " + FSQL + ")");
+}
+
 void TVQSqlDataSet::QueryError(const std::string& what) const {
     DatabaseError(what + " (query: " + FSQL + ")");
 }
@@ -474,6 +486,11 @@ void TVQSqlDataSet::InternalOpen() {
         if (!F->Db.open())
             DatabaseError("Cannot open database '" + FDatabaseFile +
                           "': " + ErrorText(F->Db.lastError()));
+        F->Authorization = {};
+        const TSqliteApi* api = SqliteApi();
+        void* db = SqliteConnection(F->Db);
+        if (api && api->SetAuthorizer && db)
+            api->SetAuthorizer(db, &data::SqliteAuthorize, &F->Authorization);
     } else {
         if (FConnectionName.empty()) DatabaseError("No database connection");
         F->Db = QSqlDatabase::database(QString::fromStdString(FConnectionName), false);
@@ -495,7 +512,10 @@ void TVQSqlDataSet::InternalOpen() {
     q.setForwardOnly(true);
     // The statement without its ";" and the comments after it, which drivers may take for a
     // second statement.
-    if (!q.prepare(QString::fromStdString(F->Scan.Statement))) fail(ErrorText(q.lastError()));
+    if (!q.prepare(QString::fromStdString(F->Scan.Statement))) {
+        RaiseRefusal();
+        fail(ErrorText(q.lastError()));
+    }
     void* stmt =
         F->Db.driverName().startsWith(QLatin1String("QSQLITE")) ? SqliteStatement(q) : nullptr;
     const TSqliteApi* api = stmt ? SqliteApi() : nullptr;
@@ -612,6 +632,7 @@ bool TVQSqlDataSet::OpenDirect() {
     if (api->PrepareV2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != kSqliteOk ||
         !stmt) {
         if (stmt) api->Finalize(stmt);
+        RaiseRefusal();
         return false; // Qt's driver reports the error in its words
     }
     auto direct = std::make_unique<TDirect>(*api, stmt);

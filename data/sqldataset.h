@@ -83,6 +83,8 @@ private:
     class TDirect;
     void CheckInactive(const char* what) const;
     [[noreturn]] void QueryError(const std::string& what) const;
+    // Raises what SQLite's authorizer refused while the statement was prepared, if anything.
+    void RaiseRefusal() const;
     bool OpenDirect();
     bool StepDirect();
     // Finds the parameters that the master's fields give; EDatabaseError for a parameter

@@ -477,6 +477,17 @@ TEST_F(DataSetTest, NothingIsEverWritten) {
             EXPECT_EQ(OpenError(ds), std::string(r.Error) + " (query: " + r.Sql + ")");
         }
     }
+    // A quoted name passes the text check; on a connection of its own the data set has SQLite's
+    // authorizer refuse it (a host's connection keeps the host's own settings).
+    for (const char* sql : {"SELECT hex(\"fts3_tokenizer\"('simple'))",
+                            "SELECT hex(`fts3_tokenizer`('simple'))",
+                            "SELECT hex([fts3_tokenizer]('simple')) AS p FROM people"}) {
+        TVQSqlDataSet ds;
+        ds.SetDatabaseFile(FFile);
+        ds.SetSQL(sql);
+        EXPECT_EQ(OpenError(ds),
+                  std::string("The function fts3_tokenizer() is not allowed (query: ") + sql + ")");
+    }
     EXPECT_EQ(Scalar("SELECT count(*) FROM people"), before);
     EXPECT_EQ(Scalar("PRAGMA user_version"), 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(FDir.File("other.sqlite"))));
