@@ -16,22 +16,32 @@ constexpr int kSqliteOk = 0, kSqliteDeny = 1;
 
 // Functions that reach outside the database or hand out native pointers.
 constexpr std::array<std::string_view, 10> kDeniedFunctions = {
-    "fts3_tokenizer", "load_extension", "readfile",         "writefile",        "edit",
-    "fts5",           "zipfile",        "sqlar_uncompress", "sqlite_dbpage",    "lsmode"};
+    "fts3_tokenizer", "load_extension", "readfile",         "writefile",     "edit",
+    "fts5",           "zipfile",        "sqlar_uncompress", "sqlite_dbpage", "lsmode"};
 
 // The statement word of the other action codes, for the message.
 std::string_view ActionWord(int AAction) {
     switch (AAction) {
-    case 9: return "DELETE";
-    case 18: return "INSERT";
-    case 23: return "UPDATE";
-    case 19: return "PRAGMA";
-    case 22: return "a transaction";
-    case 24: return "ATTACH";
-    case 25: return "DETACH";
-    case 26: return "ALTER";
-    case 32: return "SAVEPOINT";
-    default: return AAction >= 1 && AAction <= 17 ? "CREATE or DROP" : "a change";
+    case 9:
+        return "DELETE";
+    case 18:
+        return "INSERT";
+    case 23:
+        return "UPDATE";
+    case 19:
+        return "PRAGMA";
+    case 22:
+        return "a transaction";
+    case 24:
+        return "ATTACH";
+    case 25:
+        return "DETACH";
+    case 26:
+        return "ALTER";
+    case 32:
+        return "SAVEPOINT";
+    default:
+        return AAction >= 1 && AAction <= 17 ? "CREATE or DROP" : "a change";
     }
 }
 

@@ -53,8 +53,8 @@ struct TSqliteApi {
     int (*BindText)(void*, int, const char*, int, void (*)(void*)) = nullptr;
     const char* (*Errmsg)(void*) = nullptr;
     void* (*DbHandle)(void*) = nullptr;
-    int (*SetAuthorizer)(void*, int (*)(void*, int, const char*, const char*, const char*,
-                                        const char*),
+    int (*SetAuthorizer)(void*,
+                         int (*)(void*, int, const char*, const char*, const char*, const char*),
                          void*) = nullptr;
     bool Direct = false;
 };

@@ -479,9 +479,9 @@ TEST_F(DataSetTest, NothingIsEverWritten) {
     }
     // A quoted name passes the text check; on a connection of its own the data set has SQLite's
     // authorizer refuse it (a host's connection keeps the host's own settings).
-    for (const char* sql : {"SELECT hex(\"fts3_tokenizer\"('simple'))",
-                            "SELECT hex(`fts3_tokenizer`('simple'))",
-                            "SELECT hex([fts3_tokenizer]('simple')) AS p FROM people"}) {
+    for (const char* sql :
+         {"SELECT hex(\"fts3_tokenizer\"('simple'))", "SELECT hex(`fts3_tokenizer`('simple'))",
+          "SELECT hex([fts3_tokenizer]('simple')) AS p FROM people"}) {
         TVQSqlDataSet ds;
         ds.SetDatabaseFile(FFile);
         ds.SetSQL(sql);

@@ -16,9 +16,8 @@ class SqliteAuthorizerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(sqlite3_open(":memory:", &FDb), SQLITE_OK);
-        for (const char* sql :
-             {"CREATE TABLE people (id INTEGER, name TEXT)", "INSERT INTO people VALUES (1, 'a')",
-              "CREATE TABLE log (x)"})
+        for (const char* sql : {"CREATE TABLE people (id INTEGER, name TEXT)",
+                                "INSERT INTO people VALUES (1, 'a')", "CREATE TABLE log (x)"})
             ASSERT_EQ(sqlite3_exec(FDb, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
         sqlite3_set_authorizer(FDb, &SqliteAuthorize, &FState);
     }

@@ -623,6 +623,24 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
          defs(R"({"class": "TVQSqlDataSet", "Name": "Q", "DatabaseFile": "shop.sqlite",
                   "SQL": "select nosuch from customers", "Active": true})"),
          "$.components[0].Active: ..."},
+        // Sizes and positions the layout arithmetic could not hold in 32 bits.
+        {"a height past the layout's range",
+         defs(R"({"class": "TVQGroup", "children": [{"class": "TVQBand", "Height": 2147483647}]})"),
+         "$.components[0].children[0].Height: Height 2147483647 is out of range (-67108864 .. "
+         "67108864)"},
+        {"a position past the layout's range",
+         defs(R"({"class": "TVQGroup", "children": [{"class": "TVQBand", "Left": -2147483648}]})"),
+         "$.components[0].children[0].Left: Left -2147483648 is out of range (-67108864 .. "
+         "67108864)"},
+        {"a margin past the layout's range",
+         defs(R"({"class": "TVQGroup", "Margins": {"TopMargin": -1e308}})"),
+         "$.components[0].Margins.TopMargin: TopMargin -1e+308 mm is out of range (at most "
+         "17755886 mm)"},
+        {"a column spacing past the layout's range",
+         defs(R"({"class": "TVQGroup", "children": [{"class": "TVQDetailGrid",
+                  "ColSpacing": 1e308}]})"),
+         "$.components[0].children[0].ColSpacing: ColSpacing 1e+308 mm is out of range (at most "
+         "17755886 mm)"},
         {"a parameter value with a line break",
          defs(R"({"class": "TVQSqlDataSet", "Params": {"a": "x\ny"}})"),
          "$.components[0].Params.a: a value must not contain a line break"},
