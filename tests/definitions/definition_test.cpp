@@ -662,6 +662,13 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
     EXPECT_EQ(LoadError(defs(R"({"class": "TTestLabel", "Name": "host"})"), form),
               "$.components[0].Name: the name \"host\" is already taken by a component of the "
               "owner");
+    // A device or a pipe would never end or block: only regular files are read.
+    try {
+        LoadReportDefinition("/dev/zero", form);
+        ADD_FAILURE();
+    } catch (const EDefinitionError& e) {
+        EXPECT_STREQ(e.what(), "/dev/zero: cannot read the definition: is not a regular file");
+    }
     try {
         LoadReportDefinition(Path("none.json"), form);
         ADD_FAILURE();
