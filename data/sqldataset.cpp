@@ -56,6 +56,8 @@ struct TSqliteApi {
     int (*SetAuthorizer)(void*,
                          int (*)(void*, int, const char*, const char*, const char*, const char*),
                          void*) = nullptr;
+    long long (*HardHeapLimit)(long long) = nullptr;
+    void (*Interrupt)(void*) = nullptr;
     bool Direct = false;
 };
 
@@ -91,6 +93,8 @@ const TSqliteApi* SqliteApi() {
         Bind(lib, api.Errmsg, "sqlite3_errmsg");
         Bind(lib, api.DbHandle, "sqlite3_db_handle");
         Bind(lib, api.SetAuthorizer, "sqlite3_set_authorizer");
+        Bind(lib, api.HardHeapLimit, "sqlite3_hard_heap_limit64");
+        Bind(lib, api.Interrupt, "sqlite3_interrupt");
         dlclose(lib); // NOLOAD took a reference; the driver keeps the library loaded
         if (!api.ColumnDecltype || !api.StmtReadonly) {
             api = {};
@@ -428,6 +432,11 @@ void TVQSqlDataSet::RaiseRefusal() const {
 }
 
 void TVQSqlDataSet::QueryError(const std::string& what) const {
+    // SQLite's words for its heap limit, which the data set set on its own connection.
+    if (what == "out of memory" && !F->OwnConnection.isEmpty() && FSqliteHeapLimit > 0)
+        DatabaseError(what + ": the query needs more than the " +
+                      std::to_string(FSqliteHeapLimit >> 20) +
+                      " MiB SQLite may use (SqliteHeapLimit) (query: " + FSQL + ")");
     DatabaseError(what + " (query: " + FSQL + ")");
 }
 
@@ -491,6 +500,11 @@ void TVQSqlDataSet::InternalOpen() {
         void* db = SqliteConnection(F->Db);
         if (api && api->SetAuthorizer && db)
             api->SetAuthorizer(db, &data::SqliteAuthorize, &F->Authorization);
+        // A query that builds huge values (hex(zeroblob(4e8)), a cross join's sort) fails with
+        // SQLite's "out of memory" instead of taking the machine's. The limit is SQLite's, for
+        // the whole process.
+        if (api && api->HardHeapLimit && FSqliteHeapLimit > 0)
+            api->HardHeapLimit(static_cast<long long>(FSqliteHeapLimit));
     } else {
         if (FConnectionName.empty()) DatabaseError("No database connection");
         F->Db = QSqlDatabase::database(QString::fromStdString(FConnectionName), false);
@@ -771,14 +785,13 @@ bool TVQSqlDataSet::InternalFirst() {
     QSqlQuery& q = *F->Query;
     if (F->Position > 0) {
         // Forward only: going back to the start runs the query again.
-        if (!q.exec()) DatabaseError(ErrorText(q.lastError()) + " (query: " + FSQL + ")");
+        if (!q.exec()) QueryError(ErrorText(q.lastError()));
         F->Position = -1;
     }
     if (F->Position < 0) {
         F->Position = 0;
         const bool any = q.next();
-        if (!any && q.lastError().isValid())
-            DatabaseError(ErrorText(q.lastError()) + " (query: " + FSQL + ")");
+        if (!any && q.lastError().isValid()) QueryError(ErrorText(q.lastError()));
         return any;
     }
     return q.isValid();
@@ -787,7 +800,7 @@ bool TVQSqlDataSet::InternalFirst() {
 bool TVQSqlDataSet::StepDirect() {
     std::string error;
     const bool row = F->Direct->Step(error);
-    if (!error.empty()) DatabaseError(error + " (query: " + FSQL + ")");
+    if (!error.empty()) QueryError(error);
     return row;
 }
 
@@ -796,8 +809,7 @@ bool TVQSqlDataSet::InternalNext() {
     if (F->Direct) return F->OnRow = StepDirect();
     QSqlQuery& q = *F->Query;
     const bool any = q.next();
-    if (!any && q.lastError().isValid())
-        DatabaseError(ErrorText(q.lastError()) + " (query: " + FSQL + ")");
+    if (!any && q.lastError().isValid()) QueryError(ErrorText(q.lastError()));
     return any;
 }
 
@@ -818,16 +830,29 @@ int TVQSqlDataSet::InternalRecordCount() {
     return F->Count = c.value(0).toInt();
 }
 
+void TVQSqlDataSet::CheckValueSize(int index, int64_t bytes) const {
+    if (bytes <= static_cast<int64_t>(kMaxSqlValueBytes)) return;
+    DatabaseError("Field '" + GetField(index).GetFieldName() + "' of record " +
+                  std::to_string(F->Position + 1) + " holds " + std::to_string(bytes >> 20) +
+                  " MiB; at most " + std::to_string(kMaxSqlValueBytes >> 20) +
+                  " MiB are read of one value (query: " + FSQL + ")");
+}
+
 void TVQSqlDataSet::InternalGetFieldValue(int index, Variant& value) {
     if (F->Direct) {
         // Off a row SQLite's column values are undefined; Qt's driver gives null there.
-        if (F->OnRow)
+        if (F->OnRow) {
+            CheckValueSize(index, F->Direct->Api.ColumnBytes(F->Direct->Stmt, index));
             F->Direct->Value(index, F->Types[static_cast<size_t>(index)], value);
-        else
+        } else {
             value.SetNull();
+        }
         return;
     }
-    data::FromQVariant(F->Query->value(index), F->Types[static_cast<size_t>(index)], value);
+    const QVariant v = F->Query->value(index);
+    if (v.typeId() == QMetaType::QByteArray) CheckValueSize(index, v.toByteArray().size());
+    if (v.typeId() == QMetaType::QString) CheckValueSize(index, v.toString().size() * 2);
+    data::FromQVariant(v, F->Types[static_cast<size_t>(index)], value);
 }
 
 } // namespace vq
