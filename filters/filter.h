@@ -83,6 +83,10 @@ public:
     // first "-", either order); a number that does not convert counts as -1. An empty (or blank)
     // selection accepts every page.
     static bool PageInRange(int APage, const std::string& APageSelection);
+    // Empty when every item of the selection text is a page or a range of pages (blanks
+    // around numbers allowed); else what is wrong and where, "at character 3: expected a page
+    // number".
+    static std::string PageSelectionError(const std::string& APageSelection);
     // PageInRange (an empty selection taking every page) and the parity.
     static bool PageWanted(int APage, const std::string& APageSelection, int AOddPages);
 
@@ -194,7 +198,8 @@ int FilterPages(TVQGraphicStorage* APages, TVQCustomFilter* AFilter = nullptr, i
                 int AOddPages = FilterAllPages);
 
 // The first save filter in ActiveFilters whose DefaultExt matches the file name's extension
-// (letter case ignored, "." added where missing); none when there is none.
+// (letter case ignored, "." added where missing), or whose DefaultExt belongs to the format of
+// the table (saveformats.h) that claims the extension; none when no such filter is alive.
 TVQCustomSaveFilter* SaveFilterByFileName(const std::string& AFileName);
 
 } // namespace vq
