@@ -121,6 +121,8 @@ protected:
     // InternalBeginDoc with the run's arguments. Default: foEmulateCopies is set.
     virtual bool EmulatesCopies(TVQGraphicStorage& APages, int AFirstPage, int ALastPage,
                                 const std::string& APageSelection, int AOddPages);
+    // The copies a run makes when it emulates them; asked once a run. Default: 1.
+    virtual int RunCopies() const { return 1; }
 
     TVQFilterClassOptions FClassOptions;
 
@@ -153,6 +155,10 @@ public:
     virtual void SetOptionIndex(int AIndex);
     // The orientation of the pages to come; default: nothing.
     virtual void SetOrientation(TVQPageOrientation AOrientation);
+
+protected:
+    // The copies chosen for the printer (VQPrinter().GetCopies()).
+    int RunCopies() const override;
 };
 
 // Filters that write a file. The file is written through Output(): a temporary file in the
@@ -169,6 +175,10 @@ public:
     // The extension the filter writes, with or without the leading ".".
     const std::string& GetDefaultExt() const { return FDefaultExt; }
     void SetDefaultExt(const std::string& AValue) { FDefaultExt = AValue; }
+    // The copies of every page a run writes when the filter emulates copies; default 1 (less
+    // counts as 1). A save never consults the printer.
+    int GetCopies() const { return FCopies; }
+    void SetCopies(int AValue) { FCopies = AValue; }
 
 protected:
     // The output of the running document, opened on first use (raises the file-creation error
@@ -178,11 +188,13 @@ protected:
     // A descendant that overrides these calls them first.
     void InternalAbortDoc() noexcept override;
     void InternalCommitDoc() override;
+    int RunCopies() const override { return FCopies; }
 
 private:
     struct TOutput;
     std::string FFileName;
     std::string FDefaultExt;
+    int FCopies = 1;
     std::unique_ptr<TOutput> FOutput;
 };
 

@@ -333,6 +333,7 @@ public:
     using TVQCustomSaveFilter::TVQCustomSaveFilter;
     int FailAtPage = 0;
     int CancelAtPage = 0;
+    void EmulateCopies() { FClassOptions.Include(foEmulateCopies); }
 
 protected:
     void InternalBeginDoc() override { Write("begin\n"); }
@@ -396,6 +397,24 @@ TEST_F(FilterTest, SaveReplacesTheTargetOnlyWhenTheDocumentEndsWell) {
     filter.SetFileName("");
     EXPECT_THROW(filter.FilterPages(store), EFCreateError);
     EXPECT_EQ(files(), std::vector<std::string>{"out.txt"});
+}
+
+// A save makes the copies of its own setting, whatever the printer is set to.
+TEST_F(FilterTest, SaveFiltersCopyByTheirOwnSetting) {
+    TVQGraphicStorage* store = NumberedStore(2);
+    TStoreHold hold{store};
+    const std::string target = Temp.Path() + "/copies.txt";
+    TSaveFilter filter;
+    filter.SetShowProgress(false);
+    filter.SetFileName(target);
+    filter.EmulateCopies();
+    VQPrinter().SetCopies(3);
+    EXPECT_EQ(filter.FilterPages(store), 2);
+    EXPECT_EQ(Slurp(target), "begin\npage 1\npage 2\nend\n");
+    filter.SetCopies(2);
+    EXPECT_EQ(filter.FilterPages(store), 4);
+    EXPECT_EQ(Slurp(target), "begin\npage 1\npage 2\npage 1\npage 2\nend\n");
+    VQPrinter().SetCopies(1);
 }
 
 class TExtFilter : public TSaveFilter {
