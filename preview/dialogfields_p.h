@@ -1,0 +1,45 @@
+// What the print and save dialogs share: the page-range group's fields, numbers in edit boxes,
+// and fields marked as wrong.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QGroupBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QWidget;
+
+namespace vq {
+
+// The page-range group: all pages, an interval from and to (typing in either chooses it), and
+// the selection.
+struct TPageRangeFields {
+    QRadioButton* All;
+    QRadioButton* Interval;
+    QRadioButton* Select;
+    QLineEdit* From;
+    QLineEdit* To;
+    QLabel* FromLabel;
+    QLabel* ToLabel;
+};
+// Builds the three radios, the two boxes and their labels in AGroup: all in the first row,
+// interval, from and to in the second; the selection radio is left to the caller's third row.
+TPageRangeFields BuildPageRange(QGroupBox& AGroup, QGridLayout& ALayout);
+// The interval's wrong box (not a number, not within AMin..AMax, to before from), or none.
+QWidget* WrongInterval(const TPageRangeFields& AFields, int AMin, int AMax);
+
+// The box's number read without locale; none when it is not a whole number.
+std::optional<int> FieldNumber(const QLineEdit& AEdit);
+// A number as a box shows it: empty for 0.
+QString FieldText(int AValue);
+// Marks a field as wrong (or clears the mark); a marked field gets the focus.
+void MarkField(QWidget& AField, bool AWrong);
+bool FieldMarked(const QWidget& AField);
+// Moves the mark from the last wrong field (AWrong) to ANew; answers whether none is wrong.
+bool MoveWrongMark(QWidget*& AWrong, QWidget* ANew);
+
+} // namespace vq
