@@ -112,6 +112,7 @@ TVQPreviewSetup* TVQPreviewSetup::Active() {
 
 TVQPreviewForm::TVQPreviewForm() : QWidget(nullptr) {
     EnsureApplication();
+    InstallPreviewService();
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Text(LocaleStrings.LS_PreviewStr));
     auto* main = new QVBoxLayout(this);

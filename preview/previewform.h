@@ -214,4 +214,12 @@ TVQPreviewForm* PreviewFromStream(TStream& AStream);
 // Asks for a prepared-report file and previews it; none when the user chose none.
 TVQPreviewForm* PreviewFromFileDialog();
 
+// Installs the report's output service (report/outputservice.h) on these windows and the print
+// dialog, so that a report's Preview, PreviewModal, ClosePreview and print dialog work. Once is
+// enough; a host that uses the preview window gets it installed already.
+void InstallPreviewService();
+// How the report's print dialog is shown (Execute when not set), for hosts and tests that answer
+// it their own way.
+extern std::function<bool(TVQPrintDialog&)> ExecutePrintDialogHook;
+
 } // namespace vq

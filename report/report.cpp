@@ -436,12 +436,6 @@ void TVQCustomReport::SaveToStream(TStream& stream) {
     FPages->SaveToStream(stream);
 }
 
-void TVQCustomReport::SaveToFile(const std::string& fileName) {
-    CheckNotPreparing();
-    BeforeSave();
-    FPages->SaveToFile(fileName);
-}
-
 void TVQCustomReport::LoadFromFile(const std::string& fileName) {
     Clear();
     FPages->LoadFromFile(fileName);

@@ -19,6 +19,7 @@ namespace vq {
 
 class TStream;
 class TVQCustomPrintFilter;
+class TVQPreview;
 
 struct TVQPrintDialogParams {
     int32_t FromPage1 = 0;
@@ -52,9 +53,20 @@ public:
     // Discards the prepared pages; refused while the chain prepares.
     void Clear();
     void Cancel();
-    // Prepares when nothing is prepared (raising when that fails), then writes the pages.
+    // Prepares when nothing is prepared (raising when that fails), then writes the pages:
+    // SaveToFile through the save filter the name's extension selects (a live one, else a new
+    // one from the table of save formats), a prepared-report file for any other extension.
     void SaveToStream(TStream& stream);
     void SaveToFile(const std::string& fileName);
+
+    // Output entry points (prepared first when nothing is prepared; ForcePrepare prepares again
+    // for every Preview). The window and the print dialog come through the output service
+    // (report/outputservice.h); without it Preview says so through the message service and
+    // answers false, and ShowPrintDialog answers true with nothing asked.
+    bool Preview(TVQPreview* Dest = nullptr);
+    bool PreviewModal();
+    void ClosePreview();
+    bool ShowPrintDialog();
     void LoadFromFile(const std::string& fileName);
     void LoadFromStream(TStream& stream);
 
@@ -147,6 +159,9 @@ protected:
     void UpdateMacros();
     void BeforeSave();
     void AfterLoad();
+    // Print: the pages (prepared first when needed, after the print dialog) through the selected
+    // filter or the printer filter. A cancelled dialog sets the cancel flag and raises EAbort.
+    void InternalPrint() override;
 
     void CalcMarginalPixels(TRect& pixels) const override;
     void DrawBackground(TCanvas& canvas, const TRect& rect) override;
@@ -181,6 +196,7 @@ protected:
     bool FAdjustableMargins = false;
     std::unique_ptr<TVQPreviewOptions> FPreviewOptions;
     bool FForcePrepare = true;
+    bool FPreviewModal = false;
     std::unique_ptr<TVQCompositeOptions> FCompositeOptions;
 
 private:

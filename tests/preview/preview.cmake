@@ -14,3 +14,6 @@ kolvex_add_window_test(preview_control_test control preview_test.cpp)
 kolvex_add_window_test(preview_dialogs_test dialogs dialogs_test.cpp)
 # The preview window.
 kolvex_add_window_test(preview_form_test form previewform_test.cpp)
+# The report's output entry points through the preview's service.
+kolvex_add_window_test(preview_reportoutput_test reportoutput reportoutput_test.cpp)
+target_link_libraries(preview_reportoutput_test PRIVATE kolvex_data)
