@@ -19,3 +19,9 @@ kolvex_add_test(cli_formats_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/formats_test.cpp
   DEPS kolvex_metafile)
 add_dependencies(cli_formats_test kolvex_fakeformat kolvex_examples)
+
+# kolvex preview: a definition followed through its edits, and the command's refusals.
+kolvex_add_test(cli_preview_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/previewwatch_test.cpp
+  DEPS kolvex_cli_commands Qt6::Test)
+add_dependencies(cli_preview_test kolvex_cli kolvex_examples)
