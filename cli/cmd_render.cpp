@@ -3,7 +3,9 @@
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/messageline.h"
 #include "kolvex/cli/output.h"
+#include "kolvex/cli/outputguard.h"
 #include "kolvex/cli/storefile.h"
+#include "kolvex/data/memorydataset.h"
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/definitions/definition.h"
 #include "kolvex/filters/filter.h"
@@ -149,7 +151,19 @@ void CheckFields(const std::vector<vq::TComponent*>& AComponents,
             CheckField<vq::TVQDataBound<vq::TVQCustomMultiLine>>(c, AReport);
 }
 
+// The files the definition reads, which the output must not overwrite.
+std::vector<std::string> InputFiles(const std::vector<vq::TComponent*>& AComponents,
+                                    const TRenderOptions& AOptions) {
+    std::vector<std::string> files{AOptions.Definition, AOptions.Database};
+    for (vq::TComponent* c : AComponents) {
+        if (auto* q = dynamic_cast<vq::TVQSqlDataSet*>(c)) files.push_back(q->GetDatabaseFile());
+        if (auto* m = dynamic_cast<vq::TVQMemoryDataSet*>(c)) files.push_back(m->GetFileName());
+    }
+    return files;
+}
+
 int Render(const TParsedArgs& AArgs) {
+    ApplyForceOption(AArgs);
     TRenderOptions options;
     options.Definition = AArgs.Arguments[0];
     options.ReportName = AArgs.Value("report").value_or("");
@@ -174,6 +188,7 @@ int Render(const TParsedArgs& AArgs) {
     load.DatabaseFile = options.Database;
     const std::vector<vq::TComponent*> components =
         vq::LoadReportDefinition(options.Definition, form, load);
+    RefuseOutputOverInputs(options.Output, InputFiles(components, options));
     vq::TVQCustomReport* report = ChooseReport(components, options);
     ApplyParams(components, options);
     OpenDataSets(components, *report);
@@ -212,7 +227,8 @@ const CommandRegistration reg{
        {"db", "FILE.sqlite", "the database of every SQL data set"},
        {"param", "NAME=VALUE", "a parameter of every query that declares it", true},
        {"output", "OUT", "the file to write; its extension chooses the format", false, "o", true},
-       {"pages", "TEXT", "the pages to write, such as \"1;3;5-12\""}},
+       {"pages", "TEXT", "the pages to write, such as \"1;3;5-12\""},
+       kForceOption},
       1,
       1},
      &RunRender,
