@@ -5,6 +5,7 @@
 #include "kolvex/cli/output.h"
 #include "kolvex/cli/outputguard.h"
 #include "kolvex/cli/storefile.h"
+#include "kolvex/cli/watchdog.h"
 #include "kolvex/data/memorydataset.h"
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/definitions/definition.h"
@@ -17,8 +18,10 @@
 #include "kolvex/utils/consts.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -151,6 +154,16 @@ void CheckFields(const std::vector<vq::TComponent*>& AComponents,
             CheckField<vq::TVQDataBound<vq::TVQCustomMultiLine>>(c, AReport);
 }
 
+// A --timeout value: seconds above zero, fractions allowed.
+double TimeoutSeconds(const std::string& AText) {
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(AText.data(), AText.data() + AText.size(), seconds);
+    if (error != std::errc() || end != AText.data() + AText.size() || !(seconds > 0) ||
+        seconds > 1e9)
+        throw EUsageError("--timeout needs a number of seconds above 0, not \"" + AText + "\"");
+    return seconds;
+}
+
 // The files the definition reads, which the output must not overwrite.
 std::vector<std::string> InputFiles(const std::vector<vq::TComponent*>& AComponents,
                                     const TRenderOptions& AOptions) {
@@ -183,6 +196,28 @@ int Render(const TParsedArgs& AArgs) {
         return Fail("--pages applies to an output written by a save filter, such as a PDF");
     if (options.Pages) CheckPageSelection(*options.Pages);
 
+    // --timeout counts from here: once it passes, the report stops at its next record and SQLite
+    // within its running statement; what cannot be stopped (loading) is checked after it.
+    struct TStopTargets {
+        std::mutex Lock;
+        vq::TVQCustomReport* Report = nullptr;
+        std::vector<vq::TVQSqlDataSet*> Queries;
+    } targets;
+    std::unique_ptr<TWatchdog> watchdog;
+    const std::optional<std::string> timeout = AArgs.Value("timeout");
+    if (timeout)
+        watchdog = std::make_unique<TWatchdog>(TimeoutSeconds(*timeout), [&targets] {
+            const std::lock_guard<std::mutex> hold(targets.Lock);
+            if (targets.Report) targets.Report->Cancel();
+            for (vq::TVQSqlDataSet* q : targets.Queries)
+                q->Interrupt();
+        });
+    auto expired = [&] { return watchdog && watchdog->Expired(); };
+    auto timedOut = [&] {
+        return Fail(options.Definition + ": the report took longer than --timeout " + *timeout +
+                    " seconds");
+    };
+
     vq::TComponent form;
     vq::TDefinitionLoadOptions load;
     load.DatabaseFile = options.Database;
@@ -191,11 +226,27 @@ int Render(const TParsedArgs& AArgs) {
     RefuseOutputOverInputs(options.Output, InputFiles(components, options));
     vq::TVQCustomReport* report = ChooseReport(components, options);
     ApplyParams(components, options);
-    OpenDataSets(components, *report);
-    CheckFields(components, *report);
 
-    // Errors while preparing reach the message service, which writes their one line.
-    if (!report->Prepare()) return 1;
+    {
+        const std::lock_guard<std::mutex> hold(targets.Lock);
+        targets.Report = report;
+        for (vq::TComponent* c : components)
+            if (auto* q = dynamic_cast<vq::TVQSqlDataSet*>(c)) targets.Queries.push_back(q);
+    }
+    if (expired()) return timedOut();
+    bool prepared = false;
+    try {
+        OpenDataSets(components, *report);
+        CheckFields(components, *report);
+        // Errors while preparing reach the message service, which writes their one line.
+        prepared = report->Prepare();
+    } catch (const std::exception&) {
+        if (expired()) return timedOut();
+        throw;
+    }
+    if (expired()) return timedOut();
+    watchdog.reset();
+    if (!prepared) return 1;
     vq::TVQGraphicStorage& pages = report->Master().GetPages();
     if (rpf) {
         pages.SaveToFile(options.Output);
@@ -228,6 +279,7 @@ const CommandRegistration reg{
        {"param", "NAME=VALUE", "a parameter of every query that declares it", true},
        {"output", "OUT", "the file to write; its extension chooses the format", false, "o", true},
        {"pages", "TEXT", "the pages to write, such as \"1;3;5-12\""},
+       {"timeout", "SECONDS", "stop the whole render after this many seconds"},
        kForceOption},
       1,
       1},

@@ -175,6 +175,11 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
     WriteText(badBand, Replaced(list, "\"BandType\": \"btDetail\"", "\"BandType\": \"btDetial\""));
     const std::string good = dir.File("good.json");
     WriteText(good, list);
+    const std::string endless = dir.File("endless.json");
+    WriteText(endless, Replaced(list, "SELECT id, name, city, country, balance FROM customers",
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                "SELECT count(*) AS id, '' AS name, '' AS city, '' AS country, "
+                                "0.0 AS balance FROM n"));
 
     struct Row {
         const char* Name;
@@ -213,6 +218,9 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
         {"missing database",
          {good, "--db", dir.File("none.sqlite"), "-o", dir.File("out.pdf")},
          good + ": $.components[0].DatabaseFile: the database file"},
+        {"a query that never ends, stopped by --timeout",
+         {endless, "--timeout", "0.5", "-o", dir.File("out.pdf")},
+         endless + ": the report took longer than --timeout 0.5 seconds"},
         {"no output", {good}, "usage: kolvex render"},
         {"pages of a prepared-report file",
          {good, "-o", dir.File("out.rpf"), "--pages", "1"},
