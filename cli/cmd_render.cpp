@@ -13,6 +13,7 @@
 #include "kolvex/filters/saveformats.h"
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/dataset.h"
+#include "kolvex/report/band.h"
 #include "kolvex/report/report.h"
 #include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
@@ -154,6 +155,22 @@ void CheckFields(const std::vector<vq::TComponent*>& AComponents,
             CheckField<vq::TVQDataBound<vq::TVQCustomMultiLine>>(c, AReport);
 }
 
+// A band without height prints nothing of what it holds (growing with stretched controls,
+// AutoExpand, does not give it one); one that sizes itself to its controls (AutoSize) may
+// start at 0.
+void CheckBandHeights(const std::vector<vq::TComponent*>& AComponents,
+                      const vq::TVQCustomReport& AReport) {
+    for (vq::TComponent* c : AComponents) {
+        auto* band = dynamic_cast<vq::TVQCustomBand*>(c);
+        if (!band) continue;
+        const int32_t height = band->GetHeight();
+        if (height < 0 || (height == 0 && !band->GetAutoSize()))
+            throw EPrepare(AReport, band->GetName() +
+                                        ".Height: a band needs a height above 0, not " +
+                                        std::to_string(height));
+    }
+}
+
 // A --timeout value: seconds above zero, fractions allowed.
 double TimeoutSeconds(const std::string& AText) {
     double seconds = 0;
@@ -236,6 +253,7 @@ int Render(const TParsedArgs& AArgs) {
     if (expired()) return timedOut();
     bool prepared = false;
     try {
+        CheckBandHeights(components, *report);
         OpenDataSets(components, *report);
         CheckFields(components, *report);
         // Errors while preparing reach the message service, which writes their one line.

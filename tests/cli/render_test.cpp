@@ -175,6 +175,11 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
     WriteText(badBand, Replaced(list, "\"BandType\": \"btDetail\"", "\"BandType\": \"btDetial\""));
     const std::string good = dir.File("good.json");
     WriteText(good, list);
+    const std::string flat = dir.File("flat.json");
+    WriteText(flat,
+              Replaced(list,
+                       "\"BandType\": \"btDetail\", \"Align\": \"faTop\",\n        \"Height\": 19",
+                       "\"BandType\": \"btDetail\", \"Align\": \"faTop\",\n        \"Height\": 0"));
     const std::string endless = dir.File("endless.json");
     WriteText(endless, Replaced(list, "SELECT id, name, city, country, balance FROM customers",
                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
@@ -221,6 +226,10 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
         {"a query that never ends, stopped by --timeout",
          {endless, "--timeout", "0.5", "-o", dir.File("out.pdf")},
          endless + ": the report took longer than --timeout 0.5 seconds"},
+        {"a band without height",
+         {flat, "-o", dir.File("out.pdf")},
+         "CustomerList: Error while preparing report: Detail.Height: a band needs a height above "
+         "0, not 0"},
         {"no output", {good}, "usage: kolvex render"},
         {"pages of a prepared-report file",
          {good, "-o", dir.File("out.rpf"), "--pages", "1"},
