@@ -1,6 +1,7 @@
 // kolvex render: loads a report definition, opens its data sets, prepares a report of it and
 // writes the pages as a PDF (or any format a save filter writes) or as a prepared-report file.
 #include "kolvex/cli/command.h"
+#include "kolvex/cli/filtersettings.h"
 #include "kolvex/cli/messageline.h"
 #include "kolvex/cli/output.h"
 #include "kolvex/cli/storefile.h"
@@ -167,11 +168,17 @@ int Render(const TParsedArgs& AArgs) {
                     vq::SaveFormatExtensions() + ", .rpf)");
     if (rpf && options.Pages)
         return Fail("--pages applies to an output written by a save filter, such as a PDF");
+    if (rpf && AArgs.Has("set"))
+        return Fail("--set applies to an output written by a save filter, such as a PDF");
+    const TFilterSettings settings = AArgs.Assignments("set");
+    if (filter) ApplyFilterSettings(*filter, settings);
     if (options.Pages) CheckPageSelection(*options.Pages);
 
     vq::TComponent form;
     vq::TDefinitionLoadOptions load;
     load.DatabaseFile = options.Database;
+    vq::TDefinitionOutputs outputs;
+    load.Outputs = &outputs;
     const std::vector<vq::TComponent*> components =
         vq::LoadReportDefinition(options.Definition, form, load);
     vq::TVQCustomReport* report = ChooseReport(components, options);
@@ -186,6 +193,13 @@ int Render(const TParsedArgs& AArgs) {
         pages.SaveToFile(options.Output);
     } else {
         if (options.Pages) RequireSelectedPages(pages, *options.Pages);
+        // The definition's settings for the format, then the command line's over them.
+        const vq::TVQSaveFormat* format = vq::SaveFormatByFileName(options.Output);
+        if (auto own = outputs.find(format->Name); own != outputs.end()) {
+            filter = std::move(own->second);
+            filter->SetFileName(options.Output);
+            ApplyFilterSettings(*filter, settings);
+        }
         filter->FilterPages(&pages, 1, -1, options.Pages.value_or(""), vq::FilterAllPages);
     }
     return 0;
@@ -212,7 +226,8 @@ const CommandRegistration reg{
        {"db", "FILE.sqlite", "the database of every SQL data set"},
        {"param", "NAME=VALUE", "a parameter of every query that declares it", true},
        {"output", "OUT", "the file to write; its extension chooses the format", false, "o", true},
-       {"pages", "TEXT", "the pages to write, such as \"1;3;5-12\""}},
+       {"pages", "TEXT", "the pages to write, such as \"1;3;5-12\""},
+       {"set", "NAME=VALUE", "a setting of the output format's filter (EmbedFonts=true)", true}},
       1,
       1},
      &RunRender,
