@@ -2,6 +2,7 @@
 // pages to any format of the table of save formats.
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/fileerror.h"
+#include "kolvex/cli/filtersettings.h"
 #include "kolvex/cli/outputguard.h"
 #include "kolvex/cli/storefile.h"
 #include "kolvex/filters/filter.h"
@@ -67,6 +68,9 @@ int RunConvert(const TParsedArgs& AArgs) {
             throw EUsageError(output + ": no output format for this file extension (.rpf, .png, " +
                               vq::SaveFormatExtensions() + ")");
         filter->SetShowProgress(false);
+        ApplyFilterSettings(*filter, AArgs.Assignments("set"));
+    } else if (AArgs.Has("set")) {
+        throw EUsageError("--set applies to an output written by a save filter, such as a PDF");
     }
     const auto version = AArgs.Int("version");
     const auto pageNumber = AArgs.Int("page");
@@ -107,6 +111,7 @@ const CommandRegistration reg{
        {"page", "N", "the page of an OUT.png (from 1, default 1)"},
        {"dpi", "D", "the resolution of an OUT.png (1 to 2400, default 96)"},
        {"pages", "TEXT", "the pages of an output format, such as \"1;3;5-12\""},
+       {"set", "NAME=VALUE", "a setting of the output format's filter (EmbedFonts=true)", true},
        kForceOption},
       2,
       2},

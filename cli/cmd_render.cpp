@@ -1,6 +1,7 @@
 // kolvex render: loads a report definition, opens its data sets, prepares a report of it and
 // writes the pages as a PDF (or any format a save filter writes) or as a prepared-report file.
 #include "kolvex/cli/command.h"
+#include "kolvex/cli/filtersettings.h"
 #include "kolvex/cli/messageline.h"
 #include "kolvex/cli/output.h"
 #include "kolvex/cli/outputguard.h"
@@ -211,6 +212,10 @@ int Render(const TParsedArgs& AArgs) {
                     vq::SaveFormatExtensions() + ", .rpf)");
     if (rpf && options.Pages)
         return Fail("--pages applies to an output written by a save filter, such as a PDF");
+    if (rpf && AArgs.Has("set"))
+        return Fail("--set applies to an output written by a save filter, such as a PDF");
+    const TFilterSettings settings = AArgs.Assignments("set");
+    if (filter) ApplyFilterSettings(*filter, settings);
     if (options.Pages) CheckPageSelection(*options.Pages);
 
     // --timeout counts from here: once it passes, the report stops at its next record and SQLite
@@ -238,6 +243,8 @@ int Render(const TParsedArgs& AArgs) {
     vq::TComponent form;
     vq::TDefinitionLoadOptions load;
     load.DatabaseFile = options.Database;
+    vq::TDefinitionOutputs outputs;
+    load.Outputs = &outputs;
     const std::vector<vq::TComponent*> components =
         vq::LoadReportDefinition(options.Definition, form, load);
     RefuseOutputOverInputs(options.Output, InputFiles(components, options));
@@ -270,6 +277,13 @@ int Render(const TParsedArgs& AArgs) {
         pages.SaveToFile(options.Output);
     } else {
         if (options.Pages) RequireSelectedPages(pages, *options.Pages);
+        // The definition's settings for the format, then the command line's over them.
+        const vq::TVQSaveFormat* format = vq::SaveFormatByFileName(options.Output);
+        if (auto own = outputs.find(format->Name); own != outputs.end()) {
+            filter = std::move(own->second);
+            filter->SetFileName(options.Output);
+            ApplyFilterSettings(*filter, settings);
+        }
         filter->FilterPages(&pages, 1, -1, options.Pages.value_or(""), vq::FilterAllPages);
     }
     return 0;
@@ -297,6 +311,7 @@ const CommandRegistration reg{
        {"param", "NAME=VALUE", "a parameter of every query that declares it", true},
        {"output", "OUT", "the file to write; its extension chooses the format", false, "o", true},
        {"pages", "TEXT", "the pages to write, such as \"1;3;5-12\""},
+       {"set", "NAME=VALUE", "a setting of the output format's filter (EmbedFonts=true)", true},
        {"timeout", "SECONDS", "stop the whole render after this many seconds"},
        kForceOption},
       1,
