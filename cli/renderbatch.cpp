@@ -347,6 +347,9 @@ std::vector<TBatchDocument> PlanBatch(const std::vector<std::string>& AColumns,
     if (named.empty())
         throw EUsageError("-o: the pattern names no column of the --each query ({column}); every "
                           "document would overwrite the last");
+    for (const std::string& name : named)
+        if (std::find(AColumns.begin(), AColumns.end(), name) == AColumns.end())
+            throw EUsageError("-o: {" + name + "} is not a column of the --each query");
     std::vector<size_t> paramColumns;
     for (size_t i = 0; i < AColumns.size(); ++i) {
         const std::string& c = AColumns[i];

@@ -47,9 +47,9 @@ public:
     // The files the definition reads, which an output must not overwrite.
     std::vector<std::string> InputFiles() const;
 
-    // Closes the data sets and sets each NAME=VALUE in every query that declares it; a name no query declares is refused
-    // (ASource names the option in the message, "--param"). A value that reads as a number is
-    // bound as a number.
+    // Closes the data sets and sets each NAME=VALUE in every query that declares it; a name no
+    // query declares is refused (ASource names the option in the message, "--param"). A value that
+    // reads as a number is bound as a number.
     void SetParams(const TAssignments& AParams, const std::string& ASource = "--param");
     // Checks the bands, opens the data sets that are closed (masters before their details),
     // checks the data fields and prepares. False when preparing
