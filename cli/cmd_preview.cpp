@@ -37,14 +37,13 @@ int RunPreview(const TParsedArgs& AArgs) {
         if (rpf) {
             if (vq::PreviewFromFile(file) == nullptr) return 0;
         } else {
-            TDefinitionReport options;
+            TRenderOptions options;
             options.Definition = file;
             options.ReportName = AArgs.Value("report").value_or("");
             options.Database = AArgs.Value("db").value_or("");
-            options.Params = AArgs.Assignments("param");
             vq::TVQPreviewForm* form = vq::PreviewPages(nullptr);
             form->setWindowTitle(QString::fromStdString(file));
-            watch.emplace(options, *form);
+            watch.emplace(options, AArgs.Assignments("param"), *form);
             if (!watch->Prepare() && !AArgs.Has("watch")) {
                 form->close();
                 return 1;

@@ -1,23 +1,27 @@
 // kolvex render: loads a report definition, opens its data sets, prepares a report of it and
 // writes the pages as a PDF (or any format a save filter writes) or as a prepared-report file.
+#include "kolvex/cli/clock.h"
 #include "kolvex/cli/command.h"
+#include "kolvex/cli/filtersettings.h"
 #include "kolvex/cli/messageline.h"
 #include "kolvex/cli/output.h"
-#include "kolvex/cli/reportdefinition.h"
+#include "kolvex/cli/outputguard.h"
+#include "kolvex/cli/renderbatch.h"
+#include "kolvex/cli/renderjob.h"
 #include "kolvex/cli/storefile.h"
+#include "kolvex/cli/watchdog.h"
 #include "kolvex/data/sqldataset.h"
-#include "kolvex/definitions/definition.h"
 #include "kolvex/filters/filter.h"
 #include "kolvex/filters/saveformats.h"
 #include "kolvex/platform/ansi.h"
-#include "kolvex/platform/dataset.h"
 #include "kolvex/report/report.h"
-#include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,47 +32,101 @@ namespace {
 
 using namespace vq::cli;
 
-struct TRenderOptions : TDefinitionReport {
-    std::string Output;
-    std::optional<std::string> Pages;
-};
-
 bool EndsWithNoCase(std::string_view AText, std::string_view ASuffix) {
     return AText.size() >= ASuffix.size() &&
            vq::SameText(AText.substr(AText.size() - ASuffix.size()), ASuffix);
 }
 
+// A --timeout value: seconds above zero, fractions allowed.
+double TimeoutSeconds(const std::string& AText) {
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(AText.data(), AText.data() + AText.size(), seconds);
+    if (error != std::errc() || end != AText.data() + AText.size() || !(seconds > 0) ||
+        seconds > 1e9)
+        throw EUsageError("--timeout needs a number of seconds above 0, not \"" + AText + "\"");
+    return seconds;
+}
+
 int Render(const TParsedArgs& AArgs) {
+    ApplyForceOption(AArgs);
+    ApplyFixedClock(AArgs.Value("now"));
     TRenderOptions options;
     options.Definition = AArgs.Arguments[0];
     options.ReportName = AArgs.Value("report").value_or("");
     options.Database = AArgs.Value("db").value_or("");
-    options.Params = AArgs.Assignments("param");
-    options.Output = *AArgs.Value("output");
-    options.Pages = AArgs.Value("pages");
+    const TAssignments params = AArgs.Assignments("param");
+    const std::string output = *AArgs.Value("output");
+    const std::optional<std::string> selection = AArgs.Value("pages");
+    if (AArgs.Has("each")) return RenderEach(AArgs, options);
 
     // The output's format is settled before anything is loaded or prepared.
-    const bool rpf = EndsWithNoCase(options.Output, ".rpf");
-    std::unique_ptr<vq::TVQCustomSaveFilter> filter =
-        rpf ? nullptr : vq::CreateSaveFilter(options.Output);
+    const bool rpf = EndsWithNoCase(output, ".rpf");
+    std::unique_ptr<vq::TVQCustomSaveFilter> filter = rpf ? nullptr : vq::CreateSaveFilter(output);
     if (!rpf && filter == nullptr)
-        return Fail(options.Output + ": no output format for this file extension (" +
+        return Fail(output + ": no output format for this file extension (" +
                     vq::SaveFormatExtensions() + ", .rpf)");
-    if (rpf && options.Pages)
+    if (rpf && selection)
         return Fail("--pages applies to an output written by a save filter, such as a PDF");
-    if (options.Pages) CheckPageSelection(*options.Pages);
+    if (rpf && AArgs.Has("set"))
+        return Fail("--set applies to an output written by a save filter, such as a PDF");
+    const TFilterSettings settings = AArgs.Assignments("set");
+    if (filter) ApplyFilterSettings(*filter, settings);
+    if (selection) CheckPageSelection(*selection);
 
-    vq::TComponent form;
-    vq::TVQCustomReport* report = LoadDefinitionReport(options, form);
+    // --timeout counts from here: once it passes, the report stops at its next record and SQLite
+    // within its running statement; what cannot be stopped (loading) is checked after it.
+    struct TStopTargets {
+        std::mutex Lock;
+        vq::TVQCustomReport* Report = nullptr;
+        std::vector<vq::TVQSqlDataSet*> Queries;
+    } targets;
+    std::unique_ptr<TWatchdog> watchdog;
+    const std::optional<std::string> timeout = AArgs.Value("timeout");
+    if (timeout)
+        watchdog = std::make_unique<TWatchdog>(TimeoutSeconds(*timeout), [&targets] {
+            const std::lock_guard<std::mutex> hold(targets.Lock);
+            if (targets.Report) targets.Report->Cancel();
+            for (vq::TVQSqlDataSet* q : targets.Queries)
+                q->Interrupt();
+        });
+    auto expired = [&] { return watchdog && watchdog->Expired(); };
+    auto timedOut = [&] {
+        return Fail(options.Definition + ": the report took longer than --timeout " + *timeout +
+                    " seconds");
+    };
 
-    // Errors while preparing reach the message service, which writes their one line.
-    if (!report->Prepare()) return 1;
-    vq::TVQGraphicStorage& pages = report->Master().GetPages();
+    TRenderJob job(options);
+    RefuseOutputOverInputs(output, job.InputFiles());
+    job.SetParams(params);
+    {
+        const std::lock_guard<std::mutex> hold(targets.Lock);
+        targets.Report = &job.Report();
+        targets.Queries = job.Queries();
+    }
+    if (expired()) return timedOut();
+    bool prepared = false;
+    try {
+        prepared = job.Prepare();
+    } catch (const std::exception&) {
+        if (expired()) return timedOut();
+        throw;
+    }
+    if (expired()) return timedOut();
+    watchdog.reset();
+    if (!prepared) return 1;
+    vq::TVQGraphicStorage& pages = job.Pages();
     if (rpf) {
-        pages.SaveToFile(options.Output);
+        pages.SaveToFile(output);
     } else {
-        if (options.Pages) RequireSelectedPages(pages, *options.Pages);
-        filter->FilterPages(&pages, 1, -1, options.Pages.value_or(""), vq::FilterAllPages);
+        if (selection) RequireSelectedPages(pages, *selection);
+        // The definition's settings for the format, then the command line's over them.
+        const vq::TVQSaveFormat* format = vq::SaveFormatByFileName(output);
+        if (auto own = job.Outputs().find(format->Name); own != job.Outputs().end()) {
+            filter = std::move(own->second);
+            filter->SetFileName(output);
+            ApplyFilterSettings(*filter, settings);
+        }
+        filter->FilterPages(&pages, 1, -1, selection.value_or(""), vq::FilterAllPages);
     }
     return 0;
 }
@@ -94,7 +152,19 @@ const CommandRegistration reg{
        {"db", "FILE.sqlite", "the database of every SQL data set"},
        {"param", "NAME=VALUE", "a parameter of every query that declares it", true},
        {"output", "OUT", "the file to write; its extension chooses the format", false, "o", true},
-       {"pages", "TEXT", "the pages to write, such as \"1;3;5-12\""}},
+       {"pages", "TEXT", "the pages to write, such as \"1;3;5-12\""},
+       {"set", "NAME=VALUE", "a setting of the output format's filter (EmbedFonts=true)", true},
+       {"timeout", "SECONDS", "stop the whole render after this many seconds"},
+       {"now", "DATE-TIME",
+        "the report's date and time, such as 2027-01-31T18:00:00 "
+        "(reproducible output; SOURCE_DATE_EPOCH does the same)"},
+       {"each", "SQL", "one document per row of this query; -o names each with {column}"},
+       {"shard", "K/N", "with --each: only the rows whose position modulo N is K"},
+       {"shards", "N", "with --each: the shard is JOB_COMPLETION_INDEX of N"},
+       {"jobs", "J", "with --each: render in J worker processes"},
+       {"manifest", "FILE", "with --each: the manifest (default manifest.jsonl beside -o)"},
+       {"worker", "J/N", "(used by --jobs) worker J of N"},
+       kForceOption},
       1,
       1},
      &RunRender,

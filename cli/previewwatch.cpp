@@ -2,12 +2,9 @@
 #include "kolvex/cli/previewwatch.h"
 
 #include "kolvex/cli/messageline.h"
-#include "kolvex/data/sqldataset.h"
-#include "kolvex/platform/component.h"
 #include "kolvex/platform/dialogs.h"
 #include "kolvex/preview/preview.h"
 #include "kolvex/preview/previewform.h"
-#include "kolvex/report/report.h"
 
 #include <QFileInfo>
 
@@ -16,8 +13,9 @@
 
 namespace vq::cli {
 
-TDefinitionWatch::TDefinitionWatch(TDefinitionReport AOptions, TVQPreviewForm& AForm)
-    : FOptions(std::move(AOptions)), FForm(&AForm) {
+TDefinitionWatch::TDefinitionWatch(TRenderOptions AOptions, TAssignments AParams,
+                                   TVQPreviewForm& AForm)
+    : FOptions(std::move(AOptions)), FParams(std::move(AParams)), FForm(&AForm) {
     FSettle.setSingleShot(true);
     FSettle.setInterval(SettleMs);
     QObject::connect(&FSettle, &QTimer::timeout, [this] {
@@ -32,7 +30,6 @@ TDefinitionWatch::~TDefinitionWatch() = default;
 
 bool TDefinitionWatch::Prepare() {
     ++FPreparations;
-    auto components = std::make_unique<TComponent>();
     // Messages of the run are collected, then written as lines: no box interrupts the editing.
     auto recorder = std::make_unique<TRecordingMessageService>();
     TRecordingMessageService* messages = recorder.get();
@@ -40,21 +37,21 @@ bool TDefinitionWatch::Prepare() {
     bool ok = false;
     std::vector<std::string> said;
     try {
-        TVQCustomReport* report = LoadDefinitionReport(FOptions, *components);
-        ok = report->Prepare();
+        auto job = std::make_unique<TRenderJob>(FOptions);
+        job->SetParams(FParams);
+        ok = job->Prepare();
         if (ok && FForm) {
             TVQPreview* preview = FForm->ActivePreview();
             const int page = preview->GetPageIndex();
-            FForm->SetPages(&report->Master().GetPages());
+            FForm->SetPages(&job->Pages());
             for (int i = 0; i < FForm->PreviewCount(); ++i)
                 FForm->Previews(i)->SetPageIndex(page);
             // The files the new definition reads.
-            FFiles = {FOptions.Definition};
-            for (int i = 0; i < components->ComponentCount(); ++i)
-                if (auto* q = dynamic_cast<TVQSqlDataSet*>(components->GetComponent(i)))
-                    if (!q->GetDatabaseFile().empty()) FFiles.push_back(q->GetDatabaseFile());
-            // The old components (and with them the old pages, once no preview holds them) go.
-            std::swap(FComponents, components);
+            FFiles.clear();
+            for (const std::string& file : job->InputFiles())
+                if (!file.empty()) FFiles.push_back(file);
+            // The old job (and with it the old pages, once no preview holds them) goes.
+            std::swap(FJob, job);
         }
     } catch (const std::exception& e) {
         said.push_back(e.what());

@@ -2,7 +2,7 @@
 // of its databases changes, on the same page and at the same zoom.
 #pragma once
 
-#include "kolvex/cli/reportdefinition.h"
+#include "kolvex/cli/renderjob.h"
 
 #include <QFileSystemWatcher>
 #include <QPointer>
@@ -14,7 +14,6 @@
 #include <vector>
 
 namespace vq {
-class TComponent;
 class TVQPreviewForm;
 } // namespace vq
 
@@ -26,7 +25,7 @@ public:
     // prepares once.
     static constexpr int SettleMs = 150;
 
-    TDefinitionWatch(TDefinitionReport AOptions, TVQPreviewForm& AForm);
+    TDefinitionWatch(TRenderOptions AOptions, TAssignments AParams, TVQPreviewForm& AForm);
     ~TDefinitionWatch();
 
     // Loads and prepares the definition and shows its pages in the window, keeping page and
@@ -43,9 +42,11 @@ public:
 private:
     void WatchFiles();
 
-    TDefinitionReport FOptions;
+    TRenderOptions FOptions;
+    TAssignments FParams;
     QPointer<TVQPreviewForm> FForm;
-    std::unique_ptr<TComponent> FComponents;
+    // The job whose pages the window shows.
+    std::unique_ptr<TRenderJob> FJob;
     std::vector<std::string> FFiles;
     QFileSystemWatcher FWatcher;
     QTimer FSettle;

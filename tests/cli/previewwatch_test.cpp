@@ -47,9 +47,9 @@ TEST(PreviewWatch, FollowsAnEditedDefinitionOnTheSamePageAndZoom) {
     Save(definition, original);
 
     QPointer<TVQPreviewForm> form = new TVQPreviewForm();
-    cli::TDefinitionReport options;
+    cli::TRenderOptions options;
     options.Definition = definition;
-    cli::TDefinitionWatch watch(options, *form);
+    cli::TDefinitionWatch watch(options, {}, *form);
     std::vector<bool> results;
     watch.OnPrepared = [&](bool AOk, const std::vector<std::string>&) { results.push_back(AOk); };
     ASSERT_TRUE(watch.Prepare());
