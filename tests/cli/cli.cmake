@@ -31,3 +31,9 @@ kolvex_add_test(cli_preview_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/previewwatch_test.cpp
   DEPS kolvex_cli_commands Qt6::Test)
 add_dependencies(cli_preview_test kolvex_cli kolvex_examples)
+# The same on a virtual X display (its screenshot of the window over the customer list lands in
+# build/test-screenshots/xcb/).
+add_test(NAME cli.xvfb.preview
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/preview/xvfb.sh $<TARGET_FILE:cli_preview_test>)
+set_tests_properties(cli.xvfb.preview PROPERTIES LABELS "cli;xvfb" SKIP_RETURN_CODE 77
+  TIMEOUT 300)

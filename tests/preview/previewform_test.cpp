@@ -3,8 +3,10 @@
 // open a window for a store or a file.
 #include "kolvex/preview/previewform.h"
 
+#include "../filters/print_test_util.h"
 #include "kolvex/filters/filter.h"
 #include "kolvex/filters/printers.h"
+#include "kolvex/filters/spoolfilter.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/preview/finddialog.h"
 #include "kolvex/preview/preview.h"
@@ -285,6 +287,35 @@ TEST_F(PreviewForm, PrintRunsTheDialogsChoiceThroughTheFilter) {
     EXPECT_FALSE(SentToPrinter);
 }
 
+// The print button into the tests' CUPS PDF queue: the page chosen arrives, read back by
+// pdftotext from the job CUPS keeps.
+TEST_F(PreviewForm, PrintReachesThePrintQueue) {
+    if (const std::string missing = test::MissingForPrinting(); !missing.empty())
+        GTEST_SKIP() << missing;
+    const std::string queue = test::Env("KOLVEX_CUPS_PRINTER");
+    VQPrinter().SetPrinterName(queue);
+    ASSERT_EQ(VQPrinter().GetPrinterName(), queue);
+    SpoolFilter().SetShowProgress(false);
+    const std::vector<std::string> earlier = SpoolFilter().GetJobIds();
+    TTestStore store(3, {{}, {{"Second sheet for the queue"}}});
+    TVQPreviewForm& w = *Open(store.Get());
+    w.ExecutePrintDialog = [&](TVQPrintDialog& ADialog) {
+        ADialog.Fill();
+        Type(ADialog.Controls().EditPageSelection, "2");
+        return ADialog.Accept();
+    };
+    w.SpeedButtonPrint->click();
+    EXPECT_TRUE(SentToPrinter);
+    const std::vector<std::string> jobs = SpoolFilter().GetJobIds();
+    ASSERT_FALSE(jobs.empty());
+    ASSERT_NE(jobs, earlier);
+    test::TQueueOutputCleanup cleanup{jobs.back()};
+    const std::string text = test::PdfText(test::SpoolDocument(jobs.back()));
+    EXPECT_NE(text.find("Second sheet for the queue"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Page 1"), std::string::npos) << text;
+    EXPECT_EQ(test::PdfInfo(test::SpoolDocument(jobs.back()))["Pages"], "1");
+}
+
 TEST_F(PreviewForm, SaveWritesTheChosenFormatOrAPreparedReport) {
     TTestStore store(5, {{{"First page text"}}});
     store->SetTitle("Sales: 2024/Q1");
@@ -360,9 +391,11 @@ TEST_F(PreviewForm, TwoPreviewsShowTheSamePagesAndPageOnTheirOwn) {
 
 TEST_F(PreviewForm, FilesOpenInAWindowThatHoldsTheirPages) {
     test::ScratchDir dir;
+    QImage prepared;
     {
         TTestStore store(4, {{{"Saved text"}}});
         store->SaveToFile(dir.File("saved.rpf"));
+        prepared = RenderPage(*store->GetPages(0), 96);
     }
     try {
         PreviewFromFile(dir.File("missing.rpf"));
@@ -377,6 +410,10 @@ TEST_F(PreviewForm, FilesOpenInAWindowThatHoldsTheirPages) {
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages->GetPageCount(), 4);
     EXPECT_EQ(pages->HoldCount(), 1) << "the window alone holds the pages";
+    // Shown exactly as prepared: the window's page paints as the original did.
+    form->ActivePreview()->SetZoomFactor(100);
+    TVQPreviewBox& box = *form->ActivePreview()->GetBoxes(0);
+    EXPECT_EQ(test::DifferentPixels(box.grab(box.PageRect()).toImage(), prepared), 0);
     EXPECT_TRUE(form->ActivePreview()->FindText("saved text", false, false, false));
     form->close();
 
