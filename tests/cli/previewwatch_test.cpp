@@ -89,6 +89,8 @@ TEST(PreviewWatch, FollowsAnEditedDefinitionOnTheSamePageAndZoom) {
     preview.FirstPage();
     EXPECT_TRUE(preview.FindText("Customer List", false, true, false));
     form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
 }
 
 TEST(PreviewCommand, RefusesWhatItCannotShow) {

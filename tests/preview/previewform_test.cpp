@@ -26,6 +26,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,8 @@ protected:
     void TearDown() override {
         if (form) form->close();
         QCoreApplication::processEvents();
+        // Closed windows free themselves once their deferred deletion runs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SelectedFilter = nullptr;
         DefaultWindowState = wsMaximized;
     }
@@ -387,6 +390,32 @@ TEST_F(PreviewForm, TwoPreviewsShowTheSamePagesAndPageOnTheirOwn) {
     w.SpeedButtonViews->click();
     EXPECT_EQ(w.PreviewCount(), 1);
     EXPECT_EQ(w.ActivePreview(), &top);
+}
+
+// Modal: the routine returns once the window is closed and gone; its own hold kept the pages
+// alive meanwhile, and the window left its bounds for the host.
+TEST_F(PreviewForm, AModalWindowReturnsWhenClosed) {
+    test::ScratchDir dir;
+    {
+        TTestStore store(2);
+        store->SaveToFile(dir.File("modal.rpf"));
+    }
+    DefaultShowModal = true;
+    DefaultWindowBounds = TRect();
+    int seen = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<TVQPreviewForm*>(window); f && f->isVisible()) {
+                seen = f->ActivePreview()->GetPageCount();
+                f->close();
+            }
+    });
+    EXPECT_EQ(PreviewFromFile(dir.File("modal.rpf")), nullptr);
+    DefaultShowModal = false;
+    EXPECT_EQ(seen, 2);
+    EXPECT_GT(DefaultWindowBounds.Width(), 0);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_EQ(dynamic_cast<TVQPreviewForm*>(window), nullptr);
 }
 
 TEST_F(PreviewForm, FilesOpenInAWindowThatHoldsTheirPages) {
