@@ -1,5 +1,6 @@
 // kolvex render: loads a report definition, opens its data sets, prepares a report of it and
 // writes the pages as a PDF (or any format a save filter writes) or as a prepared-report file.
+#include "kolvex/barcode/barcode.h"
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/messageline.h"
 #include "kolvex/cli/output.h"
@@ -194,7 +195,7 @@ void OpenDataSets(const std::vector<vq::TComponent*>& AComponents,
     }
 }
 
-// A data text or memo shows nothing for a field its query does not return; the command
+// A data text, memo or barcode shows nothing for a field its query does not return; the command
 // refuses that before preparing, as it would be a wrong report rather than an empty value.
 template <class TBound>
 bool CheckField(vq::TComponent* AComponent, const vq::TVQCustomReport& AReport) {
@@ -211,8 +212,9 @@ bool CheckField(vq::TComponent* AComponent, const vq::TVQCustomReport& AReport) 
 void CheckFields(const std::vector<vq::TComponent*>& AComponents,
                  const vq::TVQCustomReport& AReport) {
     for (vq::TComponent* c : AComponents)
-        if (!CheckField<vq::TVQDataBound<vq::TVQCustomLabel>>(c, AReport))
-            CheckField<vq::TVQDataBound<vq::TVQCustomMultiLine>>(c, AReport);
+        if (!CheckField<vq::TVQDataBound<vq::TVQCustomLabel>>(c, AReport) &&
+            !CheckField<vq::TVQDataBound<vq::TVQCustomMultiLine>>(c, AReport))
+            CheckField<vq::TVQDataBound<vq::TVQCustomBarcode>>(c, AReport);
 }
 
 // The save filters the command offers, alive while one is looked up by extension.
