@@ -23,10 +23,6 @@ bool IsVertical(TVQBarcodeOrientation orientation) {
     return orientation != boLeftToRight;
 }
 
-double TurnAngle(TVQBarcodeOrientation orientation) {
-    return orientation == boBottomToTop ? 90 : orientation == boTopToBottom ? -90 : 0;
-}
-
 // Where a picture of the given size goes in r.
 TPoint Place(const TRect& r, TAlignment alignment, TTextLayout layout, TPoint size) {
     TPoint p = Point(r.Left, r.Top);

@@ -21,11 +21,6 @@ bool IsBlank(const std::string& text) {
 
 constexpr int32_t CrossPen = 4;
 
-// The turn of the bitmap form: +90 degrees for bottom-to-top, -90 for top-to-bottom.
-double TurnAngle(TVQBarcodeOrientation orientation) {
-    return orientation == boBottomToTop ? 90 : orientation == boTopToBottom ? -90 : 0;
-}
-
 class TCanvasPainter : public TVQBarcodePainter {
 public:
     TCanvasPainter(TCanvas& canvas, TColor background) : FCanvas(canvas), FBackground(background) {}
@@ -183,6 +178,10 @@ std::unique_ptr<TBitmap> CreateBarcodeBitmap(const TVQBarcodeLook& look, const s
     TCanvasPainter painter(canvas, look.Color);
     PaintBarcode(painter, canvas, look, bars, width, height);
     return bitmap;
+}
+
+double TurnAngle(TVQBarcodeOrientation orientation) {
+    return orientation == boBottomToTop ? 90 : orientation == boTopToBottom ? -90 : 0;
 }
 
 TPoint TurnedSize(TVQBarcodeOrientation orientation, int32_t width, int32_t height) {

@@ -53,6 +53,8 @@ void PaintBarcode(TVQBarcodePainter& painter, TCanvas& measure, const TVQBarcode
 std::unique_ptr<TBitmap> CreateBarcodeBitmap(const TVQBarcodeLook& look, const std::string& bars,
                                              int32_t width, int32_t height);
 
+// The turn of the bitmap form: 90 degrees for bottom-to-top, -90 for top-to-bottom, else 0.
+double TurnAngle(TVQBarcodeOrientation orientation);
 // The size a width x height frame takes once turned for the orientation.
 TPoint TurnedSize(TVQBarcodeOrientation orientation, int32_t width, int32_t height);
 

@@ -5,6 +5,7 @@
 #include "kolvex/cli/output.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
+#include "kolvex/platform/stringlist.h"
 #include "kolvex/utils/atomicfile.h"
 
 #include <QBuffer>
@@ -27,20 +28,11 @@ constexpr const char* Usage =
 // EAN/UPC readers need, and more than the other symbologies ask for.
 constexpr int kQuietModules = 12;
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // "bcEAN13", "EAN13" or "ean13".
 std::optional<TVQBarcodeType> TypeByName(std::string_view name) {
     for (int t = 0; t < kBarcodeTypeCount; ++t) {
         const std::string_view full = BarcodeTypeName(static_cast<TVQBarcodeType>(t));
-        if (SameNoCase(name, full) || SameNoCase(name, full.substr(2)))
+        if (SameText(name, full) || SameText(name, full.substr(2)))
             return static_cast<TVQBarcodeType>(t);
     }
     return std::nullopt;

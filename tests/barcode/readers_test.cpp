@@ -2,10 +2,10 @@
 // two module sizes, a PDF of printed barcodes (bitmaps and vector bars) rendered by pdftoppm,
 // and a PNG of the kolvex command; for the symbologies zbar has no decoder for, the module
 // patterns are compared with zint's. A missing tool skips its test.
+#include "../filters/pdf_test_util.h"
 #include "../report/elements_test_util.h"
 
 #include "kolvex/barcode/barcode.h"
-#include "kolvex/filters/pdf/pdffilter.h"
 #include "kolvex/metafile/storage.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/bitmap.h"
@@ -25,25 +25,9 @@
 namespace vq::test {
 namespace {
 
+// The tool's standard output (its errors left out).
 std::string Shell(const std::string& command, int& code) {
-    std::string out;
-    std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) {
-        code = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    code = ::pclose(p);
-    return out;
-}
-
-bool HaveTool(const char* name) {
-    int code = 0;
-    Shell(std::string("command -v ") + name + " >/dev/null", code);
-    return code == 0;
+    return pdftest::RunTool("{ " + command + " 2>/dev/null; }", code);
 }
 
 struct TReadCase {
@@ -131,7 +115,7 @@ std::map<std::string, std::vector<std::string>> ZbarRead(const std::vector<std::
 }
 
 TEST(BarcodeReaders, ZbarReadsEveryReadableSymbologyAtTwoModuleSizes) {
-    if (!HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+    if (!pdftest::HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
     EnsureApplication();
     ScratchDir dir;
     std::vector<std::string> files;
@@ -207,8 +191,8 @@ std::shared_ptr<TVQGraphicSurface> PrintedPage(bool vectorBars) {
 }
 
 TEST(BarcodeReaders, ZbarReadsAPdfOfBitmapAndVectorBarsAt300Dpi) {
-    if (!HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
-    if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    if (!pdftest::HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+    if (!pdftest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
     EnsureApplication();
     ScratchDir dir;
     auto* store = new TVQGraphicStorage();
@@ -270,7 +254,7 @@ std::string TrimTrailingSpace(std::string bits) {
 }
 
 TEST(BarcodeReaders, SymbologiesZbarLacksMatchZintsModulePatterns) {
-    if (!HaveTool("zint")) GTEST_SKIP() << "zint is not installed";
+    if (!pdftest::HaveTool("zint")) GTEST_SKIP() << "zint is not installed";
     struct Row {
         const char* Name;
         TVQBarcodeType Type;
@@ -342,7 +326,7 @@ TEST(BarcodeReaders, TheCommandPrintsTheBarDataAndWritesAReadablePicture) {
         EXPECT_NE(r.ExitCode, 0) << bad.back();
         EXPECT_EQ(r.Err.rfind("kolvex: ", 0), 0u) << r.Err;
     }
-    if (!HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+    if (!pdftest::HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
     const auto found = ZbarRead({dir.File("ean.png")});
     ASSERT_EQ(found.count(dir.File("ean.png")), 1u);
     EXPECT_EQ(found.at(dir.File("ean.png")), std::vector<std::string>{"EAN-13:5901234123457"});
