@@ -2,6 +2,7 @@
 // settings; prints the bar data and whether the data was valid, and writes a PNG when asked.
 #include "kolvex/barcode/barcode.h"
 #include "kolvex/cli/command.h"
+#include "kolvex/cli/options.h"
 #include "kolvex/cli/output.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
@@ -12,6 +13,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -19,10 +21,6 @@
 
 namespace vq::cli {
 namespace {
-
-constexpr const char* Usage =
-    "usage: kolvex barcode TYPE TEXT [-o OUT.png] [--module N] [--ratio R] [--checksum] "
-    "[--text none|code|type|both] [--vertical]";
 
 // The quiet zone left on both ends of the bars, in modules: the 10 to 11 that Code 128 and
 // EAN/UPC readers need, and more than the other symbologies ask for.
@@ -58,70 +56,41 @@ struct TBarcodeOptions {
     bool Vertical = false;
 };
 
-bool ParseBarcodeArgs(const Args& args, TBarcodeOptions& o, std::string& error) {
-    std::vector<std::string> positional;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--checksum") {
-            o.CheckSum = true;
-        } else if (a == "--vertical") {
-            o.Vertical = true;
-        } else if (a == "-o" && hasValue) {
-            o.Output = args[++i];
-        } else if (a == "--module" && hasValue) {
-            const std::string& v = args[++i];
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.Module);
-            if (ec != std::errc() || end != v.data() + v.size() || o.Module < 1 || o.Module > 49) {
-                error = "--module needs a whole number from 1 to 49, not \"" + v + "\"";
-                return false;
-            }
-        } else if (a == "--ratio" && hasValue) {
-            const std::string& v = args[++i];
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.Ratio);
-            if (ec != std::errc() || end != v.data() + v.size() || !(o.Ratio > 0) ||
-                !std::isfinite(o.Ratio)) {
-                error = "--ratio needs a positive number, not \"" + v + "\"";
-                return false;
-            }
-        } else if (a == "--text" && hasValue) {
-            const std::string& v = args[++i];
-            static constexpr const char* Names[] = {"none", "code", "type", "both"};
-            bool found = false;
-            for (int t = 0; t < 4; ++t)
-                if (v == Names[t]) {
-                    o.ShowText = static_cast<TVQBarcodeTextOption>(t);
-                    found = true;
-                }
-            if (!found) {
-                error = "--text is none, code, type or both, not \"" + v + "\"";
-                return false;
-            }
-        } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown or incomplete option \"" + a + "\" (" + Usage + ")";
-            return false;
-        } else {
-            positional.push_back(a);
-        }
-    }
-    if (positional.size() != 2) {
-        error = Usage;
-        return false;
-    }
-    const std::optional<TVQBarcodeType> type = TypeByName(positional[0]);
-    if (!type) {
-        error = "unknown barcode type \"" + positional[0] + "\" (" + TypeNames() + ")";
-        return false;
-    }
+TBarcodeOptions ReadOptions(const TParsedArgs& args) {
+    TBarcodeOptions o;
+    const std::optional<TVQBarcodeType> type = TypeByName(args.Arguments[0]);
+    if (!type)
+        throw EUsageError("unknown barcode type \"" + args.Arguments[0] + "\" (" + TypeNames() +
+                          ")");
     o.Type = *type;
-    o.Text = positional[1];
-    return true;
+    o.Text = args.Arguments[1];
+    o.Output = args.Value("output").value_or("");
+    o.CheckSum = args.Has("checksum");
+    o.Vertical = args.Has("vertical");
+    if (const std::optional<int> module = args.Int("module")) {
+        if (*module < 1 || *module > 49)
+            throw EUsageError("--module needs a whole number from 1 to 49, not " +
+                              std::to_string(*module));
+        o.Module = *module;
+    }
+    if (const std::optional<std::string> v = args.Value("ratio")) {
+        const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), o.Ratio);
+        if (ec != std::errc() || end != v->data() + v->size() || !(o.Ratio > 0) ||
+            !std::isfinite(o.Ratio))
+            throw EUsageError("--ratio needs a positive number, not \"" + *v + "\"");
+    }
+    if (const std::optional<std::string> v = args.Value("text")) {
+        static constexpr const char* Names[] = {"none", "code", "type", "both"};
+        const auto* name = std::find(std::begin(Names), std::end(Names), *v);
+        if (name == std::end(Names))
+            throw EUsageError("--text is none, code, type or both, not \"" + *v + "\"");
+        o.ShowText = static_cast<TVQBarcodeTextOption>(name - std::begin(Names));
+    }
+    return o;
 }
 
-int RunBarcode(const Args& args) {
-    TBarcodeOptions o;
-    std::string error;
-    if (!ParseBarcodeArgs(args, o, error)) return Fail(error);
+int RunBarcode(const TParsedArgs& args) {
+    const TBarcodeOptions o = ReadOptions(args);
     QuietQtMessages();
 
     TVQBarcode barcode;
@@ -174,11 +143,19 @@ int RunBarcode(const Args& args) {
 }
 
 const CommandRegistration registration{
-    {"barcode",
-     "barcode TYPE TEXT [-o OUT.png] [--module N] [--ratio R] [--checksum] "
-     "[--text none|code|type|both] [--vertical]   one barcode's bar data, and its picture with "
-     "quiet zones",
-     RunBarcode}};
+    {{"barcode",
+      "TYPE TEXT",
+      "one barcode's bar data and whether its data is valid, and its picture with quiet zones",
+      {{"output", "OUT.png", "the picture to write", false, "o"},
+       {"module", "N", "the narrowest element in pixels, 1 to 49 (default 1)"},
+       {"ratio", "R", "the wide-to-narrow ratio (default 2.0; held to the symbology's limits)"},
+       {"checksum", nullptr, "add the optional check character"},
+       {"text", "none|code|type|both", "the human-readable lines (default none)"},
+       {"vertical", nullptr, "bars running bottom to top"}},
+      2,
+      2},
+     &RunBarcode,
+     [] { return "types: " + TypeNames() + "\n"; }}};
 
 } // namespace
 } // namespace vq::cli
