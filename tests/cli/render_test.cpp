@@ -171,6 +171,10 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
     WriteText(badQuery, Replaced(list, "SELECT id, name", "SELECT nosuch, id, name"));
     const std::string badField = dir.File("badfield.json");
     WriteText(badField, Replaced(list, "\"DataField\": \"city\"", "\"DataField\": \"town\""));
+    const std::string labels =
+        ReadText(std::string(KOLVEX_SOURCE_DIR) + "/examples/shipping_labels.json");
+    const std::string badBarcode = dir.File("badbarcode.json");
+    WriteText(badBarcode, Replaced(labels, "\"DataField\": \"ean\"", "\"DataField\": \"gtin\""));
     const std::string badBand = dir.File("badband.json");
     WriteText(badBand, Replaced(list, "\"BandType\": \"btDetail\"", "\"BandType\": \"btDetial\""));
     const std::string good = dir.File("good.json");
@@ -200,6 +204,10 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
          {badField, "-o", dir.File("out.pdf")},
          "CustomerList: Error while preparing report: City.DataField: \"town\" is not a field of "
          "Customers"},
+        {"a barcode's field the query does not return",
+         {badBarcode, "-o", dir.File("out.pdf")},
+         "ShippingLabels: Error while preparing report: ProductCode.DataField: \"gtin\" is not a "
+         "field of Parcels"},
         {"unknown parameter",
          {good, "--param", "country=DE", "-o", dir.File("out.pdf")},
          "--param country: no query of " + good + " has this parameter (they have none)"},
