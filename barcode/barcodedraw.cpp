@@ -9,6 +9,8 @@
 #include "kolvex/utils/geometry.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace vq {
 
@@ -62,6 +64,20 @@ public:
         FSurface.FillRect(Turn(r));
     }
     void CrossLine(TPoint from, TPoint to) override {
+        // Bars wider than the frame: the part of the line inside it, as the bitmap would show.
+        if (from.X != to.X) {
+            const double dx = to.X - from.X, dy = to.Y - from.Y;
+            double t0 = (0 - from.X) / dx, t1 = (FWidth - 1 - from.X) / dx;
+            if (t0 > t1) std::swap(t0, t1);
+            t0 = std::max(t0, 0.0);
+            t1 = std::min(t1, 1.0);
+            if (t0 > t1) return;
+            const TPoint a = Point(static_cast<int32_t>(std::lround(from.X + t0 * dx)),
+                                   static_cast<int32_t>(std::lround(from.Y + t0 * dy)));
+            to = Point(static_cast<int32_t>(std::lround(from.X + t1 * dx)),
+                       static_cast<int32_t>(std::lround(from.Y + t1 * dy)));
+            from = a;
+        }
         FSurface.GetPen().SetStyle(psSolid);
         FSurface.GetPen().SetColor(clRed);
         FSurface.GetPen().SetWidth(CrossPen);
@@ -140,23 +156,25 @@ void PaintBarcode(TVQBarcodePainter& painter, TCanvas& measure, const TVQBarcode
         b.Right += shift;
     }
     if ((!look.Invalid || look.InvalidCode != icEmptyRect) && !IsBlank(look.Caption)) {
-        int32_t x = b.Left;
+        // Bars beyond the frame do not show; stopping there also keeps x within 32 bits.
+        int64_t x = b.Left;
         for (char c : bars) {
+            if (x >= width) break;
             const TVQBarInfo info = BarInfo(c, look.Modules);
-            if (info.LineType != blFilled) {
+            const int32_t left = static_cast<int32_t>(std::max<int64_t>(x, 0));
+            const int32_t right = static_cast<int32_t>(std::min<int64_t>(x + info.Width, width));
+            if (info.LineType != blFilled && right > left) {
                 const int32_t top =
                     info.LineType == blHalfFilled ? b.Bottom - ((b.Bottom - b.Top) * 2) / 5 : b.Top;
-                painter.Fill(Rect(x, top, x + info.Width, b.Bottom), look.BarColor);
+                painter.Fill(Rect(left, top, right, b.Bottom), look.BarColor);
             }
             x += info.Width;
         }
-        if (look.Invalid && look.InvalidCode == icCrossOut) {
-            const int32_t p = CrossPen;
-            painter.CrossLine(Point(b.Left + p, b.Top + p),
-                              Point(b.Right - p - 1, b.Bottom - p - 1));
-            painter.CrossLine(Point(b.Right - p - 1, b.Top + p),
-                              Point(b.Left + p, b.Bottom - p - 1));
-        }
+    }
+    if (look.Invalid && look.InvalidCode == icCrossOut) {
+        const int32_t p = CrossPen;
+        painter.CrossLine(Point(b.Left + p, b.Top + p), Point(b.Right - p - 1, b.Bottom - p - 1));
+        painter.CrossLine(Point(b.Right - p - 1, b.Top + p), Point(b.Left + p, b.Bottom - p - 1));
     }
     if (!texts) return;
     auto line = [&](const std::string& text, bool bottom) {

@@ -15,8 +15,9 @@ double LimitedRatio(TVQBarcodeType type, double ratio) {
 
 TVQBarcodeModules MakeBarcodeModules(TVQBarcodeType type, int32_t module, double ratio) {
     if (HasWholeModuleWidths(type)) return {module, module * 2, module * 3, module * 4};
-    const int32_t wide = RoundToInt32(static_cast<double>(module) * ratio);
-    return {module, wide, (wide * 3) / 2, wide * 2};
+    // Symbologies without a ratio limit take any ratio: the classes are clamped to 32 bits.
+    const int64_t wide = RoundToInt32(static_cast<double>(module) * ratio);
+    return {module, ClampToInt32(wide), ClampToInt32((wide * 3) / 2), ClampToInt32(wide * 2)};
 }
 
 TVQBarInfo BarInfo(char c, const TVQBarcodeModules& modules) {

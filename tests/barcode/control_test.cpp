@@ -234,6 +234,14 @@ TEST_F(BarcodeControl, InvalidDataIsDrawnAsInvalidCodeSays) {
     b->SetInvalidCode(icCrossOut);
     EXPECT_EQ(CountColor(b->CreateBitmap("1234", w, h)->ToImage(), clRed), 0);
     EXPECT_FALSE(b->GetInvalid());
+    // The design painting draws the same bars inside the control's frame.
+    b->SetInvalidCode(icDrawAnyway);
+    b->SetAutoSize(false);
+    b->SetBounds(0, 0, w + 8, h);
+    TBitmap design(w + 8, h);
+    b->Paint(design.Canvas());
+    EXPECT_EQ(Scan(design.ToImage(), h / 2, false).substr(4, static_cast<size_t>(w)),
+              Expected(*b, bars, w));
     // No bars for an empty caption.
     EXPECT_EQ(CountColor(b->CreateBitmap("", w, h)->ToImage(), clBlack), 0);
 }
@@ -283,10 +291,14 @@ TEST_F(BarcodeControl, VectorBarsPlayBackAsTheBitmapDoes) {
     struct Row {
         TVQBarcodeOrientation Orientation;
         TRect Bounds;
+        bool Fits = true;
     };
     for (const Row& r :
          {Row{boLeftToRight, Rect(7, 5, 247, 85)}, Row{boBottomToTop, Rect(9, 3, 99, 253)},
-          Row{boTopToBottom, Rect(11, 4, 101, 244)}}) {
+          Row{boTopToBottom, Rect(11, 4, 101, 244)},
+          // bars wider than the control, centred: cut at both sides as the bitmap cuts them
+          Row{boLeftToRight, Rect(7, 5, 127, 85), false},
+          Row{boTopToBottom, Rect(11, 4, 101, 134), false}}) {
         b->SetOrientation(r.Orientation);
         b->SetBoundsRect(r.Bounds);
         b->SetVectorBars(false);
@@ -301,11 +313,20 @@ TEST_F(BarcodeControl, VectorBarsPlayBackAsTheBitmapDoes) {
             std::count_if(bars.begin(), bars.end(), [](char c) { return c > '3'; });
         // after the element's background, in the barcode's group: its background and the bars
         const int32_t group = fills.back()->GetGroupId();
-        EXPECT_EQ(std::count_if(fills.begin(), fills.end(),
-                                [group](const auto* f) { return f->GetGroupId() == group; }),
-                  barCount + 1)
-            << r.Orientation;
+        const auto inGroup = std::count_if(fills.begin(), fills.end(), [group](const auto* f) {
+            return f->GetGroupId() == group;
+        });
+        if (r.Fits)
+            EXPECT_EQ(inGroup, barCount + 1) << r.Orientation;
+        else
+            EXPECT_LT(inGroup, barCount + 1) << r.Orientation;
         EXPECT_TRUE(Playback() == bitmap) << "orientation " << r.Orientation;
+        for (const auto* f : fills) {
+            const TVQMetaRect m = f->GetBoundsRect();
+            EXPECT_TRUE(m.Left >= r.Bounds.Left && m.Right <= r.Bounds.Right &&
+                        m.Top >= r.Bounds.Top && m.Bottom <= r.Bounds.Bottom)
+                << "a bar outside the control";
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace vq {
@@ -219,6 +220,12 @@ TEST(BarcodeEncode, WidthClassesFollowTheRatioOnlyWhereTheStandardHasTwoWidths) 
         {"half rounds to even", bcCode39, 1, 2.5, 2.5, {1, 2, 3, 4}},
         {"half rounds to even, up", bcCode39, 3, 2.5, 2.5, {3, 8, 12, 16}},
         {"postnet has no limit", bcPostNet, 2, 1.5, 1.5, {2, 3, 4, 6}},
+        {"a huge ratio stays in 32 bits",
+         bcPostNet,
+         49,
+         1e12,
+         1e12,
+         {49, INT32_MAX, INT32_MAX, INT32_MAX}},
         {"code 128 whole modules", bcCode128B, 2, 1.5, 1.5, {2, 4, 6, 8}},
         {"code 93 whole modules", bcCode93, 1, 3.0, 3.0, {1, 2, 3, 4}},
         {"EAN whole modules", bcEAN13, 3, 3.0, 3.0, {3, 6, 9, 12}},

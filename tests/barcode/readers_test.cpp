@@ -261,6 +261,7 @@ TEST(BarcodeReaders, SymbologiesZbarLacksMatchZintsModulePatterns) {
         const char* Text;
         const char* ZintArgs;
         int WideModules; // zint's wide-to-narrow ratio for the symbology
+        bool CheckSum = false;
     };
     const Row rows[] = {
         {"industrial 2 of 5", bcCode2OF5Industry, "0123456789", "-b C25IND -d 0123456789", 3},
@@ -272,9 +273,12 @@ TEST(BarcodeReaders, SymbologiesZbarLacksMatchZintsModulePatterns) {
         {"msi, long", bcMSI, "80523319562846029", "-b MSI_PLESSEY --vers=1 -d 80523319562846029",
          2},
         {"msi 0", bcMSI, "0", "-b MSI_PLESSEY --vers=1 -d 0", 2},
+        // zbar reads UPC-E of number system 0 only; zint computes the check digit of 1, too
+        {"UPC-E1", bcUPC_E1, "425261", "-b UPCE -d 1425261", 2, true},
+        {"UPC-E1, other parity", bcUPC_E1, "123456", "-b UPCE -d 1123456", 2, true},
     };
     for (const Row& r : rows) {
-        const TVQBarcodeEncoding e = EncodeBarcode(r.Type, r.Text, {});
+        const TVQBarcodeEncoding e = EncodeBarcode(r.Type, r.Text, {r.CheckSum, cmModule10});
         EXPECT_FALSE(e.Invalid) << r.Name;
         const std::vector<std::string> zint = ZintRows(r.ZintArgs);
         ASSERT_EQ(zint.size(), 1u) << r.Name;
