@@ -345,7 +345,7 @@ TEST_F(RichTextControls, LinesPrintAndSizeTheControlByTheDocument) {
     // The document's own alignment, not the control's, and its extent as the height.
     TRect client;
     rich->CalcPrintClientRect(client);
-    const TVQMetaRect& world = texts[1]->GetBoundsRect();
+    const TVQMetaRect world = texts[1]->GetBoundsRect();
     EXPECT_EQ(world.Left, (client.Left + client.Right - (world.Right - world.Left)) / 2);
     EXPECT_EQ(world.Top,
               client.Top + (texts[0]->GetBoundsRect().Bottom - texts[0]->GetBoundsRect().Top));
@@ -382,11 +382,12 @@ TEST_F(RichTextControls, GrowsWithTheDocumentAtItsPrintedWidth) {
     for (const TVQTextObject* t : texts)
         EXPECT_LE(t->GetBoundsRect().Right, client.Right);
     EXPECT_EQ(rich->GetHeight(), texts.back()->GetBoundsRect().Bottom - client.Top);
+    const int32_t lineHeight = texts.front()->GetBoundsRect().Bottom - client.Top;
     // Without word wrap the document keeps one line.
     rich->SetWordWrap(false);
     PrintBand();
     EXPECT_EQ(TextObjects(band->Surface).size(), 1u);
-    EXPECT_EQ(rich->GetHeight(), texts.front()->GetBoundsRect().Bottom - client.Top);
+    EXPECT_EQ(rich->GetHeight(), lineHeight);
 }
 
 TEST_F(RichTextControls, DataRichTextPrintsItsFieldAndNamesAMissingOne) {
