@@ -11,12 +11,16 @@
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
+#include "kolvex/platform/dialogs.h"
 #include "kolvex/platform/properties.h"
+#include "kolvex/report/band.h"
+#include "kolvex/report/report.h"
 #include "kolvex/report/richstate_p.h"
 #include "kolvex/report/richtext.h"
 #include "kolvex/report/richtextcontrols.h"
 #include "kolvex/report/richtokens_p.h"
 #include "kolvex/utils/auxbitmap.h"
+#include "kolvex/utils/consts.h"
 
 #include <gtest/gtest.h>
 
@@ -412,6 +416,52 @@ TEST_F(RichTextControls, DataRichTextPrintsItsFieldAndNamesAMissingOne) {
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Not found: DBRich1.DataField \"Nope\"");
     }
+}
+
+TEST(RichTextInBands, TheBandGrowsWithItsDocument) {
+    SetVersion(VQVersionMajor, VQVersionMinor, std::string(VQVersionRelease));
+    auto saved = SetMessageService(std::make_unique<TRecordingMessageService>());
+    TComponent form;
+    auto* data = new TVQMemoryDataSet(&form);
+    data->DefineField("Notes", ftMemo);
+    data->AppendRecord({Variant(R"({\rtf1 A1\par A2\par A3})")});
+    data->AppendRecord({Variant(R"({\rtf1 B1})")});
+    data->AppendRecord({Variant(R"({\rtf1 C1\par C2})")});
+    data->Open();
+    auto* source = new TDataSource(&form);
+    source->SetDataSet(data);
+    auto* report = new TVQReport(&form);
+    report->SetShowProgress(false);
+    report->SetDataSource(source);
+    auto* band = new TVQBand(&form);
+    band->SetBandType(btDetail);
+    band->SetParent(report);
+    auto* rich = new TVQDBRichText(&form);
+    rich->SetParent(band);
+    rich->SetBounds(0, 0, 200, 17);
+    rich->SetDataSource(source);
+    rich->SetDataField("Notes");
+    // Set after the control took its first size: a shrinking child shrinks its band.
+    band->SetHeight(20);
+    ASSERT_TRUE(report->Prepare());
+    ASSERT_EQ(report->GetPages().GetPageCount(), 1);
+    const auto page = report->GetPages().GetPages(0);
+    std::map<std::string, TVQMetaRect> placed;
+    for (const TVQTextObject* t : TextObjects(*page))
+        placed[t->GetText()] = t->GetBoundsRect();
+    ASSERT_EQ(placed.size(), 6u);
+    const int32_t line = placed["A1"].Bottom - placed["A1"].Top;
+    EXPECT_GT(line, 10);
+    EXPECT_EQ(placed["A2"].Top, placed["A1"].Bottom);
+    EXPECT_EQ(placed["A3"].Top, placed["A2"].Bottom);
+    EXPECT_EQ(placed["C2"].Top, placed["C1"].Bottom);
+    // Each record's band holds its document and grows by the lines it adds.
+    const int32_t bandA = placed["B1"].Top - placed["A1"].Top;
+    const int32_t bandB = placed["C1"].Top - placed["B1"].Top;
+    EXPECT_GE(bandA, 3 * line);
+    EXPECT_GE(bandB, 20);
+    EXPECT_EQ(bandA - bandB, 2 * line);
+    SetMessageService(std::move(saved));
 }
 
 TEST(RichTextRegistry, PublishedLikeTheMemosAndPaintedAtDesignTime) {
