@@ -2,12 +2,14 @@
 #include "kolvex/preview/dialogfields_p.h"
 
 #include <QButtonGroup>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QRadioButton>
+#include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
 
@@ -17,6 +19,13 @@ namespace {
 constexpr const char* WrongProperty = "kolvexWrong";
 const QColor WrongColor(0xFF, 0xD0, 0xD0);
 } // namespace
+
+QVBoxLayout* BuildDialogForm(std::unique_ptr<QDialog>& AForm, QWidget* AParent) {
+    AForm = std::make_unique<QDialog>(AParent);
+    auto* main = new QVBoxLayout(AForm.get());
+    main->setSizeConstraint(QLayout::SetFixedSize);
+    return main;
+}
 
 TPageRangeFields BuildPageRange(QGroupBox& AGroup, QGridLayout& ALayout) {
     TPageRangeFields f{new QRadioButton(&AGroup), new QRadioButton(&AGroup),

@@ -4,9 +4,12 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class QDialog;
 class QGroupBox;
+class QVBoxLayout;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -14,6 +17,9 @@ class QRadioButton;
 class QWidget;
 
 namespace vq {
+
+// A new dialog in AForm and its main layout, which sizes the dialog to its contents.
+QVBoxLayout* BuildDialogForm(std::unique_ptr<QDialog>& AForm, QWidget* AParent);
 
 // The page-range group: all pages, an interval from and to (typing in either chooses it), and
 // the selection.

@@ -48,10 +48,8 @@ TVQPrintDialog::~TVQPrintDialog() = default;
 
 void TVQPrintDialog::Build(QWidget* AParent) {
     TControls& c = FControls;
-    FForm = std::make_unique<QDialog>(AParent);
+    QVBoxLayout* main = BuildDialogForm(FForm, AParent);
     c.Form = FForm.get();
-    auto* main = new QVBoxLayout(c.Form);
-    main->setSizeConstraint(QLayout::SetFixedSize);
 
     c.GroupBoxPrinter = new QGroupBox(c.Form);
     auto* printer = new QGridLayout(c.GroupBoxPrinter);

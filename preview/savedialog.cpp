@@ -86,10 +86,8 @@ TVQSaveDialog::~TVQSaveDialog() = default;
 
 void TVQSaveDialog::Build(QWidget* AParent) {
     TControls& c = FControls;
-    FForm = std::make_unique<QDialog>(AParent);
+    QVBoxLayout* main = BuildDialogForm(FForm, AParent);
     c.Form = FForm.get();
-    auto* main = new QVBoxLayout(c.Form);
-    main->setSizeConstraint(QLayout::SetFixedSize);
     auto* top = new QGridLayout;
     c.LabelFileName = new QLabel(c.Form);
     c.EditFileName = new QLineEdit(c.Form);

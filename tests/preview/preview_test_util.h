@@ -1,6 +1,7 @@
 // Page stores and screen checks shared by the preview tests.
 #pragma once
 
+#include "kolvex/filters/filter.h"
 #include "kolvex/metafile/pagerender_p.h"
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
@@ -88,6 +89,27 @@ public:
 
 private:
     TVQGraphicStorage* FStore;
+};
+
+// A print filter that notes the pages a run draws (numbers from 1), listed in the print dialog
+// as "Counting"; it can cancel the run at its first page, as the progress window's button does.
+class TCountingFilter : public TVQCustomPrintFilter {
+public:
+    TCountingFilter() {
+        SetDisplayName("Counting");
+        SetShowProgress(false);
+    }
+    std::vector<int> Drawn;
+    bool CancelAtFirst = false;
+
+protected:
+    void InternalBeginDoc() override {}
+    void InternalEndDoc() override {}
+    void InternalNewPage() override {}
+    void InternalDrawPage(TVQGraphicSurface& APage) override {
+        Drawn.push_back(APage.GetPageIndex() + 1);
+        if (CancelAtFirst) Cancel();
+    }
 };
 
 // Pixels that differ between two images of the same size (compared as opaque RGB); -1 when

@@ -36,26 +36,6 @@ namespace {
 
 using test::TTestStore;
 
-// Counts the pages a run draws.
-class TCountingFilter : public TVQCustomPrintFilter {
-public:
-    TCountingFilter() {
-        SetDisplayName("Counting");
-        SetShowProgress(false);
-    }
-    std::vector<int> Drawn;
-    bool CancelAtFirst = false;
-
-protected:
-    void InternalBeginDoc() override {}
-    void InternalEndDoc() override {}
-    void InternalNewPage() override {}
-    void InternalDrawPage(TVQGraphicSurface& APage) override {
-        Drawn.push_back(APage.GetPageIndex() + 1);
-        if (CancelAtFirst) Cancel();
-    }
-};
-
 class PreviewForm : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -252,7 +232,7 @@ TEST_F(PreviewForm, DefaultZoomFactorOpensTheWindow) {
 // a run cancelled is not sent.
 TEST_F(PreviewForm, PrintRunsTheDialogsChoiceThroughTheFilter) {
     TTestStore store(6);
-    TCountingFilter counting;
+    test::TCountingFilter counting;
     SelectedFilter = &counting;
     TVQPreviewForm& w = *Open(store.Get());
     int maxPage = 0;

@@ -53,19 +53,6 @@ public:
     std::string Chosen;
 };
 
-class TCounting : public TVQCustomPrintFilter {
-public:
-    std::vector<int> Drawn;
-
-protected:
-    void InternalBeginDoc() override {}
-    void InternalEndDoc() override {}
-    void InternalNewPage() override {}
-    void InternalDrawPage(TVQGraphicSurface& APage) override {
-        Drawn.push_back(APage.GetPageIndex() + 1);
-    }
-};
-
 class ReportOutput : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,8 +104,7 @@ TEST_F(ReportOutput, PreviewPreparesAndHandsThePagesOn) {
 
 TEST_F(ReportOutput, PrintSendsTheDialogsPagesThroughTheSelectedFilter) {
     TVQCustomReport& report = *doc.Report;
-    TCounting counting;
-    counting.SetShowProgress(false);
+    test::TCountingFilter counting;
     SelectedFilter = &counting;
     report.SetPrintDialog(false);
     report.Print();
@@ -185,9 +171,7 @@ TEST_F(ReportOutput, ThePreviewServiceOpensAndClosesWindows) {
         ADialog.Controls().EditPageSelection->setText("2");
         return ADialog.Accept();
     };
-    TCounting counting;
-    counting.SetShowProgress(false);
-    counting.SetDisplayName("Counting"); // listed, and chosen as the selected filter
+    test::TCountingFilter counting;
     SelectedFilter = &counting;
     report.Print();
     ExecutePrintDialogHook = nullptr;
