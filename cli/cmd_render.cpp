@@ -6,6 +6,7 @@
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/definitions/definition.h"
 #include "kolvex/filters/filter.h"
+#include "kolvex/filters/html/htmlfilter.h"
 #include "kolvex/filters/pdf/pdffilter.h"
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/dataset.h"
@@ -218,6 +219,8 @@ void CheckFields(const std::vector<vq::TComponent*>& AComponents,
 // The save filters the command offers, alive while one is looked up by extension.
 struct TRenderFilters {
     vq::TVQPDFFilter Pdf;
+    vq::TVQHTMLFilter Html, HtmlLong; // ".htm" and ".html"
+    TRenderFilters() { HtmlLong.SetDefaultExt(".html"); }
 };
 
 int Render(const Args& AArgs) {
@@ -230,7 +233,8 @@ int Render(const Args& AArgs) {
     const bool rpf = EndsWithNoCase(options.Output, ".rpf");
     vq::TVQCustomSaveFilter* filter = rpf ? nullptr : vq::SaveFilterByFileName(options.Output);
     if (!rpf && filter == nullptr)
-        return Fail(options.Output + ": no output format for this file extension (.pdf, .rpf)");
+        return Fail(options.Output +
+                    ": no output format for this file extension (.pdf, .htm, .html, .rpf)");
     if (rpf && options.Pages)
         return Fail("--pages applies to an output written by a save filter, such as a PDF");
 

@@ -5,6 +5,7 @@
 #include "kolvex/cli/json.h"
 #include "kolvex/cli/output.h"
 #include "kolvex/filters/filter.h"
+#include "kolvex/filters/html/htmlfilter.h"
 #include "kolvex/filters/pdf/pdffilter.h"
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/pagerender.h"
@@ -409,7 +410,13 @@ bool EndsWithNoCase(std::string_view AText, std::string_view ASuffix) {
 // Every save filter the program offers, alive while a conversion looks one up.
 struct TSaveFilters {
     vq::TVQPDFFilter Pdf;
-    TSaveFilters() { Pdf.SetShowProgress(false); }
+    vq::TVQHTMLFilter Html, HtmlLong; // ".htm" and ".html"
+    TSaveFilters() {
+        Pdf.SetShowProgress(false);
+        Html.SetShowProgress(false);
+        HtmlLong.SetShowProgress(false);
+        HtmlLong.SetDefaultExt(".html");
+    }
 };
 
 int RunConvert(const Args& AArgs) {
@@ -427,7 +434,8 @@ int RunConvert(const Args& AArgs) {
     TSaveFilters filters;
     vq::TVQCustomSaveFilter* filter = png || rpf ? nullptr : vq::SaveFilterByFileName(output);
     if (!png && !rpf && filter == nullptr)
-        return Fail(output + ": no output format for this file extension (.rpf, .png, .pdf)");
+        return Fail(output +
+                    ": no output format for this file extension (.rpf, .png, .pdf, .htm, .html)");
     if (!rpf && options.Version) return Fail("--version applies to a prepared-report output");
     if (!png && (options.Page || options.Dpi))
         return Fail("--page and --dpi apply to a PNG output");
