@@ -3,11 +3,11 @@
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/messageline.h"
 #include "kolvex/cli/output.h"
+#include "kolvex/cli/storefile.h"
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/definitions/definition.h"
 #include "kolvex/filters/filter.h"
-#include "kolvex/filters/html/htmlfilter.h"
-#include "kolvex/filters/pdf/pdffilter.h"
+#include "kolvex/filters/saveformats.h"
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/dataset.h"
 #include "kolvex/report/report.h"
@@ -25,12 +25,7 @@
 
 namespace {
 
-using vq::cli::Args;
-using vq::cli::Fail;
-
-constexpr const char* kUsage =
-    "usage: kolvex render REPORT.json [--report NAME] [--db FILE.sqlite] "
-    "[--param NAME=VALUE ...] -o OUT.pdf|OUT.rpf [--pages TEXT]";
+using namespace vq::cli;
 
 struct TRenderOptions {
     std::string Definition;
@@ -40,68 +35,6 @@ struct TRenderOptions {
     std::string Output;
     std::optional<std::string> Pages;
 };
-
-bool ParseRenderArgs(const Args& AArgs, TRenderOptions& AOptions, std::string& AError) {
-    for (size_t i = 0; i < AArgs.size(); ++i) {
-        std::string a = AArgs[i];
-        if (a.size() < 2 || a[0] != '-') {
-            if (!AOptions.Definition.empty()) {
-                AError = "more than one definition file (\"" + AOptions.Definition + "\", \"" + a +
-                         "\"); " + kUsage;
-                return false;
-            }
-            AOptions.Definition = a;
-            continue;
-        }
-        std::string value;
-        bool hasValue = false;
-        if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
-            value = a.substr(eq + 1);
-            a.resize(eq);
-            hasValue = true;
-        }
-        if (a != "-o" && a != "--output" && a != "--report" && a != "--db" && a != "--param" &&
-            a != "--pages") {
-            AError = "unknown option " + a + "; " + kUsage;
-            return false;
-        }
-        if (!hasValue) {
-            if (i + 1 < AArgs.size()) {
-                value = AArgs[++i];
-            } else {
-                AError = "option " + a + " needs a value";
-                return false;
-            }
-        }
-        if (a == "-o" || a == "--output") {
-            AOptions.Output = value;
-        } else if (a == "--report") {
-            AOptions.ReportName = value;
-        } else if (a == "--db") {
-            AOptions.Database = value;
-        } else if (a == "--pages") {
-            AOptions.Pages = value;
-        } else {
-            const size_t eq = value.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                AError = "--param needs NAME=VALUE, not \"" + value + "\"";
-                return false;
-            }
-            const std::string name = value.substr(0, eq);
-            for (const auto& [n, v] : AOptions.Params)
-                if (n == name) {
-                    AError = "--param " + name + " is given twice";
-                    return false;
-                }
-            AOptions.Params.emplace_back(name, value.substr(eq + 1));
-        }
-    }
-    if (AOptions.Definition.empty() || AOptions.Output.empty()) {
-        AError = kUsage;
-        return false;
-    }
-    return true;
-}
 
 bool EndsWithNoCase(std::string_view AText, std::string_view ASuffix) {
     return AText.size() >= ASuffix.size() &&
@@ -216,27 +149,25 @@ void CheckFields(const std::vector<vq::TComponent*>& AComponents,
             CheckField<vq::TVQDataBound<vq::TVQCustomMultiLine>>(c, AReport);
 }
 
-// The save filters the command offers, alive while one is looked up by extension.
-struct TRenderFilters {
-    vq::TVQPDFFilter Pdf;
-    vq::TVQHTMLFilter Html, HtmlLong; // ".htm" and ".html"
-    TRenderFilters() { HtmlLong.SetDefaultExt(".html"); }
-};
-
-int Render(const Args& AArgs) {
+int Render(const TParsedArgs& AArgs) {
     TRenderOptions options;
-    std::string error;
-    if (!ParseRenderArgs(AArgs, options, error)) return Fail(error);
+    options.Definition = AArgs.Arguments[0];
+    options.ReportName = AArgs.Value("report").value_or("");
+    options.Database = AArgs.Value("db").value_or("");
+    options.Params = AArgs.Assignments("param");
+    options.Output = *AArgs.Value("output");
+    options.Pages = AArgs.Value("pages");
 
     // The output's format is settled before anything is loaded or prepared.
-    TRenderFilters filters;
     const bool rpf = EndsWithNoCase(options.Output, ".rpf");
-    vq::TVQCustomSaveFilter* filter = rpf ? nullptr : vq::SaveFilterByFileName(options.Output);
+    std::unique_ptr<vq::TVQCustomSaveFilter> filter =
+        rpf ? nullptr : vq::CreateSaveFilter(options.Output);
     if (!rpf && filter == nullptr)
-        return Fail(options.Output +
-                    ": no output format for this file extension (.pdf, .htm, .html, .rpf)");
+        return Fail(options.Output + ": no output format for this file extension (" +
+                    vq::SaveFormatExtensions() + ", .rpf)");
     if (rpf && options.Pages)
         return Fail("--pages applies to an output written by a save filter, such as a PDF");
+    if (options.Pages) CheckPageSelection(*options.Pages);
 
     vq::TComponent form;
     vq::TDefinitionLoadOptions load;
@@ -254,26 +185,37 @@ int Render(const Args& AArgs) {
     if (rpf) {
         pages.SaveToFile(options.Output);
     } else {
-        filter->SetFileName(options.Output);
+        if (options.Pages) RequireSelectedPages(pages, *options.Pages);
         filter->FilterPages(&pages, 1, -1, options.Pages.value_or(""), vq::FilterAllPages);
     }
     return 0;
 }
 
-int RunRender(const Args& AArgs) {
+int RunRender(const TParsedArgs& AArgs) {
     try {
         return Render(AArgs);
-    } catch (const vq::cli::EOutputError&) {
+    } catch (const EOutputError&) {
+        throw;
+    } catch (const EUsageError&) {
         throw;
     } catch (const std::exception& e) {
         return Fail(vq::cli::MessageLine(e.what()));
     }
 }
 
-vq::cli::CommandRegistration reg{
-    {"render",
-     "render REPORT.json [--report NAME] [--db FILE.sqlite] [--param NAME=VALUE ...] "
-     "-o OUT.pdf|OUT.rpf [--pages TEXT]   prepare a report of a definition file into a file",
-     &RunRender}};
+const CommandRegistration reg{
+    {{"render",
+      "REPORT.json",
+      "prepare a report of a definition file into a file of an output format or a prepared "
+      "report (OUT.rpf)",
+      {{"report", "NAME", "the report to prepare (default: the first no other report chains to)"},
+       {"db", "FILE.sqlite", "the database of every SQL data set"},
+       {"param", "NAME=VALUE", "a parameter of every query that declares it", true},
+       {"output", "OUT", "the file to write; its extension chooses the format", false, "o", true},
+       {"pages", "TEXT", "the pages to write, such as \"1;3;5-12\""}},
+      1,
+      1},
+     &RunRender,
+     [] { return "output formats (and .rpf):\n" + SaveFormatsHelp(); }}};
 
 } // namespace

@@ -184,7 +184,7 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
         // The failing query would be reported if the output's format were not refused first.
         {"unknown extension",
          {badQuery, "-o", dir.File("out.txt")},
-         dir.File("out.txt") + ": no output format for this file extension (.pdf, .rpf)"},
+         dir.File("out.txt") + ": no output format for this file extension (.html, .htm, .pdf"},
         {"bad definition",
          {badBand, "-o", dir.File("out.pdf")},
          badBand + ": $.components[2].children[2].BandType: unknown value \"btDetial\"; expected "
@@ -235,9 +235,17 @@ TEST(RenderCommand, HelpDocumentsEveryCommand) {
     const TRun run = RunKolvex({"--help"});
     ASSERT_EQ(run.ExitCode, 0);
     for (const char* command : {"render REPORT.json [--report NAME] [--db FILE.sqlite] [--param "
-                                "NAME=VALUE ...] -o OUT.pdf|OUT.rpf [--pages TEXT]",
+                                "NAME=VALUE ...] -o OUT [--pages TEXT]",
                                 "convert", "dump", "info", "query", "print", "papers"})
         ExpectContains(run.Out, command);
+    // Every command answers --help with its options, and ignores nothing else then.
+    for (const char* command : {"render", "convert", "dump", "info", "query", "print", "papers",
+                                "printers", "testpage", "format", "demo"}) {
+        const TRun help = RunKolvex({command, "--help"});
+        EXPECT_EQ(help.ExitCode, 0) << command << ": " << help.Err;
+        ExpectContains(help.Out, std::string("usage: kolvex ") + command);
+        ExpectContains(help.Out, "  --help ");
+    }
 }
 
 } // namespace
