@@ -178,7 +178,8 @@ std::string TVQHTMLFilter::DoSaveGraphic(const TGraphic& AGraphic) {
         OnSaveGraphic(*this, AGraphic, fileName, saved);
         return saved ? WithoutFolder(fileName) : std::string();
     }
-    if (!FOutputs) FOutputs = std::make_unique<TOutputs>();
+    // Pictures are put in place with the documents, so only a running export saves them.
+    if (!FOutputs) throw EInvalidOperation("No HTML export is running.");
     TAtomicFileWriter& file = FOutputs->NewPicture(fileName);
     WritePicture(AGraphic, file.Stream());
     file.Close();

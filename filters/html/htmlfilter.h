@@ -42,7 +42,8 @@ public:
     // share one. The list grows over the filter's life.
     int AddFont(const TVQHTMLFontClass& AClass);
     // The file a picture is saved as, without folder, or empty when it is not saved (the next
-    // FileName-img<N>.png, or .jpg for a JPEG picture, unless OnSaveGraphic decides).
+    // FileName-img<N>.png, or .jpg for a JPEG picture, unless OnSaveGraphic decides). Only
+    // while an export runs (EInvalidOperation otherwise): its files are put in place with it.
     std::string DoSaveGraphic(const TGraphic& AGraphic);
 
 protected:

@@ -556,12 +556,19 @@ void TVQHTMLPageWriter::Text(const TVQTextObject& AObject) {
         c.Style = AObject.GetFont().GetStyle() & mfsAllStyles;
         c.LineHeight = height;
         FFontClass = FontClass(c);
+        FTextStart = "<div class=\"t f" + std::to_string(FFontClass) + '"';
     }
     const TVQMetaRect area = clipped ? Intersection(FClip, bounds) : FClip;
-    if (!Open("<div class=\"t f" + std::to_string(FFontClass) + '"', cell, area)) return;
+    if (!Open(FTextStart, cell, area)) return;
     std::string& o = *FOut;
     o += "\">";
-    AppendEncodeISO(o, HTMLRecordedText(placed.Text));
+    // Plain ASCII reads the same in either encoding.
+    const bool ascii = std::all_of(placed.Text.begin(), placed.Text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        AppendEncodeISO(o, placed.Text);
+    else
+        AppendEncodeISO(o, HTMLRecordedText(placed.Text));
     o += "</div>\r\n";
 }
 

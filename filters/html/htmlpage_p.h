@@ -88,6 +88,7 @@ private:
     uint8_t FFontStyle = 0, FFontPitch = 0, FFontCharset = 0;
     TVQMetaColor FFontColor;
     int FFontClass = -1;
+    std::string FTextStart; // the opening of a text element of that class
 };
 
 } // namespace vq

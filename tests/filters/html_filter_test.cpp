@@ -4,15 +4,18 @@
 #include "kolvex/filters/html/htmlfilter.h"
 #include "kolvex/filters/html/htmlpage_p.h"
 #include "kolvex/filters/html/htmltext.h"
+#include "kolvex/filters/saveformats.h"
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/utils/auxbitmap.h"
+#include "kolvex/utils/consts.h"
 #include "kolvex/utils/tempfiles.h"
 
 #include "pdf_test_util.h"
+#include "support/run.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -383,6 +386,33 @@ TEST(HTMLFilter, AFailedOrCancelledExportLeavesNoFile) {
     EXPECT_EQ(dir.Files().size(), 6u);
     EXPECT_TRUE(temp.Files().empty());
     TempDir = oldTemp;
+}
+
+TEST(HTMLFilter, TheTableAndTheCommandsKnowHtmlAndHtm) {
+    for (const char* name : {"x/Report.HTML", "report.htm"}) {
+        const TVQSaveFormat* format = SaveFormatByFileName(name);
+        ASSERT_NE(format, nullptr) << name;
+        EXPECT_EQ(format->Name, "html");
+    }
+    const std::unique_ptr<TVQCustomSaveFilter> made = CreateSaveFilter("out.html");
+    ASSERT_NE(dynamic_cast<TVQHTMLFilter*>(made.get()), nullptr);
+    EXPECT_EQ(made->GetDisplayName(), LocaleStrings.LS_WebPageStr);
+
+    ScratchDir dir;
+    TStore s;
+    s.AddPages(2);
+    s.Store->SaveToFile(dir.File("two.rpf"));
+    auto run = test::RunKolvex({"convert", dir.File("two.rpf"), dir.File("two.HTM")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string two = ScratchDir::Read(dir.File("two.HTM"));
+    EXPECT_EQ(Count(two, "<div class=\"page\""), 2u);
+    EXPECT_LT(two.find(">Page 1<"), two.find(">Page 2<"));
+    run = test::RunKolvex({"render", std::string(KOLVEX_BINARY_DIR) + "/examples/customers.json",
+                           "-o", dir.File("list.html"), "--pages", "2"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string list = ScratchDir::Read(dir.File("list.html"));
+    EXPECT_EQ(Count(list, "<div class=\"page\""), 1u);
+    EXPECT_NE(list.find(">Page 2 of "), std::string::npos) << list;
 }
 
 } // namespace
