@@ -65,6 +65,31 @@ bool Dashed(uint8_t AStyle) {
     return DashArray(AStyle, false) != nullptr;
 }
 
+// The 8 x 8 tile of a hatched brush as the canvas lays it from the page's top-left corner, as
+// SVG path data of its pixels; none for solid and clear brushes.
+const char* HatchTile(uint8_t AStyle) {
+    switch (AStyle) {
+    case mbsHorizontal:
+        return "M0 3h8v1H0z";
+    case mbsVertical:
+        return "M4 0h1v8H4z";
+    case mbsCross:
+        return "M0 3h8v1H0zM4 0h1v8H4z";
+    case mbsFDiagonal:
+        return "M0 0h1v1H0zM1 1h1v1H1zM2 2h1v1H2zM3 3h1v1H3zM4 4h1v1H4zM5 5h1v1H5zM6 6h1v1H6zM7 "
+               "7h1v1H7z";
+    case mbsBDiagonal:
+        return "M7 0h1v1H7zM6 1h1v1H6zM5 2h1v1H5zM4 3h1v1H4zM3 4h1v1H3zM2 5h1v1H2zM1 6h1v1H1zM0 "
+               "7h1v1H0z";
+    case mbsDiagCross:
+        return "M0 0h1v1H0zM1 1h1v1H1zM2 2h1v1H2zM3 3h1v1H3zM4 4h1v1H4zM5 5h1v1H5zM6 6h1v1H6zM7 "
+               "7h1v1H7zM7 0h1v1H7zM6 1h1v1H6zM5 2h1v1H5zM3 4h1v1H3zM2 5h1v1H2zM1 6h1v1H1zM0 "
+               "7h1v1H0z";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 void AppendHTMLStyleRules(std::string& AOut, const std::vector<TVQHTMLFontClass>& AClasses) {
@@ -224,56 +249,31 @@ void TVQHTMLPageWriter::Pixel(const TVQGraphicObject& AObject) {
     *FOut += "\"></div>\r\n";
 }
 
-void TVQHTMLPageWriter::Fill(const TVQMetaBrush& ABrush) {
+void TVQHTMLPageWriter::Fill(const TVQMetaBrush& ABrush, const TVQMetaRect& ABox) {
     std::string& o = *FOut;
-    const std::string c = ColorToHex(ABrush.GetColor());
-    auto lines = [&](const char* AFirst, const char* ASecond) {
-        o += ";background-image:";
-        o += AFirst;
-        if (ASecond) {
-            o += ',';
-            o += ASecond;
-        }
-    };
-    const std::string h = "linear-gradient(#" + c + " 1px,transparent 1px)";
-    const std::string v = "linear-gradient(to right,#" + c + " 1px,transparent 1px)";
-    const std::string f =
-        "repeating-linear-gradient(45deg,#" + c + " 0 1px,transparent 1px 5.66px)";
-    const std::string b =
-        "repeating-linear-gradient(-45deg,#" + c + " 0 1px,transparent 1px 5.66px)";
-    switch (ABrush.GetStyle()) {
-    case mbsClear:
-        return;
-    case mbsHorizontal:
-        lines(h.c_str(), nullptr);
-        break;
-    case mbsVertical:
-        lines(v.c_str(), nullptr);
-        break;
-    case mbsCross:
-        lines(h.c_str(), v.c_str());
-        break;
-    case mbsFDiagonal:
-        lines(f.c_str(), nullptr);
-        return;
-    case mbsBDiagonal:
-        lines(b.c_str(), nullptr);
-        return;
-    case mbsDiagCross:
-        lines(f.c_str(), b.c_str());
-        return;
-    default:
-        o += ";background-color:#";
-        o += c;
+    if (ABrush.GetStyle() == mbsClear) return;
+    const char* hatch = HatchTile(ABrush.GetStyle());
+    if (!hatch) {
+        o += ";background-color:";
+        Color(ABrush.GetColor());
         return;
     }
-    o += ";background-size:8px 8px";
+    // The canvas's tile as a picture of its own, laid from the page's corner as there.
+    o += ";background-image:url('data:image/svg+xml,<svg xmlns=%22http://www.w3.org/2000/svg%22 "
+         "width=%228%22 height=%228%22 shape-rendering=%22crispEdges%22><path d=%22";
+    o += hatch;
+    o += "%22 fill=%22%23";
+    o += ColorToHex(ABrush.GetColor());
+    o += "%22/></svg>');background-size:8px 8px;background-position:";
+    Px(-(((ABox.Left % 8) + 8) % 8));
+    o += ' ';
+    Px(-(((ABox.Top % 8) + 8) % 8));
 }
 
 void TVQHTMLPageWriter::FillRect(const TVQMetaRect& ARect, const TVQMetaBrush& ABrush) {
     if (ABrush.GetStyle() == mbsClear || !Meets(ARect)) return;
     if (!Open("<div", ARect, FClip)) return;
-    Fill(ABrush);
+    Fill(ABrush, ARect);
     *FOut += "\"></div>\r\n";
 }
 
@@ -307,7 +307,7 @@ void TVQHTMLPageWriter::Rectangle(const TVQShapeObject& AObject) {
         o += pen.GetStyle() == mpsDot ? " dotted " : dashed ? " dashed " : " solid ";
         Color(pen.GetColor());
     }
-    Fill(brush);
+    Fill(brush, outer);
     o += "\"></div>\r\n";
 }
 
@@ -354,17 +354,34 @@ void TVQHTMLPageWriter::Stroke(const TVQMetaPen& APen) {
     }
 }
 
-void TVQHTMLPageWriter::ShapeFill(const TVQMetaBrush& ABrush) {
+void TVQHTMLPageWriter::ShapeFill(const TVQMetaBrush& ABrush, const TVQMetaRect& ABox) {
     std::string& o = *FOut;
-    o += " fill=\"";
     if (ABrush.GetStyle() == mbsClear) {
-        o += "none";
-    } else {
-        Color(ABrush.GetColor());
-        // A hatch is shown as its colour at a quarter: the same tone from a distance.
-        if (ABrush.GetStyle() != mbsSolid) o += "\" fill-opacity=\"0.25";
+        o += " fill=\"none\"";
+        return;
     }
-    o += '"';
+    const char* hatch = HatchTile(ABrush.GetStyle());
+    if (!hatch) {
+        o += " fill=\"";
+        Color(ABrush.GetColor());
+        o += '"';
+        return;
+    }
+    // The canvas's tile, laid from the page's corner (the drawing starts at the box's); the
+    // pattern follows the shape in its drawing.
+    const std::string id = "hatch" + std::to_string(++FPatterns);
+    o += " fill=\"url(#" + id + ")\"";
+    FDefs = "<defs><pattern id=\"" + id +
+            "\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\" x=\"" +
+            std::to_string(-static_cast<int64_t>(ABox.Left)) + "\" y=\"" +
+            std::to_string(-static_cast<int64_t>(ABox.Top)) + "\"><path d=\"" + hatch +
+            "\" fill=\"#" + ColorToHex(ABrush.GetColor()) + "\"/></pattern></defs>";
+}
+
+void TVQHTMLPageWriter::CloseSVG() {
+    *FOut += FDefs;
+    *FOut += "</svg>\r\n";
+    FDefs.clear();
 }
 
 void TVQHTMLPageWriter::Points(const TVQMetaPointArray& APoints, const TVQMetaRect& ABox) {
@@ -426,7 +443,8 @@ void TVQHTMLPageWriter::Line(const TVQLineObject& AObject) {
     o += "<line";
     coords();
     Stroke(pen);
-    o += "/></svg>\r\n";
+    o += "/>";
+    CloseSVG();
 }
 
 void TVQHTMLPageWriter::Ellipse(const TVQShapeObject& AObject) {
@@ -453,9 +471,10 @@ void TVQHTMLPageWriter::Ellipse(const TVQShapeObject& AObject) {
     o += "\" ry=\"";
     Num(std::max(0.0, (h - inset) / 2));
     o += '"';
-    ShapeFill(AObject.GetBrush());
+    ShapeFill(AObject.GetBrush(), box);
     Stroke(pen);
-    o += "/></svg>\r\n";
+    o += "/>";
+    CloseSVG();
 }
 
 namespace {
@@ -485,9 +504,10 @@ void TVQHTMLPageWriter::Polygon(const TVQPolygonObject& AObject) {
     o += "<polygon points=\"";
     Points(points, box);
     o += "\" fill-rule=\"evenodd\"";
-    ShapeFill(brush);
+    ShapeFill(brush, box);
     Stroke(pen);
-    o += "/></svg>\r\n";
+    o += "/>";
+    CloseSVG();
 }
 
 void TVQHTMLPageWriter::Polyline(const TVQPolylineObject& AObject) {
@@ -502,7 +522,8 @@ void TVQHTMLPageWriter::Polyline(const TVQPolylineObject& AObject) {
     Points(points, box);
     o += "\" fill=\"none\"";
     Stroke(pen);
-    o += "/></svg>\r\n";
+    o += "/>";
+    CloseSVG();
 }
 
 TCanvas& TVQHTMLPageWriter::MeasuringCanvas(const TVQTextObject& AObject) {

@@ -65,10 +65,11 @@ private:
     // The opening of an inline drawing over ABox, whose coordinates start at ABox's top-left
     // corner; false when it does not meet the clip.
     bool OpenSVG(const TVQMetaRect& ABox);
-    // A box's background: a solid colour or the hatch's lines.
-    void Fill(const TVQMetaBrush& ABrush);
-    // The fill attribute of a drawing.
-    void ShapeFill(const TVQMetaBrush& ABrush);
+    // The background of box ABox: a solid colour or the hatch's tile.
+    void Fill(const TVQMetaBrush& ABrush, const TVQMetaRect& ABox);
+    // The fill attribute of a drawing over ABox (a hatch's pattern goes out with CloseSVG).
+    void ShapeFill(const TVQMetaBrush& ABrush, const TVQMetaRect& ABox);
+    void CloseSVG();
     // A drawing's point list, relative to ABox.
     void Points(const TVQMetaPointArray& APoints, const TVQMetaRect& ABox);
     void Stroke(const TVQMetaPen& APen);
@@ -81,7 +82,8 @@ private:
     TVQMetaRect FPage;
     TVQMetaRect FClip;
     std::vector<TVQMetaRect> FClipStack;
-    int FPatterns = 0; // hatch patterns of the page's drawings
+    int FPatterns = 0; // hatch patterns written, for their ids
+    std::string FDefs; // the pattern of the drawing being written
     // The font last set on the measuring canvas.
     const TVQGraphicSurface* FFontSurface = nullptr;
     int32_t FFontNameId = -1, FFontSize = 0, FFontPixelsPerInch = 0;

@@ -95,6 +95,23 @@ std::string Collapsed(std::string AText) {
     return out;
 }
 
+// Hatched brushes on boxes and drawings, in the free right column of a portrait page.
+const QRect kHatchArea(590, 90, 180, 500);
+void DrawHatches(TVQGraphicSurface& APage) {
+    APage.GetPen().SetWidth(1);
+    APage.GetPen().SetColor(clBlack);
+    APage.GetBrush().SetColor(clNavy);
+    APage.GetBrush().SetStyle(bsCross);
+    APage.FillRect(Rect(603, 101, 757, 199));
+    APage.GetBrush().SetStyle(bsFDiagonal);
+    APage.Rectangle(600, 240, 760, 340);
+    APage.GetBrush().SetStyle(bsBDiagonal);
+    APage.Ellipse(600, 380, 760, 480);
+    APage.GetBrush().SetStyle(bsDiagCross);
+    APage.Polygon({{600, 580}, {680, 500}, {760, 580}});
+    APage.GetBrush().SetStyle(bsSolid);
+}
+
 // Every document of the tests, written into one folder.
 class TDocuments {
 public:
@@ -104,6 +121,7 @@ public:
         auto p = pdftest::NewPage(794, 1123);
         pdftest::DrawEveryKind(*p, "Portrait page");
         p->TextOut(600, 1080, "Foot & \"quotes\" <tag>");
+        DrawHatches(*p);
         FStore->Add(p);
         auto q = pdftest::NewPage(1123, 794);
         pdftest::DrawEveryKind(*q, "Landscape page");
@@ -327,6 +345,14 @@ TEST(HTMLReaders, ChromiumShowsEveryPageAsWePaintIt) {
             EXPECT_LT(diff, kMaxDifference) << "page " << n + 1;
             RecordProperty("difference_" + std::to_string(i) + "_" + std::to_string(n + 1),
                            std::to_string(diff));
+            if (i == 0 && n == 0) {
+                // The hatches on their own, as closely as the rest.
+                const QRect area = kHatchArea.translated(box.topLeft());
+                const double hatches =
+                    test::ImageDifference(own.copy(kHatchArea), shot.copy(area));
+                EXPECT_LT(hatches, kMaxDifference);
+                RecordProperty("difference_hatches", std::to_string(hatches));
+            }
             if (doc.File == d.Dir.File("customers.html")) {
                 // The measure sees a shift of two pixels on a page full of text.
                 EXPECT_GT(test::ImageDifference(own, shot.copy(box.translated(0, 2))),
