@@ -4,8 +4,8 @@
 kolvex_add_test(filters_html_filter_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/html_filter_test.cpp
   DEPS kolvex_filters)
-add_dependencies(filters_html_filter_test kolvex_cli)
+add_dependencies(filters_html_filter_test kolvex_cli kolvex_examples)
 kolvex_add_test(filters_html_browser_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/html_browser_test.cpp
   DEPS kolvex_filters)
-add_dependencies(filters_html_browser_test kolvex_cli)
+add_dependencies(filters_html_browser_test kolvex_cli kolvex_examples)
