@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 
 #include <dlfcn.h>
 
@@ -289,6 +290,10 @@ struct TVQSqlDataSet::TImpl {
     data::TSqlScan Scan;
     // Filled by SQLite's authorizer on the data set's own connection.
     data::TSqlAuthorization Authorization;
+    // The SQLite connection while open, for Interrupt from another thread.
+    std::mutex InterruptLock;
+    void* InterruptTarget = nullptr;
+    void (*InterruptFunction)(void*) = nullptr;
     QString EndTransaction; // ends the read-only transaction the data set started, if any
     int Position = -1;      // rows fetched since the last execution, -1 before the first
     int Count = -1;
@@ -513,6 +518,12 @@ void TVQSqlDataSet::InternalOpen() {
         F->EndTransaction = BeginReadOnlyTransaction(F->Db, FConnectionName);
     }
 
+    if (F->Db.driverName().startsWith(QLatin1String("QSQLITE"))) {
+        const TSqliteApi* api = SqliteApi();
+        const std::lock_guard<std::mutex> hold(F->InterruptLock);
+        F->InterruptTarget = SqliteConnection(F->Db);
+        F->InterruptFunction = api ? api->Interrupt : nullptr;
+    }
     // A driver that cannot prepare statements has Qt write the values into the query text.
     if ((!F->Scan.Names.empty() || F->Scan.Positional > 0) &&
         !F->Db.driver()->hasFeature(QSqlDriver::PreparedQueries))
@@ -747,7 +758,16 @@ void TVQSqlDataSet::Rebind(bool activeChanged) {
     if (!q.exec()) QueryError(ErrorText(q.lastError()));
 }
 
+void TVQSqlDataSet::Interrupt() {
+    const std::lock_guard<std::mutex> hold(F->InterruptLock);
+    if (F->InterruptFunction && F->InterruptTarget) F->InterruptFunction(F->InterruptTarget);
+}
+
 void TVQSqlDataSet::InternalClose() {
+    {
+        const std::lock_guard<std::mutex> hold(F->InterruptLock);
+        F->InterruptTarget = nullptr;
+    }
     F->MasterParams.clear();
     F->NoMasterRow = false;
     F->Direct.reset();

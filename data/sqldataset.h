@@ -68,6 +68,10 @@ public:
 
     // The heap SQLite may use, in bytes, set when the data set opens a file on a connection of
     // its own (0 leaves it as it is). SQLite keeps one limit for the whole process.
+    // Stops a statement SQLite is running on the open data set's connection (it then fails with
+    // "interrupted"); safe to call from another thread, and a no-op when nothing runs.
+    void Interrupt();
+
     void SetSqliteHeapLimit(int64_t bytes) { FSqliteHeapLimit = bytes; }
     int64_t GetSqliteHeapLimit() const { return FSqliteHeapLimit; }
 

@@ -2,6 +2,7 @@
 #include "kolvex/definitions/definition.h"
 
 #include "kolvex/definitions/json_p.h"
+#include "kolvex/filters/saveformats.h"
 #include "kolvex/parser/parserclasses.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/colornames.h"
@@ -166,6 +167,7 @@ public:
                 Guard(e.Path, [&] { e.Component->Loaded(); });
             for (const auto& activate : FActivate)
                 Guard(activate.second, [&] { activate.first->Open(); });
+            if (const TJsonValue* outputs = doc.Find("outputs")) LoadOutputs(*outputs);
         } catch (...) {
             for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it)
                 delete *it;
@@ -210,8 +212,11 @@ private:
                                          "; expected 1");
             } else if (key == "components") {
                 if (value.Kind != jkArray) Expect("$.components", "an array of components", value);
+            } else if (key == "outputs") {
+                if (value.Kind != jkObject)
+                    Expect("$.outputs", "an object of settings by output format", value);
             } else {
-                Fail(MemberPath("$", key), "unknown member; expected kolvex, components");
+                Fail(MemberPath("$", key), "unknown member; expected kolvex, components, outputs");
             }
         }
         if (!doc.Find("kolvex")) Fail("$", "missing member \"kolvex\" (the format version, 1)");
@@ -321,6 +326,31 @@ private:
         if (component && IsDataSet(object))
             if (const TJsonValue* fields = json.Find("Fields"))
                 ApplyFields(static_cast<TDataSet&>(object), *fields, path + ".Fields");
+    }
+
+    // Each format's settings are set on a filter of that format, as a settings object's are.
+    void LoadOutputs(const TJsonValue& json) {
+        TDefinitionOutputs outputs;
+        for (const auto& [name, settings] : json.Members) {
+            const std::string path = MemberPath("$.outputs", name);
+            const TVQSaveFormat* format = SaveFormatByName(name);
+            if (!format || format->Name != name) {
+                std::vector<std::string> names;
+                for (const TVQSaveFormat& f : SaveFormats())
+                    names.push_back(f.Name);
+                Fail(path, "unknown output format; expected one of " + Join(names));
+            }
+            std::unique_ptr<TVQCustomSaveFilter> filter = format->Factory();
+            const TClassInfo* info = GetClassInfo(*filter);
+            if (!info) Fail(path, "the " + name + " format publishes no settings");
+            if (settings.Kind != jkObject)
+                Expect(path,
+                       "an object of settings (" + Join(PropertyNames(*filter, *info, false)) + ")",
+                       settings);
+            ApplyMembers(*filter, *info, settings, path, false);
+            outputs[name] = std::move(filter);
+        }
+        if (FOptions.Outputs) *FOptions.Outputs = std::move(outputs);
     }
 
     void ApplyFields(TDataSet& dataSet, const TJsonValue& json, const std::string& path) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -125,6 +126,60 @@ TEST(OutputFormats, PagesThatSelectNothingWriteNothing) {
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(ReadText(dir.File("ok.fake")),
               "fake document\npage 2: 2 objects\npage 3: 3 objects\nend\n");
+}
+
+// Settings of the chosen format reach its filter from the definition's "outputs" and from --set,
+// the command line's last; names and values are checked against what the filter publishes.
+TEST(OutputFormats, SettingsComeFromTheDefinitionAndTheCommandLine) {
+    ScratchDir dir;
+    const std::string rpf = ThreePages(dir);
+    const auto compressed = [&](const std::string& AFile) {
+        return ReadText(AFile).find("/FlateDecode") != std::string::npos;
+    };
+    TRun run = RunFake({"convert", rpf, dir.File("plain.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_FALSE(compressed(dir.File("plain.pdf")));
+    run = RunFake({"convert", rpf, dir.File("packed.pdf"), "--set", "CompressContent=true"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(compressed(dir.File("packed.pdf")));
+
+    std::string definition = ReadText(std::string(KOLVEX_SOURCE_DIR) + "/examples/customers.json");
+    const size_t end = definition.rfind('}');
+    definition.insert(end, ", \"outputs\": {\"pdf\": {\"CompressContent\": true}}");
+    std::filesystem::copy_file(kExamples + "/shop.sqlite", dir.File("shop.sqlite"));
+    { std::ofstream(dir.File("list.json"), std::ios::binary) << definition; }
+    run = RunFake({"render", dir.File("list.json"), "-o", dir.File("list.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(compressed(dir.File("list.pdf")));
+    run = RunFake({"render", dir.File("list.json"), "-o", dir.File("list2.pdf"), "--set",
+                   "CompressContent=false"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_FALSE(compressed(dir.File("list2.pdf")));
+
+    const size_t files = dir.Files().size();
+    struct Row {
+        std::vector<std::string> Args;
+        std::string Error;
+    } rows[] = {
+        {{"convert", rpf, dir.File("x.pdf"), "--set", "Nosuch=1"},
+         "--set Nosuch=1: Class TVQPDFFilter has no property \"Nosuch\""},
+        {{"convert", rpf, dir.File("x.pdf"), "--set", "EmbedFonts=maybe"},
+         "--set EmbedFonts=maybe: Invalid value \"maybe\" for property TVQPDFFilter.EmbedFonts"},
+        {{"convert", rpf, dir.File("x.rpf"), "--set", "EmbedFonts=true"},
+         "--set applies to an output written by a save filter, such as a PDF"},
+        {{"render", dir.File("list.json"), "-o", dir.File("x.pdf"), "--set", "Copies"},
+         "--set needs NAME=VALUE, not \"Copies\""},
+        // The fake format's filter publishes only what every save filter does.
+        {{"convert", rpf, dir.File("x.fake"), "--set", "EmbedFonts=true"},
+         "--set EmbedFonts=true: Class TVQCustomSaveFilter has no property \"EmbedFonts\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Error);
+        run = RunFake(row.Args);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Err.rfind("kolvex: " + row.Error, 0), 0u) << run.Err;
+    }
+    EXPECT_EQ(dir.Files().size(), files) << "an output was written";
 }
 
 } // namespace

@@ -407,6 +407,12 @@ TEST(HTMLFilter, TheTableAndTheCommandsKnowHtmlAndHtm) {
     const std::string two = ScratchDir::Read(dir.File("two.HTM"));
     EXPECT_EQ(Count(two, "<div class=\"page\""), 2u);
     EXPECT_LT(two.find(">Page 1<"), two.find(">Page 2<"));
+    // The document style is a published setting.
+    run = test::RunKolvex({"convert", dir.File("two.rpf"), dir.File("paged.htm"), "--set",
+                           "DocumentStyle=dsOldStyle"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(ScratchDir::Read(dir.File("paged1.htm")).find(">Page 2<"), std::string::npos);
+    EXPECT_EQ(ScratchDir::Read(dir.File("paged.htm")).find(">Page 2<"), std::string::npos);
     run = test::RunKolvex({"render", std::string(KOLVEX_BINARY_DIR) + "/examples/customers.json",
                            "-o", dir.File("list.html"), "--pages", "2"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
