@@ -348,8 +348,7 @@ TEST(HTMLReaders, ChromiumShowsEveryPageAsWePaintIt) {
             if (i == 0 && n == 0) {
                 // The hatches on their own, as closely as the rest.
                 const QRect area = kHatchArea.translated(box.topLeft());
-                const double hatches =
-                    test::ImageDifference(own.copy(kHatchArea), shot.copy(area));
+                const double hatches = test::ImageDifference(own.copy(kHatchArea), shot.copy(area));
                 EXPECT_LT(hatches, kMaxDifference);
                 RecordProperty("difference_hatches", std::to_string(hatches));
             }
