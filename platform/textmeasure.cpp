@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <vector>
 
 namespace vq {
 
@@ -61,6 +62,9 @@ struct Caches {
     std::unordered_map<std::string, FaceSource> Sources;
     std::unordered_map<std::string, double> EmRatios;
     std::unordered_map<FaceKey, std::unique_ptr<TFontFace>, FaceKeyHash> Faces;
+    // The faces of the last full cache: a reference handed out just before it was emptied stays
+    // good until it is emptied once more.
+    std::vector<std::unique_ptr<TFontFace>> Retired;
     // The few faces in use right now, replaced in turn: a band alternates between a handful of
     // fonts, and comparing them beats hashing the name.
     struct RecentFace {
@@ -72,6 +76,9 @@ struct Caches {
     bool CleanupRegistered = false;
 };
 
+// About 7 KB each; a report uses a few dozen.
+constexpr size_t kMaxCachedFaces = 1024;
+
 Caches* gCaches = nullptr; // while the caches exist
 uint32_t gGeneration = 1;  // counts the times the caches were emptied
 
@@ -81,6 +88,7 @@ void ReleaseCaches() {
     c.Recent = {};
     c.Next = 0;
     c.Faces.clear();
+    c.Retired.clear();
     c.EmRatios.clear();
     c.Sources.clear();
     c.CleanupRegistered = false;
@@ -342,6 +350,17 @@ const TFontFace& FontFace(const TFont& font, double deviceDpi) {
     }
     FaceKey key{font.GetName(), pixelSize, style};
     auto it = cache.find(key);
+    if (it == cache.end() && cache.size() >= kMaxCachedFaces) {
+        // Every size of every font would otherwise stay for the life of the process (a page
+        // from a file may ask for thousands); holders notice through the generation.
+        caches.Retired.clear();
+        for (auto& [k, face] : cache)
+            caches.Retired.push_back(std::move(face));
+        cache.clear();
+        recent = {};
+        next = 0;
+        ++gGeneration;
+    }
     if (it == cache.end()) {
         std::unique_ptr<TFontFace> face(new TFontFace());
         const FaceSource& source = SourceOf(font.GetName(), key.Style);

@@ -18,4 +18,8 @@ for definition in "$build"/examples/*.json; do
   "$kolvex" convert "$root/out/$name.rpf" "$root/out/$name.html"
   echo "out/$name.pdf, out/$name.rpf, out/$name.html"
 done
+# One document per order: the per-order invoice over every order, in worker processes.
+"$kolvex" render "$build/examples/invoice.json" --each "SELECT id AS order_id FROM orders ORDER BY id" \
+  -o "$root/out/invoices/invoice-{order_id}.pdf" --jobs "$(nproc)"
+echo "out/invoices/invoice-N.pdf (one per order), out/invoices/manifest.jsonl"
 echo "Open the PDFs in out/ with any PDF viewer and the .html files with a browser; '$kolvex info out/NAME.rpf' describes the prepared pages."
