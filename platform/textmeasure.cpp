@@ -60,6 +60,9 @@ struct FaceKeyHash {
 // object does: the caches are emptied when it is destroyed.
 struct Caches {
     std::unordered_map<std::string, FaceSource> Sources;
+    // Font files' bytes by path: names that resolve to one file (every unknown name resolves to
+    // the fallback's) share its bytes instead of each holding a copy.
+    std::unordered_map<std::string, QByteArray> Files;
     std::unordered_map<std::string, double> EmRatios;
     std::unordered_map<FaceKey, std::unique_ptr<TFontFace>, FaceKeyHash> Faces;
     // The faces of the last full cache: a reference handed out just before it was emptied stays
@@ -91,6 +94,7 @@ void ReleaseCaches() {
     c.Retired.clear();
     c.EmRatios.clear();
     c.Sources.clear();
+    c.Files.clear();
     c.CleanupRegistered = false;
     ++gGeneration;
 }
@@ -233,10 +237,16 @@ const FaceSource& SourceOf(const std::string& name, uint8_t style) {
         }
     }
     if (!file.Path.isEmpty()) {
-        QFile f(file.Path);
-        if (f.open(QIODevice::ReadOnly)) {
-            source.Data = f.readAll();
-            source.File = file.Path.toStdString();
+        const std::string path = file.Path.toStdString();
+        auto& files = TheCaches().Files;
+        auto known = files.find(path);
+        if (known == files.end()) {
+            QFile f(file.Path);
+            if (f.open(QIODevice::ReadOnly)) known = files.emplace(path, f.readAll()).first;
+        }
+        if (known != files.end()) {
+            source.Data = known->second;
+            source.File = path;
         }
     }
     return cache.emplace(key, std::move(source)).first->second;
