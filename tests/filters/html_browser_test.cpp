@@ -2,7 +2,8 @@
 // Chromium run opens them all (each in a frame of one wrapper page), whose screenshot of every
 // page is compared with our own painting of it and whose DOM gives the texts, pictures and links.
 // The documents: pages with every kind of object under hostile names in both styles, and the
-// example reports written by `kolvex render` and `kolvex convert`.
+// example reports (rich text and barcode pictures among them) written by `kolvex render` and
+// `kolvex convert`.
 #include "kolvex/filters/html/htmlfilter.h"
 #include "kolvex/filters/html/htmltext.h"
 #include "kolvex/metafile/graphicobjects.h"
@@ -134,8 +135,8 @@ public:
         Export(dsOldStyle, Dir.File(kHostileName));
         Docs.push_back({Dir.File(kHostileName), {mixed[0]}, true});
         Docs.push_back({Dir.File("a&b <\"c'> #1 %21.htm"), {mixed[1]}, true});
-        for (const char* name :
-             {"customers", "orders_by_customer", "invoices", "address_labels", "composite"})
+        for (const char* name : {"customers", "orders_by_customer", "invoices", "address_labels",
+                                 "composite", "product_sheets", "shipping_labels"})
             AddExample(name);
     }
     ~TDocuments() {
