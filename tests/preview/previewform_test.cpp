@@ -338,6 +338,28 @@ TEST_F(PreviewForm, SaveWritesTheChosenFormatOrAPreparedReport) {
                         .contains(QRegularExpression("Pages:\\s+2\\n")));
     }
 
+    // Another registered format, read back by html5lib where it is installed.
+    target = dir.File("web");
+    format = "html";
+    from = nullptr;
+    to = nullptr;
+    w.SpeedButtonSave->click();
+    const std::string html = dir.File("web.html");
+    ASSERT_TRUE(FileExists(html));
+    // The system's Python, where the Debian html5lib lives.
+    const test::TRun parsed = test::RunProgram(
+        "/usr/bin/python3", {"-c",
+                             "import html5lib,sys\n"
+                             "d=html5lib.HTMLParser(strict=True,namespaceHTMLElements=False)"
+                             ".parse(open(sys.argv[1],'rb'))\n"
+                             "print(' '.join(d.itertext()))",
+                             html});
+    if (parsed.ExitCode != 0 &&
+        (parsed.ExitCode < 0 || parsed.Err.find("No module named") != std::string::npos))
+        std::cout << "html5lib missing: the saved HTML is not parsed\n";
+    else
+        EXPECT_NE(parsed.Out.find("First page text"), std::string::npos) << parsed.Err;
+
     target = dir.File("copy");
     format.clear();
     from = nullptr;
