@@ -4,28 +4,11 @@
 #include "kolvex/platform/canvas.h"
 #include "kolvex/report/pager.h"
 #include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/scopeguard.h"
 
 #include <algorithm>
 
 namespace vq {
-
-namespace {
-
-// Restores a clip pair on every way out.
-class TClipGuard {
-public:
-    TClipGuard(TVQGraphicSurface& surface, const TRect& rect) : FSurface(surface) {
-        FSurface.SetClipRect(rect);
-    }
-    ~TClipGuard() { FSurface.ResetClipRect(); }
-    TClipGuard(const TClipGuard&) = delete;
-    TClipGuard& operator=(const TClipGuard&) = delete;
-
-private:
-    TVQGraphicSurface& FSurface;
-};
-
-} // namespace
 
 // Band sets.
 
@@ -331,7 +314,8 @@ void TVQCustomBand::ThrowSurface() {
         const TPoint at = FPrintPosition;
         const TRect dest = Rect(at.X, at.Y, at.X + width, at.Y + piece);
         if (background) {
-            TClipGuard clip(target, dest);
+            target.SetClipRect(dest);
+            const auto clip = OnScopeExit([&target] { target.ResetClipRect(); });
             PrepareBackgroundSurface(
                 target, Rect(at.X, at.Y - placed, at.X + width, at.Y - placed + height));
         }

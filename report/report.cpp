@@ -12,6 +12,7 @@
 #include "kolvex/utils/consts.h"
 #include "kolvex/utils/log.h"
 #include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/scopeguard.h"
 
 #include <cxxabi.h>
 
@@ -304,10 +305,7 @@ bool TVQCustomReport::Prepare() {
 
 bool TVQCustomReport::PrepareChain() {
     FPreparing = true;
-    struct TReset {
-        bool& Flag;
-        ~TReset() { Flag = false; }
-    } reset{FPreparing};
+    const auto reset = OnScopeExit([this] { FPreparing = false; });
     try {
         return PrepareSteps();
     } catch (const EVQParserError& e) {
