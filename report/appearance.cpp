@@ -5,7 +5,7 @@
 #include "kolvex/platform/canvas.h"
 #include "kolvex/report/control.h"
 #include "kolvex/utils/consts.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <algorithm>
 

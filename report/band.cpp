@@ -3,7 +3,7 @@
 
 #include "kolvex/platform/canvas.h"
 #include "kolvex/report/pager.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 #include "kolvex/utils/scopeguard.h"
 
 #include <algorithm>

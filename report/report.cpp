@@ -10,8 +10,8 @@
 #include "kolvex/platform/dialogs.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/consts.h"
+#include "kolvex/utils/internal/rounding.h"
 #include "kolvex/utils/log.h"
-#include "kolvex/utils/rounding_p.h"
 #include "kolvex/utils/scopeguard.h"
 
 #include <cxxabi.h>

@@ -4,7 +4,7 @@
 #include "kolvex/metafile/metarecords.h"
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/canvas.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <algorithm>
 #include <array>
