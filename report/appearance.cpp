@@ -4,6 +4,7 @@
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/report/control.h"
+#include "kolvex/utils/assign.h"
 #include "kolvex/utils/consts.h"
 #include "kolvex/utils/internal/rounding.h"
 
@@ -75,8 +76,7 @@ void TVQBorders::SetFixed(bool& fixed, bool& draw, bool v) {
 }
 
 void TVQBorders::SetSides(TVQBorderSides v) {
-    if (v == FSides) return;
-    FSides = v;
+    if (!AssignIfChanged(FSides, v)) return;
     if (v == sdCustom) return;
     if (v == sdNone) {
         FDrawLeft = FDrawTop = FDrawRight = FDrawBottom = false;
@@ -94,14 +94,12 @@ void TVQBorders::SetWidth(int32_t v) {
 }
 
 void TVQBorders::SetColor(TColor v) {
-    if (v == FColor) return;
-    FColor = v;
+    if (!AssignIfChanged(FColor, v)) return;
     Changed(scRepaint);
 }
 
 void TVQBorders::SetStyle(TBrushStyle v) {
-    if (v == FStyle) return;
-    FStyle = v;
+    if (!AssignIfChanged(FStyle, v)) return;
     Changed(scRepaint);
 }
 
@@ -170,8 +168,7 @@ void TVQPageSetup::Changed() const {
 }
 
 void TVQPageSetup::SetPaperSize(TVQPaperSize v) {
-    if (v == FPaperSize) return;
-    FPaperSize = v;
+    if (!AssignIfChanged(FPaperSize, v)) return;
     if (v != fpCustom) {
         const TVQPaperInfo& info = GetPaperInfo(v);
         FPaperWidth = info.Width;
@@ -181,8 +178,7 @@ void TVQPageSetup::SetPaperSize(TVQPaperSize v) {
 }
 
 void TVQPageSetup::SetOrientation(TVQPageOrientation v) {
-    if (v == FOrientation) return;
-    FOrientation = v;
+    if (!AssignIfChanged(FOrientation, v)) return;
     Changed();
 }
 

@@ -3,6 +3,7 @@
 
 #include "kolvex/platform/canvas.h"
 #include "kolvex/report/pager.h"
+#include "kolvex/utils/assign.h"
 #include "kolvex/utils/internal/rounding.h"
 #include "kolvex/utils/scopeguard.h"
 
@@ -107,8 +108,7 @@ std::string TVQCustomBand::GetBandTypeName() const {
 }
 
 void TVQCustomBand::SetBandType(TVQBandType value) {
-    if (value == FBandType) return;
-    FBandType = value;
+    if (!AssignIfChanged(FBandType, value)) return;
     NotifyPager(GetParent(), true);
     Realign();
     Invalidate();
@@ -460,20 +460,17 @@ void TVQCustomDetailGrid::Changed() {
 
 void TVQCustomDetailGrid::SetColCount(int32_t value) {
     value = std::max(value, 1);
-    if (value == FColCount) return;
-    FColCount = value;
+    if (!AssignIfChanged(FColCount, value)) return;
     Changed();
 }
 
 void TVQCustomDetailGrid::SetColSpacing(double value) {
-    if (value == FColSpacing) return;
-    FColSpacing = value;
+    if (!AssignIfChanged(FColSpacing, value)) return;
     Changed();
 }
 
 void TVQCustomDetailGrid::SetColWidth(double value) {
-    if (value == FColWidth) return;
-    FColWidth = value;
+    if (!AssignIfChanged(FColWidth, value)) return;
     Changed();
 }
 

@@ -6,6 +6,7 @@
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/stringlist.h"
+#include "kolvex/utils/assign.h"
 #include "kolvex/utils/consts.h"
 #include "kolvex/utils/fieldtext.h"
 
@@ -606,8 +607,7 @@ void TVQCustomControl::SetAlign(TVQControlAlign value) {
 }
 
 void TVQCustomControl::SetAlignment(TVQTextAlignment value) {
-    if (value == FAlignment) return;
-    FAlignment = value;
+    if (!AssignIfChanged(FAlignment, value)) return;
     Invalidate();
 }
 
@@ -617,22 +617,19 @@ void TVQCustomControl::SetAnchors(TVQControlAnchors value) {
 }
 
 void TVQCustomControl::SetAutoSize(bool value) {
-    if (value == FAutoSize) return;
-    FAutoSize = value;
+    if (!AssignIfChanged(FAutoSize, value)) return;
     if (value) AdjustBounds();
     Invalidate();
 }
 
 void TVQCustomControl::SetAutoExpand(bool value) {
-    if (value == FAutoExpand) return;
-    FAutoExpand = value;
+    if (!AssignIfChanged(FAutoExpand, value)) return;
     if (value) AdjustBounds();
     Invalidate();
 }
 
 void TVQCustomControl::SetAutoTrunc(bool value) {
-    if (value == FAutoTrunc) return;
-    FAutoTrunc = value;
+    if (!AssignIfChanged(FAutoTrunc, value)) return;
     if (value) AdjustBounds();
 }
 
@@ -650,8 +647,7 @@ void TVQCustomControl::SetRealBounds(std::unique_ptr<TVQRealBounds> bounds) {
 }
 
 void TVQCustomControl::SetLayout(TVQTextLayout value) {
-    if (value == FLayout) return;
-    FLayout = value;
+    if (!AssignIfChanged(FLayout, value)) return;
     Invalidate();
 }
 
@@ -700,8 +696,7 @@ void TVQCustomControl::SetFriendlyName(const std::string& value) {
     } else {
         throw Exception(LocaleStrings.LS_InvalidNameStr + " \"" + value + "\"");
     }
-    if (name == FFriendlyName) return;
-    FFriendlyName = name;
+    if (!AssignIfChanged(FFriendlyName, name)) return;
     AdjustBounds();
     Invalidate();
 }
@@ -782,8 +777,7 @@ void TVQCustomControl::SetSecondHolder(TVQCustomControl* holder) {
 }
 
 void TVQCustomControl::SetHoldStyle(TVQHoldStyle style) {
-    if (style == FHoldStyle) return;
-    FHoldStyle = style;
+    if (!AssignIfChanged(FHoldStyle, style)) return;
     if (FHolder) {
         FHolder->Unhold(this);
         FHolder->Hold(this, 0);
@@ -791,8 +785,7 @@ void TVQCustomControl::SetHoldStyle(TVQHoldStyle style) {
 }
 
 void TVQCustomControl::SetSecondHoldStyle(TVQHoldStyle style) {
-    if (style == FSecondHoldStyle) return;
-    FSecondHoldStyle = style;
+    if (!AssignIfChanged(FSecondHoldStyle, style)) return;
     if (FSecondHolder) {
         FSecondHolder->Unhold(this);
         FSecondHolder->Hold(this, 1);
@@ -882,8 +875,7 @@ TVQCustomDBControl::TVQCustomDBControl(TComponent* owner) : TVQCustomControl(own
 TVQCustomDBControl::~TVQCustomDBControl() = default;
 
 void TVQCustomDBControl::SetDataField(const std::string& value) {
-    if (value == FDataField) return;
-    FDataField = value;
+    if (!AssignIfChanged(FDataField, value)) return;
     MakeCaption();
 }
 

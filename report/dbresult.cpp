@@ -5,6 +5,7 @@
 #include "kolvex/parser/parser.h"
 #include "kolvex/platform/field.h"
 #include "kolvex/platform/stringlist.h"
+#include "kolvex/utils/assign.h"
 #include "kolvex/utils/fieldtext.h"
 
 namespace vq {
@@ -68,8 +69,7 @@ TVQCustomDBResult::TVQCustomDBResult(TComponent* owner) : TVQCustomDBText(owner)
 TVQCustomDBResult::~TVQCustomDBResult() = default;
 
 void TVQCustomDBResult::SetInfo(TVQResultInfo value) {
-    if (value == FInfo) return;
-    FInfo = value;
+    if (!AssignIfChanged(FInfo, value)) return;
     MakeCaption();
 }
 

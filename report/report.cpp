@@ -9,6 +9,7 @@
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/dialogs.h"
 #include "kolvex/platform/stream.h"
+#include "kolvex/utils/assign.h"
 #include "kolvex/utils/consts.h"
 #include "kolvex/utils/internal/rounding.h"
 #include "kolvex/utils/log.h"
@@ -520,8 +521,7 @@ void TVQCustomReport::SetJobTitle(const std::string& value) {
 }
 
 void TVQCustomReport::SetDefaultFilter(TVQCustomPrintFilter* value) {
-    if (value == FDefaultFilter) return;
-    FDefaultFilter = value;
+    if (!AssignIfChanged(FDefaultFilter, value)) return;
     if (value) FreeNotification(value);
 }
 
@@ -545,14 +545,12 @@ void TVQCustomReport::SetShowExplosion(bool value) {
 }
 
 void TVQCustomReport::SetPrintQuality(TVQPrintQuality value) {
-    if (value == FPrintQuality) return;
-    FPrintQuality = value;
+    if (!AssignIfChanged(FPrintQuality, value)) return;
     Invalidate();
 }
 
 void TVQCustomReport::SetAdjustableMargins(bool value) {
-    if (value == FAdjustableMargins) return;
-    FAdjustableMargins = value;
+    if (!AssignIfChanged(FAdjustableMargins, value)) return;
     AdjustBounds();
     RealignControls();
 }

@@ -1,5 +1,6 @@
 // Skippers and sub-details.
 #include "kolvex/report/skipper.h"
+#include "kolvex/utils/assign.h"
 
 namespace vq {
 
@@ -47,8 +48,7 @@ TVQCustomSubDetail::TVQCustomSubDetail(TComponent* owner) : TVQCustomSkipper(own
 }
 
 void TVQCustomSubDetail::SetPositioning(TVQBandType value) {
-    if (value == FPositioning) return;
-    FPositioning = value;
+    if (!AssignIfChanged(FPositioning, value)) return;
     Realign();
     Invalidate();
 }

@@ -10,6 +10,7 @@
 #include "kolvex/platform/formatdate.h"
 #include "kolvex/platform/formatmask.h"
 #include "kolvex/platform/formatnumber.h"
+#include "kolvex/utils/assign.h"
 #include "kolvex/utils/auxbitmap.h"
 #include "kolvex/utils/consts.h"
 #include "kolvex/utils/fieldtext.h"
@@ -218,8 +219,7 @@ std::string TVQCustomAngleLabel::InternalMakeCaption() {
 }
 
 void TVQCustomAngleLabel::SetAngle(double value) {
-    if (value == FAngle) return;
-    FAngle = value;
+    if (!AssignIfChanged(FAngle, value)) return;
     AdjustBounds();
     Invalidate();
 }
@@ -300,15 +300,13 @@ void TVQCustomAngleLabel::Paint(TCanvas& canvas) {
 // Data binding.
 
 template <class Base> void TVQDataBound<Base>::SetDataField(const std::string& value) {
-    if (value == FDataField) return;
-    FDataField = value;
+    if (!AssignIfChanged(FDataField, value)) return;
     if (!value.empty()) FDataFormula.clear();
     this->MakeCaption();
 }
 
 template <class Base> void TVQDataBound<Base>::SetDataFormula(const std::string& value) {
-    if (value == FDataFormula) return;
-    FDataFormula = value;
+    if (!AssignIfChanged(FDataFormula, value)) return;
     if (!value.empty()) FDataField.clear();
     this->MakeCaption();
 }
@@ -368,14 +366,12 @@ TVQCustomDBText::TVQCustomDBText(TComponent* owner) : TVQDataBound<TVQCustomLabe
 }
 
 void TVQCustomDBText::SetText(const std::string& value) {
-    if (value == FText) return;
-    FText = value;
+    if (!AssignIfChanged(FText, value)) return;
     MakeCaption();
 }
 
 void TVQCustomDBText::SetDisplayMask(const std::string& value) {
-    if (value == FDisplayMask) return;
-    FDisplayMask = value;
+    if (!AssignIfChanged(FDisplayMask, value)) return;
     Invalidate();
 }
 
@@ -429,14 +425,12 @@ TVQCustomSystemInfo::TVQCustomSystemInfo(TComponent* owner) : TVQCustomLabel(own
 }
 
 void TVQCustomSystemInfo::SetInfo(TVQInfoType value) {
-    if (value == FInfoType) return;
-    FInfoType = value;
+    if (!AssignIfChanged(FInfoType, value)) return;
     MakeCaption();
 }
 
 void TVQCustomSystemInfo::SetText(const std::string& value) {
-    if (value == FText) return;
-    FText = value;
+    if (!AssignIfChanged(FText, value)) return;
     MakeCaption();
 }
 
@@ -552,8 +546,7 @@ TVQCustomMultiLine::TVQCustomMultiLine(TComponent* owner) : TVQCustomControl(own
 }
 
 void TVQCustomMultiLine::SetWordWrap(bool value) {
-    if (value == FWordWrap) return;
-    FWordWrap = value;
+    if (!AssignIfChanged(FWordWrap, value)) return;
     MakeCaption();
 }
 
