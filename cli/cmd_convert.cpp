@@ -3,6 +3,7 @@
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/fileerror.h"
 #include "kolvex/cli/filtersettings.h"
+#include "kolvex/cli/outputguard.h"
 #include "kolvex/cli/storefile.h"
 #include "kolvex/filters/filter.h"
 #include "kolvex/filters/saveformats.h"
@@ -54,8 +55,12 @@ void WritePng(vq::TVQGraphicStorage& AStorage, const std::string& AInput,
 int RunConvert(const TParsedArgs& AArgs) {
     const std::string& input = AArgs.Arguments[0];
     const std::string& output = AArgs.Arguments[1];
+    ApplyForceOption(AArgs);
     const bool png = EndsWithNoCase(output, ".png");
     const bool rpf = EndsWithNoCase(output, ".rpf");
+    // Another version of a prepared report may take its place (the store is read whole before
+    // the new file replaces it); any other format written there would destroy it.
+    if (!rpf) RefuseOutputOverInputs(output, {input});
     std::unique_ptr<vq::TVQCustomSaveFilter> filter;
     if (!png && !rpf) {
         filter = vq::CreateSaveFilter(output);
@@ -106,7 +111,8 @@ const CommandRegistration reg{
        {"page", "N", "the page of an OUT.png (from 1, default 1)"},
        {"dpi", "D", "the resolution of an OUT.png (1 to 2400, default 96)"},
        {"pages", "TEXT", "the pages of an output format, such as \"1;3;5-12\""},
-       {"set", "NAME=VALUE", "a setting of the output format's filter (EmbedFonts=true)", true}},
+       {"set", "NAME=VALUE", "a setting of the output format's filter (EmbedFonts=true)", true},
+       kForceOption},
       2,
       2},
      &RunConvert,

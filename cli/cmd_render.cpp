@@ -4,20 +4,26 @@
 #include "kolvex/cli/filtersettings.h"
 #include "kolvex/cli/messageline.h"
 #include "kolvex/cli/output.h"
+#include "kolvex/cli/outputguard.h"
 #include "kolvex/cli/storefile.h"
+#include "kolvex/cli/watchdog.h"
+#include "kolvex/data/memorydataset.h"
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/definitions/definition.h"
 #include "kolvex/filters/filter.h"
 #include "kolvex/filters/saveformats.h"
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/dataset.h"
+#include "kolvex/report/band.h"
 #include "kolvex/report/report.h"
 #include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -150,7 +156,45 @@ void CheckFields(const std::vector<vq::TComponent*>& AComponents,
             CheckField<vq::TVQDataBound<vq::TVQCustomMultiLine>>(c, AReport);
 }
 
+// A band without height prints nothing of what it holds (growing with stretched controls,
+// AutoExpand, does not give it one); one that sizes itself to its controls (AutoSize) may
+// start at 0.
+void CheckBandHeights(const std::vector<vq::TComponent*>& AComponents,
+                      const vq::TVQCustomReport& AReport) {
+    for (vq::TComponent* c : AComponents) {
+        auto* band = dynamic_cast<vq::TVQCustomBand*>(c);
+        if (!band) continue;
+        const int32_t height = band->GetHeight();
+        if (height < 0 || (height == 0 && !band->GetAutoSize()))
+            throw EPrepare(AReport, band->GetName() +
+                                        ".Height: a band needs a height above 0, not " +
+                                        std::to_string(height));
+    }
+}
+
+// A --timeout value: seconds above zero, fractions allowed.
+double TimeoutSeconds(const std::string& AText) {
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(AText.data(), AText.data() + AText.size(), seconds);
+    if (error != std::errc() || end != AText.data() + AText.size() || !(seconds > 0) ||
+        seconds > 1e9)
+        throw EUsageError("--timeout needs a number of seconds above 0, not \"" + AText + "\"");
+    return seconds;
+}
+
+// The files the definition reads, which the output must not overwrite.
+std::vector<std::string> InputFiles(const std::vector<vq::TComponent*>& AComponents,
+                                    const TRenderOptions& AOptions) {
+    std::vector<std::string> files{AOptions.Definition, AOptions.Database};
+    for (vq::TComponent* c : AComponents) {
+        if (auto* q = dynamic_cast<vq::TVQSqlDataSet*>(c)) files.push_back(q->GetDatabaseFile());
+        if (auto* m = dynamic_cast<vq::TVQMemoryDataSet*>(c)) files.push_back(m->GetFileName());
+    }
+    return files;
+}
+
 int Render(const TParsedArgs& AArgs) {
+    ApplyForceOption(AArgs);
     TRenderOptions options;
     options.Definition = AArgs.Arguments[0];
     options.ReportName = AArgs.Value("report").value_or("");
@@ -174,6 +218,28 @@ int Render(const TParsedArgs& AArgs) {
     if (filter) ApplyFilterSettings(*filter, settings);
     if (options.Pages) CheckPageSelection(*options.Pages);
 
+    // --timeout counts from here: once it passes, the report stops at its next record and SQLite
+    // within its running statement; what cannot be stopped (loading) is checked after it.
+    struct TStopTargets {
+        std::mutex Lock;
+        vq::TVQCustomReport* Report = nullptr;
+        std::vector<vq::TVQSqlDataSet*> Queries;
+    } targets;
+    std::unique_ptr<TWatchdog> watchdog;
+    const std::optional<std::string> timeout = AArgs.Value("timeout");
+    if (timeout)
+        watchdog = std::make_unique<TWatchdog>(TimeoutSeconds(*timeout), [&targets] {
+            const std::lock_guard<std::mutex> hold(targets.Lock);
+            if (targets.Report) targets.Report->Cancel();
+            for (vq::TVQSqlDataSet* q : targets.Queries)
+                q->Interrupt();
+        });
+    auto expired = [&] { return watchdog && watchdog->Expired(); };
+    auto timedOut = [&] {
+        return Fail(options.Definition + ": the report took longer than --timeout " + *timeout +
+                    " seconds");
+    };
+
     vq::TComponent form;
     vq::TDefinitionLoadOptions load;
     load.DatabaseFile = options.Database;
@@ -181,13 +247,31 @@ int Render(const TParsedArgs& AArgs) {
     load.Outputs = &outputs;
     const std::vector<vq::TComponent*> components =
         vq::LoadReportDefinition(options.Definition, form, load);
+    RefuseOutputOverInputs(options.Output, InputFiles(components, options));
     vq::TVQCustomReport* report = ChooseReport(components, options);
     ApplyParams(components, options);
-    OpenDataSets(components, *report);
-    CheckFields(components, *report);
 
-    // Errors while preparing reach the message service, which writes their one line.
-    if (!report->Prepare()) return 1;
+    {
+        const std::lock_guard<std::mutex> hold(targets.Lock);
+        targets.Report = report;
+        for (vq::TComponent* c : components)
+            if (auto* q = dynamic_cast<vq::TVQSqlDataSet*>(c)) targets.Queries.push_back(q);
+    }
+    if (expired()) return timedOut();
+    bool prepared = false;
+    try {
+        CheckBandHeights(components, *report);
+        OpenDataSets(components, *report);
+        CheckFields(components, *report);
+        // Errors while preparing reach the message service, which writes their one line.
+        prepared = report->Prepare();
+    } catch (const std::exception&) {
+        if (expired()) return timedOut();
+        throw;
+    }
+    if (expired()) return timedOut();
+    watchdog.reset();
+    if (!prepared) return 1;
     vq::TVQGraphicStorage& pages = report->Master().GetPages();
     if (rpf) {
         pages.SaveToFile(options.Output);
@@ -227,7 +311,9 @@ const CommandRegistration reg{
        {"param", "NAME=VALUE", "a parameter of every query that declares it", true},
        {"output", "OUT", "the file to write; its extension chooses the format", false, "o", true},
        {"pages", "TEXT", "the pages to write, such as \"1;3;5-12\""},
-       {"set", "NAME=VALUE", "a setting of the output format's filter (EmbedFonts=true)", true}},
+       {"set", "NAME=VALUE", "a setting of the output format's filter (EmbedFonts=true)", true},
+       {"timeout", "SECONDS", "stop the whole render after this many seconds"},
+       kForceOption},
       1,
       1},
      &RunRender,

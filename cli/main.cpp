@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 namespace {
@@ -49,6 +50,12 @@ int RunCommand(const vq::cli::Command& ACommand, const vq::cli::Args& AArgs) {
         return ACommand.Run(args);
     } catch (const EUsageError& e) {
         return Fail(e.what());
+    } catch (const std::bad_alloc&) {
+        EndProgressBar();
+        std::string what;
+        for (const std::string& a : args.Arguments)
+            what += " " + a;
+        return Fail("out of memory in kolvex " + std::string(ACommand.Line.Name) + what);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "kolvex/platform/component.h"
 #include "kolvex/platform/control.h"
 #include "kolvex/platform/dataset.h"
+#include "kolvex/platform/filecheck.h"
 #include "kolvex/platform/properties.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/report/control.h"
@@ -44,10 +45,11 @@ struct TFileProperty {
     const char* Class;
     const char* Property;
     const char* What;
+    uint64_t MaxBytes; // of a file read whole; SQLite reads its pages as needed
 };
 constexpr TFileProperty kFileProperties[] = {
-    {"TVQSqlDataSet", "DatabaseFile", "database file"},
-    {"TVQMemoryDataSet", "FileName", "CSV file"},
+    {"TVQSqlDataSet", "DatabaseFile", "database file", UINT64_MAX},
+    {"TVQMemoryDataSet", "FileName", "CSV file", kMaxCsvFileBytes},
 };
 
 const TFileProperty* FindFileProperty(const TPersistent& object, const TPropInfo& prop) {
@@ -501,14 +503,16 @@ private:
             const std::string replaced = QFileInfo(QString::fromStdString(FOptions.DatabaseFile))
                                              .absoluteFilePath()
                                              .toStdString();
-            if (!QFileInfo(QString::fromStdString(replaced)).isFile())
+            const std::string problem = FileReadProblem(replaced, file.MaxBytes, "a database file");
+            if (!problem.empty())
                 Fail(path, "the database file " + Quote(FOptions.DatabaseFile) +
-                               " given in place of " + Quote(name) + " does not exist");
+                               " given in place of " + Quote(name) + " " + problem);
             return replaced;
         }
         const std::string resolved = Resolve(name);
-        if (!QFileInfo(QString::fromStdString(resolved)).isFile())
-            Fail(path, "the " + std::string(file.What) + " " + Quote(name) + " does not exist" +
+        const std::string problem = FileReadProblem(resolved, file.MaxBytes, "a CSV file");
+        if (!problem.empty())
+            Fail(path, "the " + std::string(file.What) + " " + Quote(name) + " " + problem +
                            (resolved != name ? " (looked for " + resolved + ")" : ""));
         return resolved;
     }
@@ -546,9 +550,11 @@ private:
         TPicture picture;
         if (key == "file") {
             const std::string resolved = Resolve(value.Text);
-            if (!QFileInfo(QString::fromStdString(resolved)).isFile())
-                Fail(itemPath, "the picture file " + Quote(value.Text) +
-                                   " does not exist (looked for " + resolved + ")");
+            const std::string problem =
+                FileReadProblem(resolved, kMaxPictureFileBytes, "a picture file");
+            if (!problem.empty())
+                Fail(itemPath, "the picture file " + Quote(value.Text) + " " + problem +
+                                   " (looked for " + resolved + ")");
             Guard(itemPath, [&] { picture.LoadFromFile(resolved); });
         } else if (key == "data") {
             const auto decoded = QByteArray::fromBase64Encoding(
@@ -750,6 +756,9 @@ std::vector<TComponent*> LoadReportDefinitionFromText(std::string_view text,
 
 std::vector<TComponent*> LoadReportDefinition(const std::string& fileName, TComponent& owner,
                                               const TDefinitionLoadOptions& options) {
+    const std::string problem = FileReadProblem(fileName, kMaxDefinitionFileBytes, "a definition");
+    if (!problem.empty())
+        throw EDefinitionError(fileName + ": cannot read the definition: " + problem);
     QFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::ReadOnly))
         throw EDefinitionError(fileName +

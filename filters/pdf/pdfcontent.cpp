@@ -23,10 +23,14 @@
 namespace vq {
 
 int32_t TVQPDFTextFace::Width(std::string_view AText) const {
+    return static_cast<int32_t>(std::lround(std::min(ExactWidth(AText), 2.0e9)));
+}
+
+double TVQPDFTextFace::ExactWidth(std::string_view AText) const {
     double w = 0;
     for (unsigned char c : AText)
         w += Advances[c];
-    return static_cast<int32_t>(std::lround(std::min(w, 2.0e9)));
+    return w;
 }
 
 int32_t TVQPDFTextFace::WidthWithBlank(std::string_view AText) const {
@@ -306,14 +310,12 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
     const AnsiString* shown = &text;
     if (AText.GetAlignment() == mtaJustify) {
         justified = text;
-        int position = static_cast<int>(justified.size());
-        int64_t width = face.WidthWithBlank(justified);
-        while (width <= R - x) {
-            if (!IterateJustification(justified, position)) break;
-            const int64_t widened = face.WidthWithBlank(justified);
-            if (widened <= width) break;
-            width = widened;
-        }
+        // The blanks are counted in a few measurements, as the canvas does: a box far wider
+        // than the text must not cost one pass per blank.
+        JustifyText(
+            justified, static_cast<double>(R - x),
+            [&](const AnsiString& s) { return face.Width(s); },
+            [&](const AnsiString& s) { return face.ExactWidth(s); });
         shown = &justified;
     }
 

@@ -36,6 +36,8 @@ struct TVQPDFTextFace {
     int32_t LineHeight = 0;
     int32_t Baseline = 0; // from the top of the text cell
     int32_t Width(std::string_view AText) const;
+    // Unrounded, for telling whether a blank widens the text at all.
+    double ExactWidth(std::string_view AText) const;
     // The width of the text followed by one blank, as the canvas measures it.
     int32_t WidthWithBlank(std::string_view AText) const;
 };

@@ -5,9 +5,9 @@ kolvex_add_test(cli_render_test
   DEPS kolvex_definitions Qt6::Sql)
 add_dependencies(cli_render_test kolvex_cli kolvex_examples)
 
-# The command-line reader of every command.
+# The command-line reader of every command, and the program's message lines.
 kolvex_add_test(cli_options_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/messageline_test.cpp
   DEPS kolvex_cli_commands)
 
 # The kolvex command with a format of the test's own, to see the table of formats reach the

@@ -638,6 +638,24 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
          defs(R"({"class": "TVQSqlDataSet", "Name": "Q", "DatabaseFile": "shop.sqlite",
                   "SQL": "select nosuch from customers", "Active": true})"),
          "$.components[0].Active: ..."},
+        // Sizes and positions the layout arithmetic could not hold in 32 bits.
+        {"a height past the layout's range",
+         defs(R"({"class": "TVQGroup", "children": [{"class": "TVQBand", "Height": 2147483647}]})"),
+         "$.components[0].children[0].Height: Height 2147483647 is out of range (-67108864 .. "
+         "67108864)"},
+        {"a position past the layout's range",
+         defs(R"({"class": "TVQGroup", "children": [{"class": "TVQBand", "Left": -2147483648}]})"),
+         "$.components[0].children[0].Left: Left -2147483648 is out of range (-67108864 .. "
+         "67108864)"},
+        {"a margin past the layout's range",
+         defs(R"({"class": "TVQGroup", "Margins": {"TopMargin": -1e308}})"),
+         "$.components[0].Margins.TopMargin: TopMargin -1e+308 mm is out of range (at most "
+         "17755886 mm)"},
+        {"a column spacing past the layout's range",
+         defs(R"({"class": "TVQGroup", "children": [{"class": "TVQDetailGrid",
+                  "ColSpacing": 1e308}]})"),
+         "$.components[0].children[0].ColSpacing: ColSpacing 1e+308 mm is out of range (at most "
+         "17755886 mm)"},
         {"a parameter value with a line break",
          defs(R"({"class": "TVQSqlDataSet", "Params": {"a": "x\ny"}})"),
          "$.components[0].Params.a: a value must not contain a line break"},
@@ -659,6 +677,13 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
     EXPECT_EQ(LoadError(defs(R"({"class": "TTestLabel", "Name": "host"})"), form),
               "$.components[0].Name: the name \"host\" is already taken by a component of the "
               "owner");
+    // A device or a pipe would never end or block: only regular files are read.
+    try {
+        LoadReportDefinition("/dev/zero", form);
+        ADD_FAILURE();
+    } catch (const EDefinitionError& e) {
+        EXPECT_STREQ(e.what(), "/dev/zero: cannot read the definition: is not a regular file");
+    }
     try {
         LoadReportDefinition(Path("none.json"), form);
         ADD_FAILURE();
