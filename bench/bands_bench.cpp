@@ -5,6 +5,7 @@
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/storage.h"
 #include "kolvex/platform/application.h"
+#include "kolvex/report/band.h"
 #include "kolvex/report/pager.h"
 #include "kolvex/report/textcontrols.h"
 

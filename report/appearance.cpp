@@ -3,7 +3,6 @@
 
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/canvas.h"
-#include "kolvex/report/control.h"
 #include "kolvex/utils/assign.h"
 #include "kolvex/utils/consts.h"
 #include "kolvex/utils/internal/rounding.h"
@@ -68,7 +67,7 @@ int32_t MmToPixels(double mm) {
 // Borders.
 
 void TVQBorders::Changed(TVQSettingsChange change) const {
-    if (FParentControl) FParentControl->SettingsChanged(change);
+    ElementSettingsChanged(FParentControl, change);
 }
 
 void TVQBorders::SetDraw(bool& draw, bool& fixed, bool v) {
@@ -122,8 +121,7 @@ void TVQBorders::SetStyle(TBrushStyle v) {
 bool TVQBorders::CanDraw(bool draw, bool fixed) const {
     if (!draw) return false;
     if (fixed) return true;
-    const TVQCustomControl* master = FParentControl ? FParentControl->GetMasterReport() : nullptr;
-    return master && master->GetPrintQuality() == pqFullFeature;
+    return ElementPrintsFullFeature(FParentControl);
 }
 
 template <class Target> void TVQBorders::Paint(Target& target, const TRect& r) const {
@@ -155,7 +153,7 @@ void TVQMargins::Set(double& field, double v) {
     field = v;
     FPixels = Rect(MmToPixels(FLeftMargin), MmToPixels(FTopMargin), MmToPixels(FRightMargin),
                    MmToPixels(FBottomMargin));
-    if (FParentControl) FParentControl->SettingsChanged(scBounds);
+    ElementSettingsChanged(FParentControl, scBounds);
 }
 
 void TVQMargins::SetDefaults(double left, double top, double right, double bottom) {
@@ -185,7 +183,7 @@ TVQPageSetup::TVQPageSetup(TVQCustomControl* report) : FParentReport(report) {
 }
 
 void TVQPageSetup::Changed() const {
-    if (FParentReport) FParentReport->SettingsChanged(scPageSetup);
+    ElementSettingsChanged(FParentReport, scPageSetup);
 }
 
 void TVQPageSetup::SetPaperSize(TVQPaperSize v) {
@@ -242,7 +240,7 @@ void TVQPageSetup::Assign(const TVQPageSetup& other) {
 // Background picture.
 
 void TVQBackground::Changed() const {
-    if (FParentSite) FParentSite->SettingsChanged(scRepaint);
+    ElementSettingsChanged(FParentSite, scRepaint);
 }
 
 void TVQBackground::SetAlign(TVQControlAlign v) {
@@ -397,7 +395,7 @@ void TVQBackground::PaintTo(TVQGraphicSurface& surface, const TRect& r) const {
 // Gradient.
 
 void TVQDegradeEffect::Changed() const {
-    if (FParentSite) FParentSite->SettingsChanged(scRepaint);
+    ElementSettingsChanged(FParentSite, scRepaint);
 }
 
 void TVQDegradeEffect::SetOppositeColor(TColor v) {
@@ -451,52 +449,6 @@ void TVQDegradeEffect::PaintTo(TCanvas& canvas, const TRect& r, TColor start) co
 
 void TVQDegradeEffect::PaintTo(TVQGraphicSurface& surface, const TRect& r, TColor start) const {
     Paint(surface, r, start);
-}
-
-// Sorted bands.
-
-void TVQSortedBands::Add(TVQCustomControl* band) {
-    if (!band) return;
-    const int type = band->GetSortedBandType();
-    if (type < 0 || type >= BandTypeCount) return;
-    auto& list = FTypes[static_cast<size_t>(type)].List;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const TVQCustomControl* e) {
-        return e->GetTop() > band->GetTop();
-    });
-    list.insert(it, band);
-}
-
-void TVQSortedBands::Clear() {
-    for (auto& entry : FTypes)
-        entry.List.clear();
-}
-
-void TVQSortedBands::ResetAll() {
-    for (auto& entry : FTypes)
-        entry.Printed = false;
-}
-
-void TVQSortedBands::ResetPage() {
-    for (size_t i = 0; i < FTypes.size(); ++i)
-        if (i != btTitle) FTypes[i].Printed = false;
-}
-
-const std::vector<TVQCustomControl*>& TVQSortedBands::GetList(TVQBandType type) const {
-    return FTypes.at(static_cast<size_t>(type)).List;
-}
-
-bool TVQSortedBands::GetPrinted(TVQBandType type) const {
-    return FTypes.at(static_cast<size_t>(type)).Printed;
-}
-
-void TVQSortedBands::SetPrinted(TVQBandType type, bool value) {
-    FTypes.at(static_cast<size_t>(type)).Printed = value;
-}
-
-void TVQSortedBands::Remove(const TVQCustomControl* element) {
-    for (auto& entry : FTypes)
-        entry.List.erase(std::remove(entry.List.begin(), entry.List.end(), element),
-                         entry.List.end());
 }
 
 // Preview and composite options.

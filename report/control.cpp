@@ -14,6 +14,15 @@
 
 namespace vq {
 
+void ElementSettingsChanged(TVQCustomControl* AElement, TVQSettingsChange AChange) {
+    if (AElement) AElement->SettingsChanged(AChange);
+}
+
+bool ElementPrintsFullFeature(const TVQCustomControl* AElement) {
+    const TVQCustomControl* master = AElement ? AElement->GetMasterReport() : nullptr;
+    return master && master->GetPrintQuality() == pqFullFeature;
+}
+
 namespace {
 
 TVQCustomControl* AsElement(TControl* control) {

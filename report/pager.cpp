@@ -5,6 +5,7 @@
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/dataset.h"
 #include "kolvex/platform/field.h"
+#include "kolvex/report/band.h"
 #include "kolvex/utils/componentname.h"
 #include "kolvex/utils/consts.h"
 
@@ -639,6 +640,52 @@ void TVQCustomGroup::Paint(TCanvas& canvas) {
     TVQCustomPager::Paint(canvas);
     const TVQCustomControl* report = FindParentReport();
     if (!report || report->GetShowDesigners()) Signup(canvas, "Group " + GetName(), false);
+}
+
+// Sorted bands.
+
+void TVQSortedBands::Add(TVQCustomControl* band) {
+    if (!band) return;
+    const int type = band->GetSortedBandType();
+    if (type < 0 || type >= BandTypeCount) return;
+    auto& list = FTypes[static_cast<size_t>(type)].List;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const TVQCustomControl* e) {
+        return e->GetTop() > band->GetTop();
+    });
+    list.insert(it, band);
+}
+
+void TVQSortedBands::Clear() {
+    for (auto& entry : FTypes)
+        entry.List.clear();
+}
+
+void TVQSortedBands::ResetAll() {
+    for (auto& entry : FTypes)
+        entry.Printed = false;
+}
+
+void TVQSortedBands::ResetPage() {
+    for (size_t i = 0; i < FTypes.size(); ++i)
+        if (i != btTitle) FTypes[i].Printed = false;
+}
+
+const std::vector<TVQCustomControl*>& TVQSortedBands::GetList(TVQBandType type) const {
+    return FTypes.at(static_cast<size_t>(type)).List;
+}
+
+bool TVQSortedBands::GetPrinted(TVQBandType type) const {
+    return FTypes.at(static_cast<size_t>(type)).Printed;
+}
+
+void TVQSortedBands::SetPrinted(TVQBandType type, bool value) {
+    FTypes.at(static_cast<size_t>(type)).Printed = value;
+}
+
+void TVQSortedBands::Remove(const TVQCustomControl* element) {
+    for (auto& entry : FTypes)
+        entry.List.erase(std::remove(entry.List.begin(), entry.List.end(), element),
+                         entry.List.end());
 }
 
 } // namespace vq

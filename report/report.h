@@ -9,6 +9,7 @@
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/datetime.h"
 #include "kolvex/platform/progress.h"
+#include "kolvex/report/band.h"
 #include "kolvex/report/expressions.h"
 #include "kolvex/report/skipper.h"
 

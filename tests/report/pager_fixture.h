@@ -7,6 +7,7 @@
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
+#include "kolvex/report/band.h"
 #include "kolvex/report/pager.h"
 
 #include <memory>
