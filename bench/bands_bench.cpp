@@ -23,11 +23,11 @@ using namespace vq;
 class TListReport : public TVQCustomPager {
 public:
     explicit TListReport(TComponent* owner) : TVQCustomPager(owner) {
+        SetKind(ekReport, true);
+        SetKind(ekSkipper, true);
         SetAlign(faNone);
         SetBounds(0, 0, 794, 1123); // A4 at 96 pixels per inch
     }
-    bool IsReport() const override { return true; }
-    bool IsSkipper() const override { return true; }
     TVQReportState GetReportState() const override { return rsWriting; }
     bool GetDataEof() const override { return Record >= Records; }
     TVQGraphicSurface* FindParentSurface() const override {

@@ -18,8 +18,9 @@ constexpr int Records = 100000;
 
 class TBenchReport : public TVQCustomControl {
 public:
-    explicit TBenchReport(TComponent* owner) : TVQCustomControl(owner), Expressions(*this) {}
-    bool IsReport() const override { return true; }
+    explicit TBenchReport(TComponent* owner) : TVQCustomControl(owner), Expressions(*this) {
+        SetKind(ekReport, true);
+    }
     TVQReportState GetReportState() const override { return rsWriting; }
     Variant Parse(TPersistent* sender, const std::string& expression) override {
         return Expressions.Parse(sender, expression);

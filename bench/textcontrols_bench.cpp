@@ -19,8 +19,9 @@ using namespace vq;
 // Just enough of a report for its elements to be preparing.
 class TWritingReport : public TVQCustomSite {
 public:
-    using TVQCustomSite::TVQCustomSite;
-    bool IsReport() const override { return true; }
+    explicit TWritingReport(TComponent* owner = nullptr) : TVQCustomSite(owner) {
+        SetKind(ekReport, true);
+    }
     TVQReportState GetReportState() const override { return rsWriting; }
 };
 

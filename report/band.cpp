@@ -14,6 +14,7 @@ namespace vq {
 // Bands.
 
 TVQCustomBand::TVQCustomBand(TComponent* owner) : TVQCustomBandSet(owner) {
+    SetKind(ekBand, true);
     FIntegralHeight = true;
     FAutoExpand = true;
     FAutoSizeDir = {asHeightDir};

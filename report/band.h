@@ -20,7 +20,6 @@ public:
     ~TVQCustomBand() override;
     std::string ClassName() const override { return "TVQCustomBand"; }
 
-    bool IsBand() const override { return true; }
     int GetGroupIndex() const override { return FGroupIndex; }
     int GetSortedBandType() const override { return FBandType; }
     void SetParent(TControl* parent) override;

@@ -62,6 +62,10 @@ enum TVQHoldStyle {
     hsCopySize
 };
 enum TVQReportState { rsAbout, rsWriting, rsClosing, rsReady };
+// What an element is. Each class adds its kinds in its constructor, so a report is also a site,
+// a pager and a skipper; printable controls are none.
+enum TVQElementKind { ekSite, ekPanel, ekBand, ekPager, ekGroup, ekSkipper, ekSubDetail, ekReport };
+using TVQElementKinds = TSet<TVQElementKind>;
 enum TVQPrintQuality { pqFullFeature, pqFixedOnly };
 
 using TVQNotifyEvent = std::function<void(TVQCustomControl* Sender)>;
@@ -126,15 +130,16 @@ public:
     virtual Variant GetAttribute(const std::string& name);
     virtual bool SetAttribute(const std::string& name, const Variant& value);
 
-    // Element kinds, answered by the classes of those kinds. Printable controls answer none.
-    virtual bool IsSite() const { return false; }
-    virtual bool IsPanel() const { return false; }
-    virtual bool IsBand() const { return false; }
-    virtual bool IsPager() const { return false; }
-    virtual bool IsGroup() const { return false; }
-    virtual bool IsSkipper() const { return false; }
-    virtual bool IsSubDetail() const { return false; }
-    virtual bool IsReport() const { return false; }
+    // The element's kinds, one set instead of a question per kind.
+    TVQElementKinds GetKinds() const { return FKinds; }
+    bool IsSite() const { return FKinds.Contains(ekSite); }
+    bool IsPanel() const { return FKinds.Contains(ekPanel); }
+    bool IsBand() const { return FKinds.Contains(ekBand); }
+    bool IsPager() const { return FKinds.Contains(ekPager); }
+    bool IsGroup() const { return FKinds.Contains(ekGroup); }
+    bool IsSkipper() const { return FKinds.Contains(ekSkipper); }
+    bool IsSubDetail() const { return FKinds.Contains(ekSubDetail); }
+    bool IsReport() const { return FKinds.Contains(ekReport); }
     // A band's group index, by which bands of one type are ordered in their site.
     virtual int GetGroupIndex() const { return 0; }
     // A site's own recording surface.
@@ -308,11 +313,19 @@ protected:
     TControl* CheckParent(TControl* parent) const;
     bool IsLoading() const { return InState(csLoading); }
     bool IsDesigning() const { return InState(csDesigning); }
+    // For the constructors of the element classes (and test doubles that change kind).
+    void SetKind(TVQElementKind AKind, bool AOn) {
+        if (AOn)
+            FKinds.Include(AKind);
+        else
+            FKinds.Exclude(AKind);
+    }
     void IncludeControlState(TVQControlStateItem item) { FControlState.Include(item); }
     void ExcludeControlState(TVQControlStateItem item) { FControlState.Exclude(item); }
     void ColorChanged() override;
     void FontChanged() override;
 
+    TVQElementKinds FKinds;
     std::string FPreparingCaption;
     TVQControlAlign FAlign = faNone;
     TVQTextAlignment FAlignment = taLeftJustify;

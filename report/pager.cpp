@@ -35,6 +35,7 @@ void ResetGreenBars(TControl& control) {
 
 TVQCustomPager::TVQCustomPager(TComponent* owner)
     : TVQCustomBandSet(owner), FSortedBands(std::make_unique<TVQSortedBands>()) {
+    SetKind(ekPager, true);
     FAutoSizeDir = {asHeightDir};
     SetAlign(faTop);
 }
@@ -532,6 +533,7 @@ void TVQCustomPager::SetAllowedBands(TVQAllowedBands value) {
 // Groups.
 
 TVQCustomGroup::TVQCustomGroup(TComponent* owner) : TVQCustomPager(owner) {
+    SetKind(ekGroup, true);
     FAutoTrunc = true;
     SetHeight(64);
 }

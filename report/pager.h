@@ -52,7 +52,6 @@ public:
     ~TVQCustomPager() override;
     std::string ClassName() const override { return "TVQCustomPager"; }
 
-    bool IsPager() const override { return true; }
     bool IsCompleting() const override { return FPagerStatus.Contains(psCompleting); }
 
     // What the record source and the report answer; a plain pager has no records. The skipper
@@ -208,7 +207,6 @@ public:
     explicit TVQCustomGroup(TComponent* owner = nullptr);
     std::string ClassName() const override { return "TVQCustomGroup"; }
 
-    bool IsGroup() const override { return true; }
     void ComputeDetail(TPersistent* caller) override;
     void Paint(TCanvas& canvas) override;
 

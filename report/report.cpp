@@ -63,6 +63,7 @@ TVQCustomReport::TVQCustomReport(TComponent* owner)
       FPageSetup(std::make_unique<TVQPageSetup>(this)),
       FPreviewOptions(std::make_unique<TVQPreviewOptions>(this)),
       FCompositeOptions(std::make_unique<TVQCompositeOptions>(this)) {
+    SetKind(ekReport, true);
     SetAlign(faNone);
     FMargins->SetDefaults(10, 10, 10, 10);
     SetParentColor(false);

@@ -34,7 +34,6 @@ public:
     ~TVQCustomReport() override;
     std::string ClassName() const override { return "TVQCustomReport"; }
 
-    bool IsReport() const override { return true; }
     TVQReportState GetReportState() const override { return FReportState; }
     TVQPrintQuality GetPrintQuality() const override { return FPrintQuality; }
     TVQCustomControl* GetPriorReport() const override { return FPriorReport; }

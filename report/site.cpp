@@ -297,7 +297,9 @@ TVQCustomSite::TVQCustomSite(TComponent* owner)
       FDegrade(std::make_unique<TVQDegradeEffect>(this)),
       FInsideMargins(std::make_unique<TVQMargins>(this)),
       FMargins(std::make_unique<TVQMargins>(this)),
-      FSurface(std::make_unique<TVQGraphicSurface>()) {}
+      FSurface(std::make_unique<TVQGraphicSurface>()) {
+    SetKind(ekSite, true);
+}
 
 TVQCustomSite::~TVQCustomSite() = default;
 
@@ -806,6 +808,7 @@ void TVQCustomSite::Signup(TCanvas& canvas, const std::string& text, bool large)
 // Panels.
 
 TVQCustomPanel::TVQCustomPanel(TComponent* owner) : TVQCustomSite(owner) {
+    SetKind(ekPanel, true);
     FAutoSizeDir = {asWidthDir, asHeightDir};
     SetBounds(GetLeft(), GetTop(), 64, 32);
 }

@@ -4,8 +4,9 @@
 
 namespace vq {
 
-TVQCustomSkipper::TVQCustomSkipper(TComponent* owner)
-    : TVQCustomPager(owner), TVQRecordWalk(this) {}
+TVQCustomSkipper::TVQCustomSkipper(TComponent* owner) : TVQCustomPager(owner), TVQRecordWalk(this) {
+    SetKind(ekSkipper, true);
+}
 
 TVQCustomSkipper::~TVQCustomSkipper() {
     SetDataSource(nullptr);
@@ -43,6 +44,7 @@ void TVQCustomSkipper::InternalPrint() {
 }
 
 TVQCustomSubDetail::TVQCustomSubDetail(TComponent* owner) : TVQCustomSkipper(owner) {
+    SetKind(ekSubDetail, true);
     SetAutoTrunc(true);
     SetHeight(64);
 }

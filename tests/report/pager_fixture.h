@@ -19,12 +19,12 @@ namespace vq::test {
 class TFixtureReport : public TVQCustomPager {
 public:
     explicit TFixtureReport(TComponent* owner) : TVQCustomPager(owner) {
+        SetKind(ekReport, true);
+        SetKind(ekSkipper, true);
         SetAlign(faNone);
         SetBounds(0, 0, 200, 300);
     }
     std::string ClassName() const override { return "TFixtureReport"; }
-    bool IsReport() const override { return true; }
-    bool IsSkipper() const override { return true; }
     TVQReportState GetReportState() const override { return State; }
 
     bool GetDataEof() const override {

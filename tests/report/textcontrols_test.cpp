@@ -61,8 +61,9 @@ public:
 // A report that is neither pager nor skipper, so the lookups for those find nothing.
 class TBareReport : public TTestSite {
 public:
-    using TTestSite::TTestSite;
-    bool IsReport() const override { return true; }
+    explicit TBareReport(TComponent* owner = nullptr) : TTestSite(owner) {
+        SetKind(ekReport, true);
+    }
     TVQReportState GetReportState() const override { return rsWriting; }
 };
 
