@@ -20,7 +20,7 @@ namespace {
 
 using namespace vq;
 
-class TListReport : public TVQCustomPager {
+class TListReport : public TVQCustomPager, public TVQReportFacts {
 public:
     explicit TListReport(TComponent* owner) : TVQCustomPager(owner) {
         SetKind(ekReport, true);
@@ -28,6 +28,7 @@ public:
         SetAlign(faNone);
         SetBounds(0, 0, 794, 1123); // A4 at 96 pixels per inch
     }
+    TVQReportFacts* GetReportFacts() const override { return const_cast<TListReport*>(this); }
     TVQReportState GetReportState() const override { return rsWriting; }
     bool GetDataEof() const override { return Record >= Records; }
     TVQGraphicSurface* FindParentSurface() const override {

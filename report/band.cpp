@@ -297,7 +297,7 @@ void TVQCustomBand::ThrowSurface() {
 
 void TVQCustomBand::Paint(TCanvas& canvas) {
     TVQCustomBandSet::Paint(canvas);
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners())
         Signup(canvas, GetBandTypeName() + " " + GetName(), false);
 }

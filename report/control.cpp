@@ -19,7 +19,7 @@ void ElementSettingsChanged(TVQCustomControl* AElement, TVQSettingsChange AChang
 }
 
 bool ElementPrintsFullFeature(const TVQCustomControl* AElement) {
-    const TVQCustomControl* master = AElement ? AElement->GetMasterReport() : nullptr;
+    const TVQReportFacts* master = ReportFactsOf(AElement ? AElement->GetMasterReport() : nullptr);
     return master && master->GetPrintQuality() == pqFullFeature;
 }
 
@@ -332,17 +332,25 @@ TVQGraphicSurface* TVQCustomControl::RequestParentSurface() const {
 
 TVQCustomControl* TVQCustomControl::GetMasterReport() const {
     TVQCustomControl* report = FindParentReport();
+    const auto priorOf = [](const TVQCustomControl* AReport) {
+        const TVQReportFacts* facts = ReportFactsOf(AReport);
+        return facts ? facts->GetPriorReport() : nullptr;
+    };
     // A chain that loops back stops where it started.
-    for (TVQCustomControl* prior = report ? report->GetPriorReport() : nullptr;
-         prior && prior != FindParentReport(); prior = prior->GetPriorReport())
+    for (TVQCustomControl* prior = priorOf(report); prior && prior != FindParentReport();
+         prior = priorOf(prior))
         report = prior;
     return report;
 }
 
 TVQCustomControl* TVQCustomControl::GetLastReport() const {
     TVQCustomControl* report = FindParentReport();
-    for (TVQCustomControl* next = report ? report->GetNextReport() : nullptr;
-         next && next != FindParentReport(); next = next->GetNextReport())
+    const auto nextOf = [](const TVQCustomControl* AReport) {
+        const TVQReportFacts* facts = ReportFactsOf(AReport);
+        return facts ? facts->GetNextReport() : nullptr;
+    };
+    for (TVQCustomControl* next = nextOf(report); next && next != FindParentReport();
+         next = nextOf(next))
         report = next;
     return report;
 }
@@ -355,10 +363,14 @@ bool TVQCustomControl::SetAttribute(const std::string&, const Variant&) {
     return false;
 }
 
-void TVQCustomControl::DoFilterText(TVQCustomControl*, std::string&, bool&) {}
+TVQReportFacts* TVQCustomControl::FindReportFacts() const {
+    return ReportFactsOf(FindParentReport());
+}
 
-Variant TVQCustomControl::Parse(TPersistent*, const std::string&) {
-    return Variant();
+TVQReportFacts& TVQCustomControl::RequestReportFacts() const {
+    static TVQReportFacts defaults;
+    TVQReportFacts* facts = ReportFactsOf(RequestParentReport());
+    return facts ? *facts : defaults;
 }
 
 // Print cycle.
@@ -370,7 +382,7 @@ bool TVQCustomControl::CanPrint() {
         std::string text = GetMadeCaption();
         DoBeforeText(text, FCouldPrint);
         if (FCouldPrint)
-            if (TVQCustomControl* report = FindParentReport())
+            if (TVQReportFacts* report = FindReportFacts())
                 report->DoFilterText(this, text, FCouldPrint);
         if (FCouldPrint) SetCaption(text);
     }
@@ -525,7 +537,7 @@ void TVQCustomControl::PrintStatics() {
 // Captions.
 
 bool TVQCustomControl::IsPreparing() const {
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report) return false;
     const TVQReportState state = report->GetReportState();
     return state == rsWriting || state == rsClosing;

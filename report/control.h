@@ -79,6 +79,40 @@ using TVQOnDetailComputeEvent = std::function<void(TVQCustomControl* Sender, boo
 using TVQOnDrawEvent =
     std::function<void(TVQCustomControl* Sender, TVQGraphicSurface* Surface, TRect Rect)>;
 
+// What the elements ask of the report they print in: found once through FindReportFacts instead
+// of a virtual question on every element. The answers are these defaults where there is no
+// report, and the report overrides them.
+class TVQReportFacts {
+public:
+    virtual ~TVQReportFacts() = default;
+    virtual TVQReportState GetReportState() const { return rsReady; }
+    virtual TVQPrintQuality GetPrintQuality() const { return pqFullFeature; }
+    virtual TVQCustomControl* GetPriorReport() const { return nullptr; }
+    virtual TVQCustomControl* GetNextReport() const { return nullptr; }
+    // Design switches: designer labels and frames, the centimetre ruler.
+    virtual bool GetShowDesigners() const { return true; }
+    virtual bool GetShowTracks() const { return true; }
+    // The text filter for one element's text.
+    virtual void DoFilterText(TVQCustomControl* sender, std::string& text, bool& printIt) {
+        (void)sender;
+        (void)text;
+        (void)printIt;
+    }
+    // The master's current page number, the position in the composite chain, the title and the
+    // date-time stamped when preparation started.
+    virtual int32_t GetPageNumber() const { return 0; }
+    virtual int32_t CompositeIndex() const { return 0; }
+    virtual std::string GetReportTitle() const { return std::string(); }
+    virtual TDateTime GetReportDateTime() const { return 0; }
+    // The expression evaluated on behalf of sender (its data fields first); the unassigned
+    // variant while no parser is linked.
+    virtual Variant Parse(TPersistent* sender, const std::string& expression) {
+        (void)sender;
+        (void)expression;
+        return Variant();
+    }
+};
+
 class TVQCustomControl : public TControl {
 public:
     explicit TVQCustomControl(TComponent* owner = nullptr);
@@ -146,16 +180,13 @@ public:
     virtual TVQGraphicSurface* GetSiteSurface() const { return nullptr; }
     // The band type a band sorts under (a sub-detail: its positioning); -1 for others.
     virtual int GetSortedBandType() const { return -1; }
-    // Answered by a report for the elements inside it.
-    virtual TVQReportState GetReportState() const { return rsReady; }
-    virtual TVQPrintQuality GetPrintQuality() const { return pqFullFeature; }
-    virtual TVQCustomControl* GetPriorReport() const { return nullptr; }
-    virtual TVQCustomControl* GetNextReport() const { return nullptr; }
-    // Design switches of the report: designer labels and frames, the centimetre ruler.
-    virtual bool GetShowDesigners() const { return true; }
-    virtual bool GetShowTracks() const { return true; }
-    // The report's text filter for one element's text.
-    virtual void DoFilterText(TVQCustomControl* sender, std::string& text, bool& printIt);
+    // A report answers with its facts; other elements with none.
+    virtual TVQReportFacts* GetReportFacts() const { return nullptr; }
+    // The facts of the nearest enclosing report (the element's own when it is one), or none.
+    TVQReportFacts* FindReportFacts() const;
+    // As FindReportFacts; "Not found: <name>.ParentReport" without a report, the defaults of
+    // TVQReportFacts for a report element that has no facts of its own.
+    TVQReportFacts& RequestReportFacts() const;
     // Answered by a pager: filler bands are printing.
     virtual bool IsCompleting() const { return false; }
     // Answered by a skipper: its current record prints blank and is offered again.
@@ -167,15 +198,6 @@ public:
     // A skipper: the current record's number and its copy (1-based; 0 before the first).
     virtual int32_t GetRecNo() const { return 0; }
     virtual int32_t GetCopyNo() const { return 0; }
-    // A report: the master's current page number, the position in its composite chain, its
-    // title and the date-time stamped when preparation started.
-    virtual int32_t GetPageNumber() const { return 0; }
-    virtual int32_t CompositeIndex() const { return 0; }
-    virtual std::string GetReportTitle() const { return std::string(); }
-    virtual TDateTime GetReportDateTime() const { return 0; }
-    // A report: the expression evaluated on behalf of sender (its data fields first); the
-    // unassigned variant while no parser is linked.
-    virtual Variant Parse(TPersistent* sender, const std::string& expression);
     // The data source an element reads its fields from, for the identifiers of expressions.
     virtual TDataSource* GetBoundDataSource() const { return nullptr; }
 
@@ -382,6 +404,11 @@ private:
     TVQCustomControl& FControl;
     TVQControlStateItem FItem;
 };
+
+// The facts of a report element; none for another element or none.
+inline TVQReportFacts* ReportFactsOf(const TVQCustomControl* AReport) {
+    return AReport ? AReport->GetReportFacts() : nullptr;
+}
 
 // The base of controls that show one data field.
 class TVQCustomDBControl : public TVQCustomControl {

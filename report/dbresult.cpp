@@ -83,7 +83,7 @@ void TVQCustomDBResult::Evaluate(Variant& value, std::string& text) {
     value.SetNull();
     text.clear();
     if (!FDataFormula.empty()) {
-        value = RequestParentReport()->Parse(this, FDataFormula);
+        value = RequestReportFacts().Parse(this, FDataFormula);
         if (value.IsEmptyOrNull() && FComputeNulls) value = FNullValue;
         text = VarToStr(value);
         return;

@@ -561,10 +561,7 @@ std::string TVQCustomGroup::GetKey() {
     const TDataSource* source = skipper ? skipper->GetDataSource() : nullptr;
     const TDataSet* dataSet = source ? source->GetDataSet() : nullptr;
     if (!dataSet || !dataSet->GetActive()) return std::string();
-    if (!FDataFormula.empty())
-        return static_cast<TVQCustomPager*>(RequestParentReport())
-            ->Parse(this, FDataFormula)
-            .AsString();
+    if (!FDataFormula.empty()) return RequestReportFacts().Parse(this, FDataFormula).AsString();
     if (FFieldNames.empty()) return std::string();
     if (FKeyDataSet != dataSet) {
         FKeyFields.clear();
@@ -640,7 +637,7 @@ void TVQCustomGroup::ComputeDetail(TPersistent* caller) {
 
 void TVQCustomGroup::Paint(TCanvas& canvas) {
     TVQCustomPager::Paint(canvas);
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners()) Signup(canvas, "Group " + GetName(), false);
 }
 

@@ -28,12 +28,13 @@ struct TVQPrintDialogParams {
     std::string Selection;
 };
 
-class TVQCustomReport : public TVQCustomSkipper {
+class TVQCustomReport : public TVQCustomSkipper, public TVQReportFacts {
 public:
     explicit TVQCustomReport(TComponent* owner = nullptr);
     ~TVQCustomReport() override;
     std::string ClassName() const override { return "TVQCustomReport"; }
 
+    TVQReportFacts* GetReportFacts() const override { return const_cast<TVQCustomReport*>(this); }
     TVQReportState GetReportState() const override { return FReportState; }
     TVQPrintQuality GetPrintQuality() const override { return FPrintQuality; }
     TVQCustomControl* GetPriorReport() const override { return FPriorReport; }

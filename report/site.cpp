@@ -713,7 +713,7 @@ void TVQCustomSite::Paint(TCanvas& canvas) {
     if (FDegrade->GetDirection() != ddNone && FDegrade->GetOppositeColor() != GetColor())
         FDegrade->PaintTo(canvas, effective, GetColor());
     DrawBackground(canvas, effective);
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || (report->GetShowDesigners() && report->GetShowTracks())) DrawTracks(canvas);
     FBorders->PaintTo(canvas, CalcMarginalRect());
     if (!report || report->GetShowDesigners()) {

@@ -57,7 +57,7 @@ void TVQCustomSubDetail::SetPositioning(TVQBandType value) {
 
 void TVQCustomSubDetail::Paint(TCanvas& canvas) {
     TVQCustomSkipper::Paint(canvas);
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners()) Signup(canvas, "SubDetail " + GetName(), false);
 }
 

@@ -194,7 +194,7 @@ void TVQCustomLabel::Paint(TCanvas& canvas) {
     CanvasTextRectEx(canvas, r, r.Left, r.Top, Utf8ToAnsi(SizedCaption()),
                      ToMetaTextAlignment(FAlignment), ToMetaTextLayout(FLayout),
                      FlagsUnclippedLine);
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners()) DrawBounds(canvas);
 }
 
@@ -293,7 +293,7 @@ void TVQCustomAngleLabel::Paint(TCanvas& canvas) {
     const TPoint at =
         PlaceRotated(GetClientRect(), FAlignment, FLayout, rotated.GetWidth(), rotated.GetHeight());
     canvas.Draw(at.X, at.Y, rotated);
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners()) DrawBounds(canvas);
 }
 
@@ -352,7 +352,7 @@ template <class Base> std::string TVQDataBound<Base>::DesignDataText() const {
 }
 
 template <class Base> Variant TVQDataBound<Base>::EvaluateFormula() {
-    TVQCustomControl* report = this->FindParentReport();
+    TVQReportFacts* report = this->FindReportFacts();
     return report ? report->Parse(this, FDataFormula) : Variant();
 }
 
@@ -450,8 +450,8 @@ void TVQCustomSystemInfo::SplitTexts(std::string& first, std::string& second,
 }
 
 std::string TVQCustomSystemInfo::InfoText() {
-    const TVQCustomControl* report = FindParentReport();
-    const TVQCustomControl* master = GetMasterReport();
+    const TVQReportFacts* report = FindReportFacts();
+    const TVQReportFacts* master = ReportFactsOf(GetMasterReport());
     const TDateTime stamp = master ? master->GetReportDateTime() : 0;
     const TVQCustomControl* pager = FindParentPager();
     const TVQCustomControl* skipper = FindParentSkipper();
@@ -479,7 +479,7 @@ std::string TVQCustomSystemInfo::InfoText() {
         return TimeToStr(stamp);
     case itJunction: {
         SplitTexts(first, second, LocaleStrings.LS_PageBreakStr, LocaleStrings.LS_ReportEndStr);
-        const TVQCustomControl* last = GetLastReport();
+        const TVQReportFacts* last = ReportFactsOf(GetLastReport());
         return last && last->GetReportState() == rsClosing ? second : first;
     }
     case itLastPageNumber:
@@ -701,7 +701,7 @@ void TVQCustomMultiLine::Paint(TCanvas& canvas) {
     canvas.Font().Assign(GetFont());
     canvas.Brush().SetStyle(bsClear);
     DrawLines(nullptr, &canvas, r, FWordWrap ? r.Width() : NoLimit, r.Height());
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners()) DrawBounds(canvas);
 }
 

@@ -42,12 +42,13 @@ public:
     bool Completing = false, Blanking = false;
 };
 
-class TTestReport : public TTestPager {
+class TTestReport : public TTestPager, public TVQReportFacts {
 public:
     explicit TTestReport(TComponent* owner = nullptr) : TTestPager(owner) {
         SetSkipper(true);
         SetKind(ekReport, true);
     }
+    TVQReportFacts* GetReportFacts() const override { return const_cast<TTestReport*>(this); }
     TVQReportState GetReportState() const override { return State; }
     TVQPrintQuality GetPrintQuality() const override { return Quality; }
     TVQCustomControl* GetPriorReport() const override { return Prior; }

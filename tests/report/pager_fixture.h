@@ -16,7 +16,7 @@
 
 namespace vq::test {
 
-class TFixtureReport : public TVQCustomPager {
+class TFixtureReport : public TVQCustomPager, public TVQReportFacts {
 public:
     explicit TFixtureReport(TComponent* owner) : TVQCustomPager(owner) {
         SetKind(ekReport, true);
@@ -25,6 +25,7 @@ public:
         SetBounds(0, 0, 200, 300);
     }
     std::string ClassName() const override { return "TFixtureReport"; }
+    TVQReportFacts* GetReportFacts() const override { return const_cast<TFixtureReport*>(this); }
     TVQReportState GetReportState() const override { return State; }
 
     bool GetDataEof() const override {
