@@ -130,7 +130,7 @@ public:
 
     TVQAllowedBands GetAllowedBands() const { return FAllowedBands; }
     void SetAllowedBands(TVQAllowedBands value);
-    int32_t GetDetailCount() const { return FDetailCount; }
+    int32_t GetDetailCount() const override { return FDetailCount; }
     TVQSortedBands& GetSortedBands() const { return *FSortedBands; }
     int32_t GetMaxBands() const { return FMaxBands; }
     void SetMaxBands(int32_t value) { FMaxBands = value; }
