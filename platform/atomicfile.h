@@ -11,6 +11,9 @@ class TStream;
 
 // Whether read-only targets are replaced (a program's --force); off by default, as for cp.
 void SetReplaceReadOnlyFiles(bool AReplace);
+// Whether Commit waits until the bytes and the new name are on the disk (the default). A batch
+// of many files that checks each by its hash when it resumes turns it off and syncs once.
+void SetDurableCommits(bool ADurable);
 
 // Writes to a new temporary file in the target's folder and renames it over the target on
 // Commit, so a reader sees the old file or the complete new one, never a part. Until Commit
@@ -43,6 +46,10 @@ public:
     // Makes the written bytes durable and puts them in the target's place. Raises EWriteError
     // or EFCreateError on failure, and then the temporary file is gone and the target unchanged.
     void Commit();
+    // Makes the written bytes durable and frees the file handle now, so that a writer of many
+    // files need not hold a handle for each until it commits them; Commit then only puts the
+    // file in place. Failures raise and discard as Commit does.
+    void Close();
     // Drops what was written now instead of at the writer's end.
     void Discard();
 
@@ -57,6 +64,7 @@ private:
     std::string FTargetName; // the file finally replaced: the link's destination for a link
     std::string FTempName;
     std::unique_ptr<TWriteStream> FStream;
+    bool FClosed = false; // closed and not yet committed or discarded
 };
 
 // The whole content at once, through a TAtomicFileWriter.
