@@ -7,6 +7,7 @@
 #include "kolvex/definitions/definition.h"
 #include "kolvex/filters/filter.h"
 #include "kolvex/filters/pdf/pdffilter.h"
+#include "kolvex/filters/xls/xlsfilter.h"
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/dataset.h"
 #include "kolvex/report/report.h"
@@ -29,7 +30,7 @@ using vq::cli::Fail;
 
 constexpr const char* kUsage =
     "usage: kolvex render REPORT.json [--report NAME] [--db FILE.sqlite] "
-    "[--param NAME=VALUE ...] -o OUT.pdf|OUT.rpf [--pages TEXT]";
+    "[--param NAME=VALUE ...] -o OUT.pdf|OUT.xls|OUT.xlsx|OUT.rpf [--pages TEXT]";
 
 struct TRenderOptions {
     std::string Definition;
@@ -218,6 +219,8 @@ void CheckFields(const std::vector<vq::TComponent*>& AComponents,
 // The save filters the command offers, alive while one is looked up by extension.
 struct TRenderFilters {
     vq::TVQPDFFilter Pdf;
+    vq::TVQXLSFilter Xls;
+    vq::TVQXLSXFilter Xlsx;
 };
 
 int Render(const Args& AArgs) {
@@ -230,7 +233,7 @@ int Render(const Args& AArgs) {
     const bool rpf = EndsWithNoCase(options.Output, ".rpf");
     vq::TVQCustomSaveFilter* filter = rpf ? nullptr : vq::SaveFilterByFileName(options.Output);
     if (!rpf && filter == nullptr)
-        return Fail(options.Output + ": no output format for this file extension (.pdf, .rpf)");
+        return Fail(options.Output + ": no output format for this file extension (.pdf, .xls, .xlsx, .rpf)");
     if (rpf && options.Pages)
         return Fail("--pages applies to an output written by a save filter, such as a PDF");
 
@@ -269,7 +272,7 @@ int RunRender(const Args& AArgs) {
 vq::cli::CommandRegistration reg{
     {"render",
      "render REPORT.json [--report NAME] [--db FILE.sqlite] [--param NAME=VALUE ...] "
-     "-o OUT.pdf|OUT.rpf [--pages TEXT]   prepare a report of a definition file into a file",
+     "-o OUT.pdf|OUT.xls|OUT.xlsx|OUT.rpf [--pages TEXT]   prepare a report of a definition file into a file",
      &RunRender}};
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "kolvex/cli/output.h"
 #include "kolvex/filters/filter.h"
 #include "kolvex/filters/pdf/pdffilter.h"
+#include "kolvex/filters/xls/xlsfilter.h"
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/pagerender.h"
 #include "kolvex/metafile/storage.h"
@@ -409,7 +410,13 @@ bool EndsWithNoCase(std::string_view AText, std::string_view ASuffix) {
 // Every save filter the program offers, alive while a conversion looks one up.
 struct TSaveFilters {
     vq::TVQPDFFilter Pdf;
-    TSaveFilters() { Pdf.SetShowProgress(false); }
+    vq::TVQXLSFilter Xls;
+    vq::TVQXLSXFilter Xlsx;
+    TSaveFilters() {
+        Pdf.SetShowProgress(false);
+        Xls.SetShowProgress(false);
+        Xlsx.SetShowProgress(false);
+    }
 };
 
 int RunConvert(const Args& AArgs) {
@@ -419,7 +426,7 @@ int RunConvert(const Args& AArgs) {
     if (options.Files.size() != 2)
         return Fail("usage: kolvex convert IN.rpf OUT.rpf [--version 1|2|3] | "
                     "kolvex convert IN.rpf OUT.png [--page N] [--dpi D] | "
-                    "kolvex convert IN.rpf OUT.pdf [--pages TEXT]");
+                    "kolvex convert IN.rpf OUT.pdf|OUT.xls|OUT.xlsx [--pages TEXT]");
     const std::string& input = options.Files[0];
     const std::string& output = options.Files[1];
     const bool png = EndsWithNoCase(output, ".png");
@@ -427,7 +434,7 @@ int RunConvert(const Args& AArgs) {
     TSaveFilters filters;
     vq::TVQCustomSaveFilter* filter = png || rpf ? nullptr : vq::SaveFilterByFileName(output);
     if (!png && !rpf && filter == nullptr)
-        return Fail(output + ": no output format for this file extension (.rpf, .png, .pdf)");
+        return Fail(output + ": no output format for this file extension (.rpf, .png, .pdf, .xls, .xlsx)");
     if (!rpf && options.Version) return Fail("--version applies to a prepared-report output");
     if (!png && (options.Page || options.Dpi))
         return Fail("--page and --dpi apply to a PNG output");
@@ -500,7 +507,7 @@ vq::cli::CommandRegistration regDump{
     {"dump", "dump FILE.rpf [--page N]           pages and objects as JSON", &RunDump}};
 vq::cli::CommandRegistration regConvert{
     {"convert",
-     "convert IN.rpf OUT.rpf [--version V] | OUT.png [--page N] [--dpi D] | OUT.pdf [--pages T]",
+     "convert IN.rpf OUT.rpf [--version V] | OUT.png [--page N] [--dpi D] | OUT.pdf|xls|xlsx [--pages T]",
      &RunConvert}};
 
 } // namespace
