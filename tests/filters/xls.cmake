@@ -1,0 +1,6 @@
+# The spreadsheet filters: the layout and the value recognition, the BIFF8 records and the
+# compound file byte for byte, and whole files read by xlrd, olefile, openpyxl and LibreOffice
+# (those tests skip where a reader is missing).
+kolvex_add_test(filters_xls_layout_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/xls_layout_test.cpp
+  DEPS kolvex_filters)
