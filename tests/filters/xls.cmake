@@ -4,3 +4,6 @@
 kolvex_add_test(filters_xls_layout_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/xls_layout_test.cpp
   DEPS kolvex_filters)
+kolvex_add_test(filters_xls_biff8_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/xls_biff8_test.cpp
+  DEPS kolvex_filters)
