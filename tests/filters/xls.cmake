@@ -7,3 +7,6 @@ kolvex_add_test(filters_xls_layout_test
 kolvex_add_test(filters_xls_biff8_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/xls_biff8_test.cpp
   DEPS kolvex_filters)
+kolvex_add_test(filters_xls_readers_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/xls_readers_test.cpp
+  DEPS kolvex_filters)
