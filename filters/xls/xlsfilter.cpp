@@ -4,7 +4,6 @@
 #include "kolvex/filters/xls/xlsxbook_p.h"
 #include "kolvex/platform/formatsettings.h"
 #include "kolvex/platform/stream.h"
-#include "kolvex/platform/stringlist.h"
 #include "kolvex/utils/consts.h"
 #include "kolvex/utils/tempfiles.h"
 
@@ -63,32 +62,6 @@ void TVQXLSXFilter::WriteWorkbook() {
         in.read(buffer, sizeof buffer);
         if (in.gcount() > 0) out.WriteBuffer(buffer, in.gcount());
     }
-}
-
-TVQXLSFilterOptions XLSFilterOptionsFromText(const std::string& AText) {
-    TVQXLSFilterOptions options;
-    std::string_view rest = AText;
-    while (!rest.empty()) {
-        const size_t comma = rest.find(',');
-        const std::string_view item = TrimBlanks(rest.substr(0, comma));
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        if (item.empty()) continue;
-        if (SameText(item, "foFindValueCells"))
-            options.Include(foFindValueCells);
-        else if (SameText(item, "foOneSheetOnly"))
-            options.Include(foOneSheetOnly);
-        else
-            throw EXLSError("Unknown spreadsheet option \"" + std::string(item) +
-                            "\" (foFindValueCells, foOneSheetOnly).");
-    }
-    return options;
-}
-
-std::string XLSFilterOptionsToText(TVQXLSFilterOptions AOptions) {
-    std::string text;
-    if (AOptions.Contains(foFindValueCells)) text = "foFindValueCells";
-    if (AOptions.Contains(foOneSheetOnly)) text += std::string(text.empty() ? "" : ",") + "foOneSheetOnly";
-    return text;
 }
 
 } // namespace vq

@@ -22,6 +22,7 @@ public:
     void SetOptions(TVQXLSFilterOptions AValue) { FOptions = AValue; }
     // The workbook's page setup; setting it copies.
     TVQXLSPageSetup& GetPageSetup() { return FWorkbook.GetPageSetup(); }
+    const TVQXLSPageSetup& GetPageSetup() const { return FWorkbook.GetPageSetup(); }
     void SetPageSetup(const TVQXLSPageSetup& AValue) { FWorkbook.GetPageSetup().Assign(AValue); }
     // The workbook of the last run (its sheets stay until the next run begins).
     TVQXLSWorkbook& GetWorkbook() { return FWorkbook; }
@@ -51,9 +52,5 @@ public:
 protected:
     void WriteWorkbook() override;
 };
-
-// "foFindValueCells,foOneSheetOnly" and back; unknown names raise EXLSError.
-TVQXLSFilterOptions XLSFilterOptionsFromText(const std::string& AText);
-std::string XLSFilterOptionsToText(TVQXLSFilterOptions AOptions);
 
 } // namespace vq

@@ -5,6 +5,7 @@
 #include "kolvex/filters/xls/xlsvalue.h"
 #include "kolvex/metafile/metarecords.h"
 #include "kolvex/platform/exception.h"
+#include "kolvex/platform/persistent.h"
 #include "kolvex/platform/types.h"
 
 #include <cstdint>
@@ -90,8 +91,10 @@ struct TVQXLSBorder {
 };
 
 // Page setup of every sheet; Assign copies every field.
-class TVQXLSPageSetup {
+class TVQXLSPageSetup : public TPersistent {
 public:
+    std::string ClassName() const override { return "TVQXLSPageSetup"; }
+
     int32_t Copies = 1;
     int32_t Zoom = 100;
     int32_t FirstPageNumber = 1;
