@@ -15,6 +15,10 @@ for definition in "$build"/examples/*.json; do
   name=$(basename "$definition" .json)
   "$kolvex" render "$definition" -o "$root/out/$name.pdf"
   "$kolvex" render "$definition" -o "$root/out/$name.rpf"
-  echo "out/$name.pdf, out/$name.rpf"
+  # The same pages as spreadsheets, numbers and dates as values.
+  for sheet in xls xlsx; do
+    "$kolvex" convert "$root/out/$name.rpf" "$root/out/$name.$sheet" --set Options=foFindValueCells
+  done
+  echo "out/$name.pdf, out/$name.rpf, out/$name.xls, out/$name.xlsx"
 done
 echo "Open the PDFs in out/ with any PDF viewer; '$kolvex info out/NAME.rpf' describes the prepared pages."
