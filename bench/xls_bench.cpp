@@ -63,8 +63,8 @@ std::unique_ptr<TVQCustomSaveFilter> NewFilter(int AFormat, bool AOneSheet) {
     if (AFormat == 2) {
         filter = std::make_unique<TVQPDFFilter>();
     } else {
-        auto xls = AFormat == 0 ? std::make_unique<TVQXLSFilter>()
-                                : std::make_unique<TVQXLSXFilter>();
+        auto xls =
+            AFormat == 0 ? std::make_unique<TVQXLSFilter>() : std::make_unique<TVQXLSXFilter>();
         xls->SetOptions(AOneSheet ? TVQXLSFilterOptions{foFindValueCells, foOneSheetOnly}
                                   : TVQXLSFilterOptions{foFindValueCells});
         filter = std::move(xls);

@@ -77,10 +77,9 @@ public:
 
 private:
     static bool Standard(uint32_t rgb) {
-        static const uint32_t standard[16] = {0xFFFFFF, 0x000000, 0xC0C0C0, 0x808080,
-                                              0xFF0000, 0x800000, 0xFFFF00, 0x808000,
-                                              0x00FF00, 0x008000, 0x00FFFF, 0x008080,
-                                              0x0000FF, 0x000080, 0xFF00FF, 0x800080};
+        static const uint32_t standard[16] = {
+            0xFFFFFF, 0x000000, 0xC0C0C0, 0x808080, 0xFF0000, 0x800000, 0xFFFF00, 0x808000,
+            0x00FF00, 0x008000, 0x00FFFF, 0x008080, 0x0000FF, 0x000080, 0xFF00FF, 0x800080};
         return std::find(std::begin(standard), std::end(standard), rgb) != std::end(standard);
     }
     uint32_t FColors[56];
@@ -171,7 +170,8 @@ TXFBytes TBookWriter::CellXF(const TVQXLSRange& ARange, uint16_t AFont, uint16_t
                                 ARange.FVerticalAlignment * 16);
     x[7] = ARange.FRotation;
     put16(8, ARange.CellArea().SingleCell() ? 0x7C00 : 0x7C20);
-    const TVQXLSBorder* b = ARange.FBorders;
+    const TVQXLSCellDecoration& d = ARange.GetDecoration();
+    const TVQXLSBorder* b = d.FBorders;
     auto line = [&](TVQXLSBorderType t) { return uint32_t(b[t].LineStyle) & 0x0F; };
     auto colour = [&](TVQXLSBorderType t) -> uint32_t {
         return b[t].LineStyle == lsNone ? 0 : FPalette.Index(b[t].Color) & 0x7F;
@@ -184,11 +184,11 @@ TXFBytes TBookWriter::CellXF(const TVQXLSRange& ARange, uint16_t AFont, uint16_t
                   (up ? 1u << 15 : 0));
     const TVQXLSBorderType diagonal = down ? bdDiagonalDown : bdDiagonalUp;
     const uint32_t border = colour(bdEdgeTop) | colour(bdEdgeBottom) << 7 | colour(diagonal) << 14 |
-                            line(diagonal) << 21 | (uint32_t(ARange.FFillPattern) & 0x3F) << 26;
+                            line(diagonal) << 21 | (uint32_t(d.FFillPattern) & 0x3F) << 26;
     put16(14, border & 0xFFFF);
     put16(16, border >> 16);
-    put16(18, (FPalette.Index(ARange.FForegroundColor) & 0x7F) |
-                  (FPalette.Index(ARange.FBackgroundColor) & 0x7F) << 7);
+    put16(18, (FPalette.Index(d.FForegroundColor) & 0x7F) |
+                  (FPalette.Index(d.FBackgroundColor) & 0x7F) << 7);
     return x;
 }
 
@@ -224,7 +224,8 @@ void TBookWriter::BuildLists() {
 void TBookWriter::WriteFont(const TVQXLSFont& AFont) {
     FOut.BeginRecord(biff8::FONT);
     FOut.U16(static_cast<uint16_t>(std::clamp(AFont.Size * 20, 20, 8191)));
-    FOut.U16(((AFont.Style & mfsItalic) ? 0x0002 : 0) | ((AFont.Style & mfsStrikeOut) ? 0x0008 : 0));
+    FOut.U16(((AFont.Style & mfsItalic) ? 0x0002 : 0) |
+             ((AFont.Style & mfsStrikeOut) ? 0x0008 : 0));
     FOut.U16(FPalette.Index(AFont.Color));
     FOut.U16((AFont.Style & mfsBold) ? 700 : 400);
     FOut.U16(0);
@@ -290,10 +291,11 @@ void TBookWriter::WriteGlobals() {
         const uint8_t font = i == 1 || i == 2 ? 1 : i == 3 || i == 4 ? 2 : 0;
         const uint8_t used = i == 0 ? 0x00 : 0xF4;
         FOut.BeginRecord(biff8::XF);
-        for (const uint8_t b : {font, uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0xF5),
-                                uint8_t(0xFF), uint8_t(0x20), uint8_t(0), uint8_t(0), used,
-                                uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0),
-                                uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0xC0), uint8_t(0x20)})
+        for (const uint8_t b :
+             {font,          uint8_t(0),    uint8_t(0), uint8_t(0),    uint8_t(0xF5),
+              uint8_t(0xFF), uint8_t(0x20), uint8_t(0), uint8_t(0),    used,
+              uint8_t(0),    uint8_t(0),    uint8_t(0), uint8_t(0),    uint8_t(0),
+              uint8_t(0),    uint8_t(0),    uint8_t(0), uint8_t(0xC0), uint8_t(0x20)})
             FOut.U8(b);
         FOut.EndRecord();
     }
@@ -390,8 +392,8 @@ void TBookWriter::WriteSST() {
     FOut.EndRecord();
 }
 
-void TBookWriter::WriteCells(TVQBIFF8Buffer& ACells, const TVQXLSWorksheet& ASheet,
-                             int ASheetIndex, int32_t ARow, const std::vector<int32_t>& ARanges) {
+void TBookWriter::WriteCells(TVQBIFF8Buffer& ACells, const TVQXLSWorksheet& ASheet, int ASheetIndex,
+                             int32_t ARow, const std::vector<int32_t>& ARanges) {
     for (const int32_t index : ARanges) {
         const TVQXLSRange& range = ASheet.GetRange(index);
         const TVQXLSCellArea& a = range.CellArea();
@@ -449,8 +451,12 @@ void TBookWriter::WriteRows(const TVQXLSWorksheet& ASheet, int ASheetIndex,
             const TVQXLSRow* row = ASheet.FindRow(r);
             FOut.BeginRecord(biff8::ROW);
             FOut.U16(static_cast<uint16_t>(r));
-            FOut.U16(ranges.empty() ? 0 : static_cast<uint16_t>(ASheet.GetRange(ranges.front()).CellArea().X0));
-            FOut.U16(ranges.empty() ? 0 : static_cast<uint16_t>(ASheet.GetRange(ranges.back()).CellArea().X1 + 1));
+            FOut.U16(ranges.empty()
+                         ? 0
+                         : static_cast<uint16_t>(ASheet.GetRange(ranges.front()).CellArea().X0));
+            FOut.U16(ranges.empty()
+                         ? 0
+                         : static_cast<uint16_t>(ASheet.GetRange(ranges.back()).CellArea().X1 + 1));
             if (row != nullptr) {
                 const int64_t twips = int64_t(std::max(row->FHeight, 0)) * TwipsPerPixel;
                 FOut.U16(static_cast<uint16_t>(std::min<int64_t>(twips, XLSMaxRowHeightTwips)));
@@ -472,8 +478,8 @@ void TBookWriter::WriteRows(const TVQXLSWorksheet& ASheet, int ASheetIndex,
         FOut.BeginRecord(biff8::DBCELL);
         FOut.U32(static_cast<uint32_t>(dbcell - firstRow));
         for (size_t i = 0; i < rowCount; ++i) {
-            const size_t offset = i == 0 ? 20 * (rowCount - 1) + cellStarts[0]
-                                         : cellStarts[i] - cellStarts[i - 1];
+            const size_t offset =
+                i == 0 ? 20 * (rowCount - 1) + cellStarts[0] : cellStarts[i] - cellStarts[i - 1];
             FOut.U16(static_cast<uint16_t>(offset));
         }
         FOut.EndRecord();
@@ -608,7 +614,8 @@ void TBookWriter::WriteSheet(int ASheet) {
 
     std::vector<const TVQXLSCellArea*> merged;
     for (int r = 0; r < sheet.GetRangeCount(); ++r)
-        if (!sheet.GetRange(r).CellArea().SingleCell()) merged.push_back(&sheet.GetRange(r).CellArea());
+        if (!sheet.GetRange(r).CellArea().SingleCell())
+            merged.push_back(&sheet.GetRange(r).CellArea());
     for (size_t from = 0; from < merged.size(); from += biff8::MaxMergeAreas) {
         const size_t count = std::min(biff8::MaxMergeAreas, merged.size() - from);
         FOut.BeginRecord(biff8::MERGE);

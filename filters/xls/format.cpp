@@ -14,7 +14,7 @@ namespace {
 void RegisterPageSetup() {
     using S = TVQXLSPageSetup;
     // Every field is a plain member; the registry reads and writes it through these.
-#define XLS_FIELD(F) \
+#define XLS_FIELD(F)                                                                               \
     [](const S& s) { return s.F; }, [](S& s, decltype(S::F) v) { s.F = std::move(v); }
     const TEnumInfo& order = RegisterEnum("TVQXLSOrderType", {"odDownThenOver", "odOverThenDown"});
     const TEnumInfo& orientation =

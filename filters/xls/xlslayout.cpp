@@ -199,7 +199,8 @@ void TVQXLSPageLayout::LayoutPage(const TVQGraphicSurface& APage) {
         const int32_t bottom = o.GetLayout() == gtlTop ? top : FOffsetRow + t.Bounds.Bottom;
 
         // An unclipped text grows away from the edge it is aligned to: that edge alone places it.
-        const bool known = alignment == gtaRight || alignment == gtaCenter || alignment == gtaJustify;
+        const bool known =
+            alignment == gtaRight || alignment == gtaCenter || alignment == gtaJustify;
         const bool needX0 = !(alignment == gtaRight && unclipped);
         const bool needX1 = !(!known && unclipped);
         int32_t x0 = needX0 ? Nearest(FColumns, left, false) : -1;
@@ -210,8 +211,7 @@ void TVQXLSPageLayout::LayoutPage(const TVQGraphicSurface& APage) {
         const int y0 = Nearest(rows, top, false);
         const int y1 = std::max(Nearest(rows, bottom, true, static_cast<size_t>(y0)), y0);
 
-        std::unique_ptr<TVQXLSRange> range =
-            sheet.NewRange(x0, firstTab + y0, x1, firstTab + y1);
+        std::unique_ptr<TVQXLSRange> range = sheet.NewRange(x0, firstTab + y0, x1, firstTab + y1);
         range->FHorizontalAlignment = HorizontalAlignment(alignment);
         range->FVerticalAlignment = vertical;
         range->SetValue(TrimmedOrBlank(o.GetDisplayText()));

@@ -59,6 +59,9 @@ std::string TVQXLSPageSetup::FooterText() const {
 
 // Range
 
+TVQXLSRange::TVQXLSRange(TVQXLSWorksheet* AWorksheet)
+    : FWorksheet(AWorksheet), FFormat(&NoFormat), FFont(&DefaultFont) {}
+
 void TVQXLSRange::SetValue(const AnsiString& AText) {
     FValue.clear();
     FValue.reserve(AText.size());
@@ -89,6 +92,16 @@ void TVQXLSRange::SetFont(const TVQXLSFont& AFont) {
     FFont = FWorksheet->GetWorkbook()->InternFont(AFont);
 }
 
+const TVQXLSCellDecoration& TVQXLSRange::GetDecoration() const {
+    static const TVQXLSCellDecoration plain;
+    return FDecoration ? *FDecoration : plain;
+}
+
+TVQXLSCellDecoration& TVQXLSRange::Decoration() {
+    if (!FDecoration) FDecoration = std::make_unique<TVQXLSCellDecoration>();
+    return *FDecoration;
+}
+
 // Worksheet
 
 TVQXLSWorksheet::TVQXLSWorksheet(TVQXLSWorkbook* AWorkbook) : FWorkbook(AWorkbook) {}
@@ -117,8 +130,9 @@ void TVQXLSWorksheet::Widen(const TVQXLSCellArea& AArea) {
 template <class T>
 static T* FindIndexed(std::vector<std::unique_ptr<T>>& AList, int32_t AIndex, bool ACreate,
                       int32_t T::*AStart, int32_t T::*ASize) {
-    auto it = std::lower_bound(AList.begin(), AList.end(), AIndex,
-                               [](const std::unique_ptr<T>& e, int32_t i) { return e->FIndex < i; });
+    auto it =
+        std::lower_bound(AList.begin(), AList.end(), AIndex,
+                         [](const std::unique_ptr<T>& e, int32_t i) { return e->FIndex < i; });
     if (it != AList.end() && (*it)->FIndex == AIndex) return it->get();
     if (!ACreate) return nullptr;
     auto entry = std::make_unique<T>();
@@ -162,11 +176,9 @@ const TVQXLSRow* TVQXLSWorksheet::FindRow(int32_t AIndex) const {
 }
 
 std::unique_ptr<TVQXLSRange> TVQXLSWorksheet::NewRange(int32_t X0, int32_t Y0, int32_t X1,
-                                                      int32_t Y1) {
+                                                       int32_t Y1) {
     auto range = std::make_unique<TVQXLSRange>(this);
     range->CellArea() = {X0, Y0, X1, Y1};
-    range->SetValue({});
-    range->SetFont(DefaultFont);
     return range;
 }
 
@@ -179,8 +191,8 @@ TVQXLSRange& TVQXLSWorksheet::AddRange(std::unique_ptr<TVQXLSRange> ARange) {
         for (int32_t r = area.Y0; r <= area.Y1; ++r)
             FRowRanges[static_cast<size_t>(r)].push_back(index);
     }
-    FRanges.push_back(std::move(ARange));
-    return *FRanges.back();
+    FRanges.push_back(std::move(*ARange));
+    return FRanges.back();
 }
 
 const std::vector<int32_t>& TVQXLSWorksheet::RangesInRow(int32_t ARow) const {
@@ -218,7 +230,7 @@ bool TVQXLSWorksheet::SolveConflicts(TVQXLSRange& ARange) {
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     }
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-        TVQXLSRange& old = *FRanges[static_cast<size_t>(*it)];
+        TVQXLSRange& old = FRanges[static_cast<size_t>(*it)];
         TVQXLSCellArea& e = old.CellArea();
         if (e.X1 < n.X0 || e.X0 > n.X1) continue;
         if (e.X0 == e.X1 && n.X0 == n.X1) {

@@ -31,9 +31,9 @@ public:
 // both workbooks hold the same grid.
 constexpr int32_t XLSMaxRows = 65536;
 constexpr int32_t XLSMaxCols = 256;
-constexpr int32_t XLSMaxTextLength = 32767;   // characters of one cell
-constexpr int32_t XLSMaxHeaderLength = 255;   // characters of a header or footer
-constexpr int32_t XLSMaxColumnWidth = 65280;  // 1/256 of a character
+constexpr int32_t XLSMaxTextLength = 32767;  // characters of one cell
+constexpr int32_t XLSMaxHeaderLength = 255;  // characters of a header or footer
+constexpr int32_t XLSMaxColumnWidth = 65280; // 1/256 of a character
 constexpr int32_t XLSMaxRowHeightTwips = 8192;
 constexpr int32_t XLSMaxTitleLength = 31;
 
@@ -44,41 +44,79 @@ struct TVQXLSCellArea {
     friend bool operator==(const TVQXLSCellArea&, const TVQXLSCellArea&) = default;
 };
 
-enum TVQXLSCellDataType { ctNumber, ctString, ctDate, ctTime };
-enum TVQXLSHorizontalAlignmentType {
-    haGeneral, haLeft, haCenter, haRight, haFill, haJustify, haCenterAcrossSelection
+enum TVQXLSCellDataType : uint8_t { ctNumber, ctString, ctDate, ctTime };
+enum TVQXLSHorizontalAlignmentType : uint8_t {
+    haGeneral,
+    haLeft,
+    haCenter,
+    haRight,
+    haFill,
+    haJustify,
+    haCenterAcrossSelection
 };
-enum TVQXLSVerticalAlignmentType { vaTop, vaCenter, vaBottom, vaJustify };
-enum TVQXLSLineStyleType {
-    lsNone, lsThin, lsMedium, lsDashed, lsDotted, lsThick, lsDouble, lsHair, lsMediumDashed,
-    lsDashDot, lsMediumDashDot, lsDashDotDot, lsMediumDashDotDot, lsSlantedDashDot
+enum TVQXLSVerticalAlignmentType : uint8_t { vaTop, vaCenter, vaBottom, vaJustify };
+enum TVQXLSLineStyleType : uint8_t {
+    lsNone,
+    lsThin,
+    lsMedium,
+    lsDashed,
+    lsDotted,
+    lsThick,
+    lsDouble,
+    lsHair,
+    lsMediumDashed,
+    lsDashDot,
+    lsMediumDashDot,
+    lsDashDotDot,
+    lsMediumDashDotDot,
+    lsSlantedDashDot
 };
-enum TVQXLSWeightType { weHairline, weThin, weMedium, weThick };
+enum TVQXLSWeightType : uint8_t { weHairline, weThin, weMedium, weThick };
 enum TVQXLSBorderType {
-    bdDiagonalDown, bdDiagonalUp, bdEdgeBottom, bdEdgeLeft, bdEdgeRight, bdEdgeTop
+    bdDiagonalDown,
+    bdDiagonalUp,
+    bdEdgeBottom,
+    bdEdgeLeft,
+    bdEdgeRight,
+    bdEdgeTop
 };
 // The ordinals are the BIFF8 fill pattern codes.
-enum TVQXLSFillPattern {
-    fpNone, fpSolid, fpGray50, fpGray75, fpGray25, fpHorizontal, fpVertical, fpDown, fpUp,
-    fpChecker, fpSemiGray75, fpLightHorizontal, fpLightVertical, fpLightDown, fpLightUp, fpGrid,
-    fpCrissCross, fpGray16, fpGray8
+enum TVQXLSFillPattern : uint8_t {
+    fpNone,
+    fpSolid,
+    fpGray50,
+    fpGray75,
+    fpGray25,
+    fpHorizontal,
+    fpVertical,
+    fpDown,
+    fpUp,
+    fpChecker,
+    fpSemiGray75,
+    fpLightHorizontal,
+    fpLightVertical,
+    fpLightDown,
+    fpLightUp,
+    fpGrid,
+    fpCrissCross,
+    fpGray16,
+    fpGray8
 };
 enum TVQXLSOrderType { odDownThenOver, odOverThenDown };
 enum TVQXLSOrientationType { orPortrait, orLandscape };
 // The spreadsheet paper codes 0 (other) to 66; the named ones are those hosts mostly use.
 using TVQXLSPaperSizeType = uint16_t;
-constexpr TVQXLSPaperSizeType szPaperOther = 0, szPaperLetter = 1, szPaperLegal = 5,
-                              szPaperA3 = 8, szPaperA4 = 9, szPaperA5 = 11,
-                              szPaperA3ExtraTransverse = 66;
+constexpr TVQXLSPaperSizeType szPaperOther = 0, szPaperLetter = 1, szPaperLegal = 5, szPaperA3 = 8,
+                              szPaperA4 = 9, szPaperA5 = 11, szPaperA3ExtraTransverse = 66;
 
 // A cell font: what a FONT record or an .xlsx font holds.
 struct TVQXLSFont {
     std::string Name = "Arial";
-    int32_t Size = 10;       // points
-    TVQMetaColor Color{};    // black
-    uint8_t Style = 0;       // mfsBold, mfsItalic, mfsUnderline, mfsStrikeOut
+    int32_t Size = 10;    // points
+    TVQMetaColor Color{}; // black
+    uint8_t Style = 0;    // mfsBold, mfsItalic, mfsUnderline, mfsStrikeOut
     uint8_t Charset = 0;
-    uint8_t Pitch = 0;       // the pitch-and-family byte: 0 default, 1 fixed, 2 variable
+    uint8_t Pitch = 0; // the pitch-and-family byte: 0 default, 1 fixed, 2 variable
     friend bool operator==(const TVQXLSFont&, const TVQXLSFont&) = default;
 };
 // The cell font of a recorded font.
@@ -88,6 +126,14 @@ struct TVQXLSBorder {
     TVQMetaColor Color{};
     TVQXLSLineStyleType LineStyle = lsNone;
     TVQXLSWeightType Weight = weHairline;
+};
+
+// Borders, fill and its colours: what a host may give a range; the layout never does, so a
+// range holds them only once they are asked for.
+struct TVQXLSCellDecoration {
+    TVQXLSBorder FBorders[6];
+    TVQXLSFillPattern FFillPattern = fpNone;
+    TVQMetaColor FForegroundColor{}, FBackgroundColor{};
 };
 
 // Page setup of every sheet; Assign copies every field.
@@ -133,7 +179,8 @@ public:
 // One cell or a merged block: its area, the printed text, and what recognition made of it.
 class TVQXLSRange {
 public:
-    explicit TVQXLSRange(TVQXLSWorksheet* AWorksheet) : FWorksheet(AWorksheet) {}
+    // A text cell of no text in the default font, not yet on the sheet's list.
+    explicit TVQXLSRange(TVQXLSWorksheet* AWorksheet);
 
     TVQXLSWorksheet* GetWorksheet() const { return FWorksheet; }
     TVQXLSCellArea& CellArea() { return FCellArea; }
@@ -152,22 +199,25 @@ public:
     const TVQXLSFont& GetFont() const { return *FFont; }
     void SetFont(const TVQXLSFont& AFont);
 
+    // Borders, fill pattern and colours: none, black, until Decoration() gives the range its
+    // own.
+    const TVQXLSCellDecoration& GetDecoration() const;
+    TVQXLSCellDecoration& Decoration();
+
     TVQXLSHorizontalAlignmentType FHorizontalAlignment = haGeneral;
     TVQXLSVerticalAlignmentType FVerticalAlignment = vaBottom;
     bool FWrapText = false;
     uint8_t FRotation = 0;
-    TVQXLSBorder FBorders[6];
-    TVQXLSFillPattern FFillPattern = fpNone;
-    TVQMetaColor FForegroundColor{}, FBackgroundColor{};
 
 private:
-    TVQXLSWorksheet* FWorksheet;
+    TVQXLSCellDataType FDataType = ctString;
     TVQXLSCellArea FCellArea;
+    TVQXLSWorksheet* FWorksheet;
     AnsiString FValue;
     double FNumber = 0;
-    TVQXLSCellDataType FDataType = ctString;
     const std::string* FFormat;
     const TVQXLSFont* FFont;
+    std::unique_ptr<TVQXLSCellDecoration> FDecoration;
 };
 
 class TVQXLSWorksheet {
@@ -200,8 +250,8 @@ public:
     // added). Areas only shrink, never invert, and afterwards no two ranges share a cell.
     bool SolveConflicts(TVQXLSRange& ARange);
     int GetRangeCount() const { return static_cast<int>(FRanges.size()); }
-    const TVQXLSRange& GetRange(int AIndex) const { return *FRanges[static_cast<size_t>(AIndex)]; }
-    TVQXLSRange& GetRange(int AIndex) { return *FRanges[static_cast<size_t>(AIndex)]; }
+    const TVQXLSRange& GetRange(int AIndex) const { return FRanges[static_cast<size_t>(AIndex)]; }
+    TVQXLSRange& GetRange(int AIndex) { return FRanges[static_cast<size_t>(AIndex)]; }
     // The ranges (indexes) that cover row ARow, in the order they were added.
     const std::vector<int32_t>& RangesInRow(int32_t ARow) const;
 
@@ -211,7 +261,7 @@ private:
 
     TVQXLSWorkbook* FWorkbook;
     std::string FTitle;
-    std::vector<std::unique_ptr<TVQXLSRange>> FRanges;
+    std::deque<TVQXLSRange> FRanges;               // no allocation of its own per range
     std::vector<std::unique_ptr<TVQXLSCol>> FCols; // by index
     std::vector<std::unique_ptr<TVQXLSRow>> FRows; // by index
     std::vector<std::vector<int32_t>> FRowRanges;  // per row: the ranges covering it
@@ -237,7 +287,9 @@ public:
 
     // A new sheet titled by NewSheetTitle.
     TVQXLSWorksheet& NewSheet();
-    TVQXLSWorksheet& GetWorkSheet(int AIndex) const { return *FSheets[static_cast<size_t>(AIndex)]; }
+    TVQXLSWorksheet& GetWorkSheet(int AIndex) const {
+        return *FSheets[static_cast<size_t>(AIndex)];
+    }
     int GetSheetCount() const { return static_cast<int>(FSheets.size()); }
     int IndexOf(const TVQXLSWorksheet* ASheet) const;
     // Removes every sheet.

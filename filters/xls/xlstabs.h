@@ -11,10 +11,10 @@ namespace vq {
 
 struct TVQXLSTab {
     int32_t Position = 0;
-    int32_t Count = 1;            // text edges on this position
-    uint8_t Alignment = 0;        // of the text that made the stop; 0 for the layout's own stops
+    int32_t Count = 1;              // text edges on this position
+    uint8_t Alignment = 0;          // of the text that made the stop; 0 for the layout's own stops
     int32_t ComplementPosition = 0; // that text's opposite edge
-    AnsiString TextOrigin;        // that text, for information only
+    AnsiString TextOrigin;          // that text, for information only
 };
 
 struct TVQXLSTabColumn {

@@ -173,7 +173,8 @@ bool XLSIsDate(std::string_view AText, const TVQXLSValueSyntax& ASyntax, TVQXLSD
     ADate.Day = day;
     ADate.Month = month;
     ADate.Year = year;
-    ADate.Serial = static_cast<double>(DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30));
+    ADate.Serial =
+        static_cast<double>(DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30));
     return true;
 }
 

@@ -106,7 +106,8 @@ void WritePageSetup(lxw_worksheet* ASheet, const TVQXLSPageSetup& S) {
     if (S.PrintHeaders) worksheet_print_row_col_headers(ASheet);
     if (S.CenterHorizontally) worksheet_center_horizontally(ASheet);
     if (S.CenterVertically) worksheet_center_vertically(ASheet);
-    if (S.Zoom >= 10 && S.Zoom <= 400) worksheet_set_print_scale(ASheet, static_cast<uint16_t>(S.Zoom));
+    if (S.Zoom >= 10 && S.Zoom <= 400)
+        worksheet_set_print_scale(ASheet, static_cast<uint16_t>(S.Zoom));
     if (S.FirstPageNumber != 1)
         worksheet_set_start_page(ASheet, static_cast<uint16_t>(S.FirstPageNumber));
     const std::string header = XLSCutUtf8(S.HeaderText(), XLSMaxHeaderLength);
@@ -128,8 +129,7 @@ void WriteRange(lxw_worksheet* ASheet, const TVQXLSRange& R, lxw_format* AFormat
     } else if (R.GetValue().empty()) {
         Check(worksheet_write_blank(ASheet, row, col, AFormat), "blank");
     } else {
-        const std::string text =
-            XLSCutUtf8(XLSRecordedText(R.GetValue()), XLSMaxTextLength);
+        const std::string text = XLSCutUtf8(XLSRecordedText(R.GetValue()), XLSMaxTextLength);
         Check(worksheet_write_string(ASheet, row, col, text.c_str(), AFormat), "text");
     }
 }
@@ -166,7 +166,8 @@ void WriteXLSXWorkbook(const TVQXLSWorkbook& AWorkbook, const std::string& AFile
             // Points from pixels at 96 per inch, as the BIFF8 file's twips (15 a pixel) / 20.
             const double points =
                 std::min<double>(std::max(row.FHeight, 0) * 15.0, XLSMaxRowHeightTwips) / 20.0;
-            Check(worksheet_set_row(ws, static_cast<lxw_row_t>(row.FIndex), points, nullptr), "row");
+            Check(worksheet_set_row(ws, static_cast<lxw_row_t>(row.FIndex), points, nullptr),
+                  "row");
         }
         for (int r = 0; r < sheet.GetRangeCount(); ++r) {
             const TVQXLSRange& range = sheet.GetRange(r);

@@ -73,8 +73,8 @@ TEST(OutputFormats, ARegisteredFormatReachesConvertRenderAndHelp) {
     run = RunFake({"convert", rpf, dir.File("out.txt")});
     EXPECT_NE(run.ExitCode, 0);
     // The built-in formats come first (more are added as format folders land), the host's last.
-    const std::string start =
-        "kolvex: " + dir.File("out.txt") + ": no output format for this file extension (.rpf, .png, .pdf, ";
+    const std::string start = "kolvex: " + dir.File("out.txt") +
+                              ": no output format for this file extension (.rpf, .png, .pdf, ";
     EXPECT_EQ(run.Err.rfind(start, 0), 0u) << run.Err;
     EXPECT_TRUE(run.Err.ends_with(", .fake, .fk)\n")) << run.Err;
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

@@ -52,11 +52,11 @@ TEST(CompoundFile, TheTableCoversEverySectorAndDifatSectorsHoldFatSectorsPastThe
         uint32_t Stream, Fat, Difat;
     };
     const TRow rows[] = {
-        {100, 8, 1, 0},                // padded to the mini stream cutoff
-        {126 * 512, 126, 1, 0},        // all 128 entries of one FAT sector in use
+        {100, 8, 1, 0},         // padded to the mini stream cutoff
+        {126 * 512, 126, 1, 0}, // all 128 entries of one FAT sector in use
         {127 * 512, 127, 2, 0},
         {128 * 512 - 1, 128, 2, 0},
-        {13842 * 512, 13842, 109, 0},  // the most the header's 109 entries describe
+        {13842 * 512, 13842, 109, 0}, // the most the header's 109 entries describe
         {13843 * 512, 13843, 110, 1},
         {200000 * 512, 200000, 1575, 12},
     };
@@ -84,8 +84,8 @@ TEST(CompoundFile, HeaderFatAndDirectoryOfASmallStream) {
     EXPECT_EQ(U16(f, 26), 3);
     EXPECT_EQ(U16(f, 28), 0xFFFE);
     EXPECT_EQ(U16(f, 30), 9);
-    EXPECT_EQ(U32(f, 44), 1u);  // FAT sectors
-    EXPECT_EQ(U32(f, 48), 9u);  // the directory after 8 stream sectors and the FAT
+    EXPECT_EQ(U32(f, 44), 1u); // FAT sectors
+    EXPECT_EQ(U32(f, 48), 9u); // the directory after 8 stream sectors and the FAT
     EXPECT_EQ(U32(f, 56), 4096u);
     EXPECT_EQ(U32(f, 60), cfb::EndOfChain);
     EXPECT_EQ(U32(f, 68), cfb::EndOfChain); // no DIFAT
@@ -101,7 +101,7 @@ TEST(CompoundFile, HeaderFatAndDirectoryOfASmallStream) {
     EXPECT_EQ(U32(f, fat + 4 * 9), cfb::EndOfChain);
     EXPECT_EQ(U32(f, fat + 4 * 10), cfb::FreeSect);
     const size_t dir = 512 * 10;
-    EXPECT_EQ(U16(f, dir + 64), 22);  // "Root Entry" and its zero
+    EXPECT_EQ(U16(f, dir + 64), 22); // "Root Entry" and its zero
     EXPECT_EQ(f[dir + 66], 5);
     EXPECT_EQ(U32(f, dir + 76), 1u); // child: the stream
     EXPECT_EQ(f.substr(dir + 80, 16), std::string(reinterpret_cast<const char*>(clsid), 16));
@@ -124,14 +124,16 @@ TEST(CompoundFile, AStreamPastTheHeadersTableGetsADifatSector) {
     out.ReadBuffer(f.data(), static_cast<int64_t>(f.size()));
     ASSERT_EQ(f.size(), 512u * (1 + n + 110 + 1 + 1));
     EXPECT_EQ(U32(f, 44), 110u);
-    EXPECT_EQ(U32(f, 68), n + 110);  // first DIFAT sector
+    EXPECT_EQ(U32(f, 68), n + 110); // first DIFAT sector
     EXPECT_EQ(U32(f, 72), 1u);
     EXPECT_EQ(U32(f, 76 + 4 * 108), n + 108);
     const size_t difat = 512 * (1 + size_t(n) + 110);
-    EXPECT_EQ(U32(f, difat), n + 109);  // the 110th FAT sector
+    EXPECT_EQ(U32(f, difat), n + 109); // the 110th FAT sector
     EXPECT_EQ(U32(f, difat + 4), cfb::FreeSect);
     EXPECT_EQ(U32(f, difat + 508), cfb::EndOfChain);
-    auto fatEntry = [&](uint32_t s) { return U32(f, 512 * (1 + size_t(n) + s / 128) + 4 * (s % 128)); };
+    auto fatEntry = [&](uint32_t s) {
+        return U32(f, 512 * (1 + size_t(n) + s / 128) + 4 * (s % 128));
+    };
     EXPECT_EQ(fatEntry(n - 1), cfb::EndOfChain);
     EXPECT_EQ(fatEntry(n + 109), cfb::FatSect);
     EXPECT_EQ(fatEntry(n + 110), cfb::DifSect);
@@ -142,16 +144,56 @@ TEST(CompoundFile, AStreamPastTheHeadersTableGetsADifatSector) {
 TEST(BIFF8Workbook, GlobalsInOrderWithOneStyleAndStringsOnlyWhenThereAreAny) {
     TBook strings;
     strings.Add({0, 0, 0, 0}, "text");
-    const std::vector<uint16_t> expected = {
-        biff8::BOF, biff8::INTERFACEHDR, biff8::MMS, biff8::INTERFACEEND, biff8::WRITEACCESS,
-        biff8::CODEPAGE, biff8::DSF, biff8::EXCEL9FILE, biff8::TABID, biff8::FNGROUPCOUNT,
-        biff8::WINDOWPROTECT, biff8::PROTECT, biff8::PASSWORD, biff8::PROT4REV,
-        biff8::PROT4REVPASS, biff8::WINDOW1, biff8::BACKUP, biff8::HIDEOBJ, biff8::DATEMODE,
-        biff8::PRECISION, biff8::REFRESHALL, biff8::BOOKBOOL, biff8::FONT, biff8::FONT,
-        biff8::FONT, biff8::FONT, biff8::XF, biff8::XF, biff8::XF, biff8::XF, biff8::XF,
-        biff8::XF, biff8::XF, biff8::XF, biff8::XF, biff8::XF, biff8::XF, biff8::XF, biff8::XF,
-        biff8::XF, biff8::XF, biff8::XF, biff8::XF, biff8::STYLE, biff8::USESELFS,
-        biff8::BOUNDSHEET, biff8::COUNTRY, biff8::SST, biff8::EXTSST, biff8::EOF_};
+    const std::vector<uint16_t> expected = {biff8::BOF,
+                                            biff8::INTERFACEHDR,
+                                            biff8::MMS,
+                                            biff8::INTERFACEEND,
+                                            biff8::WRITEACCESS,
+                                            biff8::CODEPAGE,
+                                            biff8::DSF,
+                                            biff8::EXCEL9FILE,
+                                            biff8::TABID,
+                                            biff8::FNGROUPCOUNT,
+                                            biff8::WINDOWPROTECT,
+                                            biff8::PROTECT,
+                                            biff8::PASSWORD,
+                                            biff8::PROT4REV,
+                                            biff8::PROT4REVPASS,
+                                            biff8::WINDOW1,
+                                            biff8::BACKUP,
+                                            biff8::HIDEOBJ,
+                                            biff8::DATEMODE,
+                                            biff8::PRECISION,
+                                            biff8::REFRESHALL,
+                                            biff8::BOOKBOOL,
+                                            biff8::FONT,
+                                            biff8::FONT,
+                                            biff8::FONT,
+                                            biff8::FONT,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::XF,
+                                            biff8::STYLE,
+                                            biff8::USESELFS,
+                                            biff8::BOUNDSHEET,
+                                            biff8::COUNTRY,
+                                            biff8::SST,
+                                            biff8::EXTSST,
+                                            biff8::EOF_};
     const auto globals = Globals(strings.Records());
     EXPECT_EQ(Ids(globals), expected);
     // The Normal style, built in, on the style XF 0.
@@ -188,11 +230,11 @@ TEST(BIFF8Workbook, FontsFormatsAndCellFormats) {
     const auto records = b.Records();
     const auto fonts = RecordsWithId(records, biff8::FONT);
     ASSERT_EQ(fonts.size(), 6u);
-    EXPECT_EQ(U16(fonts[0].Data, 0), 200);  // 10 points
-    EXPECT_EQ(U16(fonts[0].Data, 6), 400);  // normal
+    EXPECT_EQ(U16(fonts[0].Data, 0), 200); // 10 points
+    EXPECT_EQ(U16(fonts[0].Data, 6), 400); // normal
     EXPECT_EQ(U16(fonts[4].Data, 0), 240);
-    EXPECT_EQ(U16(fonts[4].Data, 2), 0x0002); // italic
-    EXPECT_EQ(U16(fonts[4].Data, 6), 700);    // bold
+    EXPECT_EQ(U16(fonts[4].Data, 2), 0x0002);                           // italic
+    EXPECT_EQ(U16(fonts[4].Data, 6), 700);                              // bold
     EXPECT_EQ(fonts[4].Data.substr(14, 2), std::string("\x0F\x01", 2)); // 15 characters, 16-bit
     EXPECT_EQ(U16(fonts[4].Data, 16), 'T');
     EXPECT_EQ(U16(fonts[5].Data, 4), 18); // navy: palette position 10, no palette change
@@ -206,7 +248,7 @@ TEST(BIFF8Workbook, FontsFormatsAndCellFormats) {
     // XF 15 the default, then plain (16), bold (17), date (18), navy (19); plain too shares 16.
     const auto xfs = RecordsWithId(records, biff8::XF);
     ASSERT_EQ(xfs.size(), 20u);
-    EXPECT_EQ(U16(xfs[17].Data, 0), 5);   // font list position 4 is index 5
+    EXPECT_EQ(U16(xfs[17].Data, 0), 5); // font list position 4 is index 5
     EXPECT_EQ(U16(xfs[18].Data, 2), 164);
     EXPECT_EQ(U16(xfs[19].Data, 0), 6);
     const auto cells = RecordsWithId(records, biff8::LABELSST);
@@ -246,6 +288,26 @@ TEST(BIFF8Workbook, MergedRangeHasItsValueBlanksAndOneMergeArea) {
     const auto xfs = RecordsWithId(records, biff8::XF);
     EXPECT_EQ(U16(xfs[xf].Data, 8), 0x7C20); // the merge bit
     EXPECT_EQ(U16(xfs[15].Data, 8), 0x0000);
+}
+
+TEST(BIFF8Workbook, BordersAndFillOfAHostsRangeGoIntoItsCellFormat) {
+    TBook b;
+    TVQXLSCellDecoration& d = b.Add({0, 0, 0, 0}).Decoration();
+    d.FBorders[bdEdgeLeft] = {{255, 0, 0}, lsThin, weThin};      // red: index 10
+    d.FBorders[bdEdgeBottom] = {{0, 0, 128}, lsDouble, weThick}; // navy: index 18
+    d.FFillPattern = fpSolid;
+    d.FForegroundColor = {255, 255, 0}; // yellow: index 13
+    b.Add({1, 0, 1, 0});                // no decoration: the plain cell format
+    const auto xfs = RecordsWithId(b.Records(), biff8::XF);
+    ASSERT_EQ(xfs.size(), 18u);
+    const std::string& x = xfs[16].Data;
+    EXPECT_EQ(U16(x, 10), lsThin | lsDouble << 12);
+    EXPECT_EQ(U16(x, 12), 10);                  // left colour; right has no line
+    EXPECT_EQ(U32(x, 14), 18u << 7 | 1u << 26); // bottom colour, solid fill
+    EXPECT_EQ(U16(x, 18), 13 | 8 << 7);
+    EXPECT_EQ(U16(xfs[17].Data, 10), 0);
+    EXPECT_EQ(U32(xfs[17].Data, 14), 0u);
+    EXPECT_EQ(U16(xfs[17].Data, 18), 0x0408);
 }
 
 TEST(BIFF8Workbook, MergeRecordsCarryAtMost1026Areas) {

@@ -163,14 +163,13 @@ TEST_F(XLSFilter, LibreOfficeSeesBoldOnlyWhereBoldAndRowsAsHighAsOnThePage) {
                      options);
     ASSERT_TRUE(std::filesystem::exists(dir.File("out/fonts.xlsx"))) << "LibreOffice wrote nothing";
     const test::TRun read = test::RunProgram(
-        "/usr/bin/python3",
-        {"-c",
-         "import openpyxl, sys\n"
-         "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-         "for r in (1, 2):\n"
-         "    c = ws.cell(r, 1)\n"
-         "    print(c.value, c.font.b, ws.row_dimensions[r].height)\n",
-         dir.File("out/fonts.xlsx")});
+        "/usr/bin/python3", {"-c",
+                             "import openpyxl, sys\n"
+                             "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                             "for r in (1, 2):\n"
+                             "    c = ws.cell(r, 1)\n"
+                             "    print(c.value, c.font.b, ws.row_dimensions[r].height)\n",
+                             dir.File("out/fonts.xlsx")});
     ASSERT_EQ(read.ExitCode, 0) << read.Err;
     // 32 and 20 pixels: 24 and 15 points.
     EXPECT_EQ(read.Out, "plain False 24.0\nbold True 15.0\n");

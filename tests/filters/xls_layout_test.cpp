@@ -86,7 +86,7 @@ TEST(XLSValues, NumbersAreRecognisedOnlyWhenPrintedAsNumbers) {
         {"1.5e3", &point, 1500},
         {"1e400", &point, std::nullopt},
         {"123456789012345", &point, 123456789012345.0},
-        {"1234567890123456", &point, std::nullopt},  // 16 significant digits
+        {"1234567890123456", &point, std::nullopt}, // 16 significant digits
         {"0.0000123456789012345", &point, 0.0000123456789012345},
         {"  42 ", &point, 42},
         {"4\r\n2", &point, std::nullopt},
@@ -132,8 +132,8 @@ TEST(XLSValues, DatesFollowTheLocaleOrderAndStartInMarch1900) {
         {"29/02/2024", &dmy, 45351},
         {"1/1/123", &dmy, std::nullopt},
         {"31/12/23", &dmy, 45291},
-        {"1/1/43", &dmy, 52232},  // 2043
-        {"1/1/44", &dmy, 16072},  // 1944
+        {"1/1/43", &dmy, 52232}, // 2043
+        {"1/1/44", &dmy, 16072}, // 1944
         {"1/1/3000", &dmy, std::nullopt},
         {"13/13/2023", &dmy, std::nullopt},
         {"1/2", &dmy, std::nullopt},
@@ -205,30 +205,80 @@ TEST(XLSConflicts, OverlapsShrinkRangesWithinTheirOwnColumns) {
         TVQXLSCellArea OldAfter, NewAfter;
     };
     const TRow rows[] = {
-        {"left, later left start ends the older", {0, 0, 4, 0}, haLeft, {2, 0, 5, 0}, haLeft,
-         {0, 0, 1, 0}, {2, 0, 5, 0}},
-        {"left, earlier left start ends the newer", {3, 0, 6, 0}, haLeft, {1, 0, 4, 0}, haLeft,
-         {3, 0, 6, 0}, {1, 0, 2, 0}},
-        {"left, same start: halves", {0, 0, 3, 0}, haLeft, {0, 0, 3, 0}, haLeft, {0, 0, 0, 0},
+        {"left, later left start ends the older",
+         {0, 0, 4, 0},
+         haLeft,
+         {2, 0, 5, 0},
+         haLeft,
+         {0, 0, 1, 0},
+         {2, 0, 5, 0}},
+        {"left, earlier left start ends the newer",
+         {3, 0, 6, 0},
+         haLeft,
+         {1, 0, 4, 0},
+         haLeft,
+         {3, 0, 6, 0},
+         {1, 0, 2, 0}},
+        {"left, same start: halves",
+         {0, 0, 3, 0},
+         haLeft,
+         {0, 0, 3, 0},
+         haLeft,
+         {0, 0, 0, 0},
          {1, 0, 3, 0}},
-        {"right, newer ends first", {2, 0, 6, 0}, haRight, {0, 0, 4, 0}, haRight, {2, 0, 6, 0},
+        {"right, newer ends first",
+         {2, 0, 6, 0},
+         haRight,
+         {0, 0, 4, 0},
+         haRight,
+         {2, 0, 6, 0},
          {0, 0, 1, 0}},
-        {"right, newer ends later", {0, 0, 3, 0}, haRight, {2, 0, 6, 0}, haRight, {0, 0, 1, 0},
+        {"right, newer ends later",
+         {0, 0, 3, 0},
+         haRight,
+         {2, 0, 6, 0},
+         haRight,
+         {0, 0, 1, 0},
          {2, 0, 6, 0}},
         // A literal reading would end the newer range before the older one starts, left of its
         // own start: inverted.
-        {"right, newer inside the older", {0, 0, 6, 0}, haRight, {2, 0, 4, 0}, haRight,
-         {0, 0, 2, 0}, {3, 0, 4, 0}},
+        {"right, newer inside the older",
+         {0, 0, 6, 0},
+         haRight,
+         {2, 0, 4, 0},
+         haRight,
+         {0, 0, 2, 0},
+         {3, 0, 4, 0}},
         // Halving over the union would grow the older range into columns 0 and 1, which
         // other texts may hold, and give away its own.
-        {"halves stay inside each range", {2, 0, 3, 0}, haLeft, {0, 0, 5, 0}, haCenter,
-         {2, 0, 2, 0}, {3, 0, 5, 0}},
-        {"older right of the newer's end takes the right part", {4, 0, 5, 0}, haCenter,
-         {0, 0, 4, 0}, haCenter, {4, 0, 5, 0}, {0, 0, 3, 0}},
-        {"one-column older inside a wide newer", {3, 0, 3, 0}, haLeft, {0, 0, 6, 0}, haCenter,
-         {3, 0, 3, 0}, {4, 0, 6, 0}},
-        {"rows that only touch do not conflict", {0, 0, 4, 1}, haLeft, {0, 2, 4, 2}, haLeft,
-         {0, 0, 4, 1}, {0, 2, 4, 2}},
+        {"halves stay inside each range",
+         {2, 0, 3, 0},
+         haLeft,
+         {0, 0, 5, 0},
+         haCenter,
+         {2, 0, 2, 0},
+         {3, 0, 5, 0}},
+        {"older right of the newer's end takes the right part",
+         {4, 0, 5, 0},
+         haCenter,
+         {0, 0, 4, 0},
+         haCenter,
+         {4, 0, 5, 0},
+         {0, 0, 3, 0}},
+        {"one-column older inside a wide newer",
+         {3, 0, 3, 0},
+         haLeft,
+         {0, 0, 6, 0},
+         haCenter,
+         {3, 0, 3, 0},
+         {4, 0, 6, 0}},
+        {"rows that only touch do not conflict",
+         {0, 0, 4, 1},
+         haLeft,
+         {0, 2, 4, 2},
+         haLeft,
+         {0, 0, 4, 1},
+         {0, 2, 4, 2}},
     };
     for (const TRow& row : rows) {
         TSheet s;
@@ -403,7 +453,8 @@ TEST_F(XLSLayout, OneSheetContinuesOnANewSheetBeforeTheLastRow) {
     const TVQXLSWorksheet& second = book.GetWorkSheet(1);
     EXPECT_EQ(second.GetRange(0).CellArea().Y0, 0);
     EXPECT_EQ(std::fmod(second.GetRange(0).GetNumber(), 2000.0), 0.0);
-    EXPECT_EQ(book.GetWorkSheet(0).GetRangeCount(), static_cast<int>(second.GetRange(0).GetNumber()));
+    EXPECT_EQ(book.GetWorkSheet(0).GetRangeCount(),
+              static_cast<int>(second.GetRange(0).GetNumber()));
 }
 
 TEST_F(XLSLayout, WithoutValueCellsEveryTextIsAString) {

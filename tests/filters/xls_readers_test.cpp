@@ -100,8 +100,7 @@ print(json.dumps(out))
 )py";
 
 bool HavePythonModules(const char* AModules) {
-    const test::TRun run =
-        test::RunProgram(Python, {"-c", std::string("import ") + AModules});
+    const test::TRun run = test::RunProgram(Python, {"-c", std::string("import ") + AModules});
     return run.ExitCode == 0;
 }
 
@@ -213,10 +212,12 @@ protected:
             const std::string csv = Shared->Dir.File("csv");
             std::filesystem::create_directory(csv);
             std::vector<std::string> args = {
-                "--headless", "-env:UserInstallation=file://" + Shared->Dir.File("office"),
+                "--headless",
+                "-env:UserInstallation=file://" + Shared->Dir.File("office"),
                 "--convert-to",
                 "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1",
-                "--outdir", csv};
+                "--outdir",
+                csv};
             for (const char* f : {"book.xls", "bookx.xlsx", "one.xls", "onex.xlsx", "large.xls"})
                 args.push_back(Shared->Dir.File(f));
             test::TRunOptions options;
@@ -241,8 +242,8 @@ protected:
     }
     static QJsonObject Sheet(const char* AFile, int AIndex) {
         const QJsonObject book = Book(AFile);
-        EXPECT_FALSE(book.contains("error")) << AFile << ": "
-                                             << book.value("error").toString().toStdString();
+        EXPECT_FALSE(book.contains("error"))
+            << AFile << ": " << book.value("error").toString().toStdString();
         return book.value("sheets").toArray().at(AIndex).toObject();
     }
     // The cell at (ARow, ACol) as [row, col, type, value, format, bold, weight], or empty.
@@ -255,9 +256,9 @@ protected:
     }
 };
 
-#define NEED_READERS()                                                                           \
+#define NEED_READERS()                                                                             \
     if (!Shared->HaveReaders) GTEST_SKIP() << "xlrd, olefile or openpyxl (python3) missing"
-#define NEED_OFFICE()                                                                            \
+#define NEED_OFFICE()                                                                              \
     if (!Shared->HaveOffice) GTEST_SKIP() << "LibreOffice (soffice) missing"
 
 TEST_F(XLSReaders, XlrdReadsEveryRangeWithItsTypeValueAndFormat) {
@@ -273,7 +274,9 @@ TEST_F(XLSReaders, XlrdReadsEveryRangeWithItsTypeValueAndFormat) {
             const TVQXLSRange& r = sheet.GetRange(i);
             const QJsonArray cell = Cell(read, r.CellArea().Y0, r.CellArea().X0);
             ASSERT_FALSE(cell.isEmpty()) << r.GetValue();
-            const char* kind = r.GetDataType() == ctString ? "s" : r.GetDataType() == ctDate ? "d" : "n";
+            const char* kind = r.GetDataType() == ctString ? "s"
+                               : r.GetDataType() == ctDate ? "d"
+                                                           : "n";
             EXPECT_EQ(cell.at(2).toString().toStdString(), kind) << r.GetValue();
             if (r.GetDataType() == ctString)
                 EXPECT_EQ(cell.at(3).toString().toStdString(), AnsiToUtf8(r.GetValue()));
@@ -295,8 +298,10 @@ TEST_F(XLSReaders, XlrdReadsEveryRangeWithItsTypeValueAndFormat) {
             EXPECT_EQ(a.at(4).toString(), "dd\\/mm\\/yyyy");
         }
         if (a.at(3).toString() == "007") sawText007 = a.at(2).toString() == "s";
-        if (a.at(3).toString() == "bold note") sawBold = a.at(5).toBool();
-        else EXPECT_EQ(a.at(6).toInt(), 400) << a.at(3).toString().toStdString();
+        if (a.at(3).toString() == "bold note")
+            sawBold = a.at(5).toBool();
+        else
+            EXPECT_EQ(a.at(6).toInt(), 400) << a.at(3).toString().toStdString();
     }
     EXPECT_TRUE(sawDate);
     EXPECT_TRUE(sawBold);
@@ -335,8 +340,9 @@ TEST_F(XLSReaders, MergedAreasWidthsAndHeightsAsLaidOut) {
             // The .xlsx leaves out rows of the default height, 15 points.
             const double h = heights.value(QString::number(r)).toDouble(15);
             // Twips, 15 a pixel, and points, 0.75 a pixel.
-            const double expected = std::string(file).ends_with(".xls") ? sheet.GetRow(r).FHeight * 15.0
-                                                                       : sheet.GetRow(r).FHeight * 0.75;
+            const double expected = std::string(file).ends_with(".xls")
+                                        ? sheet.GetRow(r).FHeight * 15.0
+                                        : sheet.GetRow(r).FHeight * 0.75;
             EXPECT_EQ(h, expected) << file << " row " << r;
         }
     }
@@ -344,7 +350,8 @@ TEST_F(XLSReaders, MergedAreasWidthsAndHeightsAsLaidOut) {
 
 TEST_F(XLSReaders, OpenpyxlReadsTheSameCellsAsXlrd) {
     NEED_READERS();
-    for (const auto& [xls, xlsx] : {std::pair{"book.xls", "bookx.xlsx"}, std::pair{"one.xls", "onex.xlsx"}}) {
+    for (const auto& [xls, xlsx] :
+         {std::pair{"book.xls", "bookx.xlsx"}, std::pair{"one.xls", "onex.xlsx"}}) {
         const QJsonArray a = Book(xls).value("sheets").toArray();
         const QJsonArray b = Book(xlsx).value("sheets").toArray();
         ASSERT_EQ(a.size(), b.size()) << xls;

@@ -41,7 +41,8 @@ inline void LayOut(TVQXLSWorkbook& AWorkbook, const std::vector<TVQGraphicSurfac
 }
 
 inline uint16_t U16(const std::string& s, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1])
+                                                                   << 8);
 }
 inline uint32_t U32(const std::string& s, size_t at) {
     return U16(s, at) | static_cast<uint32_t>(U16(s, at + 2)) << 16;
