@@ -6,6 +6,9 @@
 
 #include <xlsxwriter.h>
 
+#include <clocale>
+#include <locale.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -134,9 +137,34 @@ void WriteRange(lxw_worksheet* ASheet, const TVQXLSRange& R, lxw_format* AFormat
     }
 }
 
+// libxlsxwriter prints numbers (values, widths, heights, margins) into its XML with the C
+// library's printf, which follows LC_NUMERIC: under a decimal-comma locale "1234.56" would go out
+// as "1234,56", which readers take as 1234. While the library works, this thread uses the C
+// locale's numbers; other threads and the process keep theirs.
+class TCNumbers {
+public:
+    TCNumbers() {
+        const locale_t current = duplocale(uselocale(static_cast<locale_t>(nullptr)));
+        FC = current ? newlocale(LC_NUMERIC_MASK, "C", current) : static_cast<locale_t>(nullptr);
+        if (!FC && current) freelocale(current);
+        FOld = FC ? uselocale(FC) : static_cast<locale_t>(nullptr);
+    }
+    ~TCNumbers() {
+        if (!FC) return;
+        uselocale(FOld);
+        freelocale(FC);
+    }
+    TCNumbers(const TCNumbers&) = delete;
+    TCNumbers& operator=(const TCNumbers&) = delete;
+
+private:
+    locale_t FC = nullptr, FOld = nullptr;
+};
+
 } // namespace
 
 void WriteXLSXWorkbook(const TVQXLSWorkbook& AWorkbook, const std::string& AFileName) {
+    const TCNumbers numbers;
     lxw_workbook_options options{};
     lxw_workbook* book = workbook_new_opt(AFileName.c_str(), &options);
     if (book == nullptr) throw EXLSError("Cannot create the .xlsx workbook " + AFileName + ".");
