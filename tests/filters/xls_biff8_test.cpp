@@ -354,6 +354,13 @@ TEST(BIFF8Workbook, LongStringsContinueWithTheOptionByteAndBucketsFollowTheCount
     EXPECT_EQ(U32(ext.Data, 2), sst.Offset + 12); // the first string's count
     EXPECT_EQ(U16(ext.Data, 6), 12);
 
+    // A cell holds at most 32,767 characters.
+    TBook huge;
+    huge.Add({0, 0, 0, 0}, AnsiString(40000, 'q'));
+    const auto hugeSst = RecordsWithId(huge.Records(), biff8::SST);
+    ASSERT_EQ(hugeSst.size(), 1u);
+    EXPECT_EQ(U16(hugeSst[0].Data, 8), 32767);
+
     TBook many;
     for (int i = 0; i < 2000; ++i)
         many.Add({0, i, 0, i}, std::to_string(i));

@@ -128,6 +128,22 @@ TEST_F(XLSFilter, ConvertAndRenderTakeTheFiltersSettings) {
                            "--set", "Options=foFindValueCells"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(ScratchDir::Read(dir.File("list.xlsx")).substr(0, 2), "PK");
+    // From a definition's outputs, nested settings included.
+    std::string definition =
+        ScratchDir::Read(std::string(KOLVEX_SOURCE_DIR) + "/examples/customers.json");
+    definition.insert(definition.rfind('}'),
+                      ", \"outputs\": {\"xls\": {\"Options\": [\"foOneSheetOnly\"], "
+                      "\"PageSetup\": {\"CenterFooter\": \"Listing\"}}}");
+    std::filesystem::copy_file(kExamples + "/shop.sqlite", dir.File("shop.sqlite"));
+    ScratchDir::Write(dir.File("list.json"), definition);
+    run = test::RunKolvex({"render", dir.File("list.json"), "-o", dir.File("defined.xls")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const auto defined = FileRecords(dir.File("defined.xls"));
+    EXPECT_EQ(RecordsWithId(defined, biff8::BOUNDSHEET).size(), 1u);
+    const auto footer = RecordsWithId(defined, biff8::FOOTER);
+    ASSERT_EQ(footer.size(), 1u);
+    EXPECT_EQ(U16(footer[0].Data, 0), 9); // "&CListing"
+
     run = test::RunKolvex({"convert", rpf, dir.File("bad.xls"), "--set", "Options=foEverything"});
     EXPECT_NE(run.ExitCode, 0);
     EXPECT_NE(run.Err.find("foEverything"), std::string::npos) << run.Err;
