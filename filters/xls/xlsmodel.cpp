@@ -220,7 +220,8 @@ void TVQXLSWorksheet::Split(TVQXLSRange& AOlder, TVQXLSRange& ANewer) {
 bool TVQXLSWorksheet::SolveConflicts(TVQXLSRange& ARange) {
     TVQXLSCellArea& n = ARange.CellArea();
     if (n.Y0 < 0) return true;
-    std::vector<int32_t> candidates;
+    std::vector<int32_t>& candidates = FCandidates;
+    candidates.clear();
     for (int32_t r = n.Y0; r <= n.Y1; ++r) {
         const auto& inRow = RangesInRow(r);
         candidates.insert(candidates.end(), inRow.begin(), inRow.end());

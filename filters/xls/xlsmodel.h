@@ -265,6 +265,7 @@ private:
     std::vector<std::unique_ptr<TVQXLSCol>> FCols; // by index
     std::vector<std::unique_ptr<TVQXLSRow>> FRows; // by index
     std::vector<std::vector<int32_t>> FRowRanges;  // per row: the ranges covering it
+    std::vector<int32_t> FCandidates;              // SolveConflicts' scratch list
     TVQXLSCellArea FCellArea;
 };
 

@@ -16,17 +16,19 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Line breaks as blanks, blanks trimmed.
-std::string Normalised(std::string_view AText) {
-    std::string s;
-    s.reserve(AText.size());
-    for (size_t i = 0; i < AText.size(); ++i) {
-        if (AText[i] == '\r' && i + 1 < AText.size() && AText[i + 1] == '\n') continue;
-        s.push_back(AText[i] == '\n' ? ' ' : AText[i]);
+// Line breaks as blanks, blanks trimmed; AStore holds the text when it had to change.
+std::string_view Normalised(std::string_view AText, std::string& AStore) {
+    if (AText.find('\n') != std::string_view::npos) {
+        AStore.clear();
+        for (size_t i = 0; i < AText.size(); ++i) {
+            if (AText[i] == '\r' && i + 1 < AText.size() && AText[i + 1] == '\n') continue;
+            AStore.push_back(AText[i] == '\n' ? ' ' : AText[i]);
+        }
+        AText = AStore;
     }
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+    const size_t first = AText.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return AText.substr(first, AText.find_last_not_of(' ') - first + 1);
 }
 
 // Days from 1 January 1970 of a proleptic Gregorian date.
@@ -74,9 +76,9 @@ TVQXLSValueSyntax TVQXLSValueSyntax::FromFormatSettings(const TFormatSettings& A
 }
 
 bool XLSIsValue(std::string_view AText, const TVQXLSValueSyntax& ASyntax, double& AValue) {
-    std::string s = Normalised(AText);
+    std::string store;
+    std::string_view t = Normalised(AText, store);
     bool negative = false;
-    std::string_view t = s;
     if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
         negative = true;
         t = t.substr(1, t.size() - 2);
@@ -140,14 +142,13 @@ bool XLSIsValue(std::string_view AText, const TVQXLSValueSyntax& ASyntax, double
 }
 
 bool XLSIsDate(std::string_view AText, const TVQXLSValueSyntax& ASyntax, TVQXLSDate& ADate) {
-    const std::string s = Normalised(AText);
+    std::string store;
+    const std::string_view s = Normalised(AText, store);
     const size_t a = s.find('/');
     if (a == std::string::npos) return false;
     const size_t b = s.find('/', a + 1);
     if (b == std::string::npos || s.find('/', b + 1) != std::string::npos) return false;
-    const std::string_view parts[3] = {std::string_view(s).substr(0, a),
-                                       std::string_view(s).substr(a + 1, b - a - 1),
-                                       std::string_view(s).substr(b + 1)};
+    const std::string_view parts[3] = {s.substr(0, a), s.substr(a + 1, b - a - 1), s.substr(b + 1)};
     int di = 0, mi = 1, yi = 2;
     if (ASyntax.DateOrder == TVQXLSValueSyntax::doMonthDayYear) {
         mi = 0;
