@@ -290,6 +290,9 @@ int TVQXLSWorkbook::IndexOf(const TVQXLSWorksheet* ASheet) const {
 
 void TVQXLSWorkbook::Clear() {
     FSheets.clear();
+    // No range is left to point at them.
+    FFonts.clear();
+    FFormats.clear();
 }
 
 std::string TVQXLSWorkbook::NewSheetTitle() const {

@@ -293,7 +293,7 @@ public:
     }
     int GetSheetCount() const { return static_cast<int>(FSheets.size()); }
     int IndexOf(const TVQXLSWorksheet* ASheet) const;
-    // Removes every sheet.
+    // Removes every sheet (and the fonts and formats their ranges shared).
     void Clear();
     // LS_PageStr and the first number from the sheet count + 1 that no sheet carries.
     std::string NewSheetTitle() const;
