@@ -10,6 +10,7 @@ kolvex_add_test(filters_xls_biff8_test
 kolvex_add_test(filters_xls_readers_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/xls_readers_test.cpp
   DEPS kolvex_filters)
+add_dependencies(filters_xls_readers_test kolvex_cli kolvex_examples)
 kolvex_add_test(filters_xls_filter_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/xls_filter_test.cpp
   DEPS kolvex_filters)

@@ -159,8 +159,16 @@ void Export(TVQGraphicStorage& AStore, const std::string& AFile, TVQXLSFilterOpt
     filter.FilterPages(&AStore);
 }
 
+// The example reports, each rendered by the command as .xls and as .xlsx ("NAME.xls",
+// "NAMEx.xlsx"), with value cells.
+const char* const Examples[] = {"customers", "orders_by_customer", "invoices", "address_labels",
+                                "composite"};
+
 struct TShared {
     test::ScratchDir Dir;
+    std::vector<std::string> Files; // every file the readers read
+    std::string RenderError;
+    std::string OfficeOutput; // what LibreOffice said, for a failure message
     bool HaveReaders = false, HaveOffice = false;
     QJsonObject Dump;
     std::map<std::string, std::string> Csv; // file name to content
@@ -191,13 +199,26 @@ protected:
         TVQGraphicStorage* large = LargeStore();
         Export<TVQXLSFilter>(*large, Shared->Dir.File("large.xls"), {foOneSheetOnly});
         large->Unlink(nullptr);
+        Shared->Files = {"book.xls", "bookx.xlsx", "one.xls", "onex.xlsx"};
+        const std::string examples = std::string(KOLVEX_BINARY_DIR) + "/examples/";
+        for (const char* name : Examples) {
+            for (const std::string& file :
+                 {std::string(name) + ".xls", std::string(name) + "x.xlsx"}) {
+                const test::TRun run =
+                    test::RunKolvex({"render", examples + name + ".json", "-o",
+                                     Shared->Dir.File(file), "--set", "Options=foFindValueCells"});
+                if (run.ExitCode != 0) Shared->RenderError += file + ": " + run.Err;
+                Shared->Files.push_back(file);
+            }
+        }
+        Shared->Files.push_back("large.xls");
 
         Shared->HaveReaders = HavePythonModules("xlrd, olefile, openpyxl");
         if (Shared->HaveReaders) {
             const std::string script = Shared->Dir.File("dump.py");
             test::ScratchDir::Write(script, DumpScript);
             std::vector<std::string> args = {script};
-            for (const char* f : {"book.xls", "bookx.xlsx", "one.xls", "onex.xlsx", "large.xls"})
+            for (const std::string& f : Shared->Files)
                 args.push_back(Shared->Dir.File(f));
             test::TRunOptions options;
             options.TimeoutMs = 300000;
@@ -218,12 +239,14 @@ protected:
                 "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1",
                 "--outdir",
                 csv};
-            for (const char* f : {"book.xls", "bookx.xlsx", "one.xls", "onex.xlsx", "large.xls"})
+            for (const std::string& f : Shared->Files)
                 args.push_back(Shared->Dir.File(f));
             test::TRunOptions options;
             options.TimeoutMs = 300000;
             options.With("HOME", Shared->Dir.File("office"));
-            test::RunProgram("soffice", args, options);
+            const test::TRun office = test::RunProgram("soffice", args, options);
+            Shared->OfficeOutput =
+                "exit code " + std::to_string(office.ExitCode) + "\n" + office.Out + office.Err;
             for (const auto& e : std::filesystem::directory_iterator(csv))
                 Shared->Csv[e.path().filename().string()] =
                     test::ScratchDir::Read(e.path().string());
@@ -235,12 +258,13 @@ protected:
     }
     void SetUp() override {
         if (!Shared->Error.empty()) FAIL() << Shared->Error;
+        if (!Shared->RenderError.empty()) FAIL() << Shared->RenderError;
     }
 
-    static QJsonObject Book(const char* AFile) {
+    static QJsonObject Book(const std::string& AFile) {
         return Shared->Dump.value(QString::fromStdString(Shared->Dir.File(AFile))).toObject();
     }
-    static QJsonObject Sheet(const char* AFile, int AIndex) {
+    static QJsonObject Sheet(const std::string& AFile, int AIndex) {
         const QJsonObject book = Book(AFile);
         EXPECT_FALSE(book.contains("error"))
             << AFile << ": " << book.value("error").toString().toStdString();
@@ -350,10 +374,18 @@ TEST_F(XLSReaders, MergedAreasWidthsAndHeightsAsLaidOut) {
 
 TEST_F(XLSReaders, OpenpyxlReadsTheSameCellsAsXlrd) {
     NEED_READERS();
-    for (const auto& [xls, xlsx] :
-         {std::pair{"book.xls", "bookx.xlsx"}, std::pair{"one.xls", "onex.xlsx"}}) {
+    std::vector<std::pair<std::string, std::string>> pairs = {{"book.xls", "bookx.xlsx"},
+                                                              {"one.xls", "onex.xlsx"}};
+    for (const char* name : Examples)
+        pairs.emplace_back(std::string(name) + ".xls", std::string(name) + "x.xlsx");
+    for (const auto& [xls, xlsx] : pairs) {
+        ASSERT_FALSE(Book(xls).contains("error"))
+            << xls << Book(xls).value("error").toString().toStdString();
+        ASSERT_FALSE(Book(xlsx).contains("error"))
+            << xlsx << Book(xlsx).value("error").toString().toStdString();
         const QJsonArray a = Book(xls).value("sheets").toArray();
         const QJsonArray b = Book(xlsx).value("sheets").toArray();
+        ASSERT_GT(a.size(), 0) << xls;
         ASSERT_EQ(a.size(), b.size()) << xls;
         for (int s = 0; s < a.size(); ++s) {
             const QJsonObject x = a.at(s).toObject(), y = b.at(s).toObject();
@@ -393,15 +425,22 @@ TEST_F(XLSReaders, LibreOfficeGivesTheSameCsvForBothWorkbooks) {
     NEED_OFFICE();
     ASSERT_FALSE(Shared->Csv.empty()) << "LibreOffice wrote no CSV";
     const std::string page = LocaleStrings.LS_PageStr;
-    for (const auto& [xls, xlsx] : {std::pair{"book", "bookx"}, std::pair{"one", "onex"}}) {
-        for (const std::string& sheet : {page + "1", page + "2"}) {
-            const std::string a = std::string(xls) + "-" + sheet + ".csv";
-            const std::string b = std::string(xlsx) + "-" + sheet + ".csv";
+    std::vector<std::pair<std::string, std::string>> pairs = {{"book", "bookx"}, {"one", "onex"}};
+    for (const char* name : Examples)
+        pairs.emplace_back(name, std::string(name) + "x");
+    for (const auto& [xls, xlsx] : pairs) {
+        int sheets = 0;
+        for (int n = 1; n <= 20; ++n) {
+            const std::string sheet = page + std::to_string(n);
+            const std::string a = xls + "-" + sheet + ".csv";
+            const std::string b = xlsx + "-" + sheet + ".csv";
             if (!Shared->Csv.count(a) && !Shared->Csv.count(b)) continue;
+            ++sheets;
             ASSERT_TRUE(Shared->Csv.count(a)) << a;
             ASSERT_TRUE(Shared->Csv.count(b)) << b;
             EXPECT_EQ(Shared->Csv[a], Shared->Csv[b]) << a;
         }
+        EXPECT_GT(sheets, 0) << xls << ": " << Shared->OfficeOutput;
     }
     const std::string& csv = Shared->Csv["book-" + page + "1.csv"];
     EXPECT_NE(csv.find("M\xC3\xBCller \xE2\x82\xAC"), std::string::npos) << csv;
