@@ -21,4 +21,8 @@ for definition in "$build"/examples/*.json; do
   done
   echo "out/$name.pdf, out/$name.rpf, out/$name.xls, out/$name.xlsx"
 done
+# One document per order: the per-order invoice over every order, in worker processes.
+"$kolvex" render "$build/examples/invoice.json" --each "SELECT id AS order_id FROM orders ORDER BY id" \
+  -o "$root/out/invoices/invoice-{order_id}.pdf" --jobs "$(nproc)"
+echo "out/invoices/invoice-N.pdf (one per order), out/invoices/manifest.jsonl"
 echo "Open the PDFs in out/ with any PDF viewer; '$kolvex info out/NAME.rpf' describes the prepared pages."
