@@ -72,11 +72,14 @@ TEST(OutputFormats, ARegisteredFormatReachesConvertRenderAndHelp) {
     // The error for an unclaimed extension lists it, as do the help texts.
     run = RunFake({"convert", rpf, dir.File("out.txt")});
     EXPECT_NE(run.ExitCode, 0);
-    // The built-in formats come first (more are added as format folders land), the host's last.
-    const std::string start = "kolvex: " + dir.File("out.txt") +
-                              ": no output format for this file extension (.rpf, .png, .pdf, ";
-    EXPECT_EQ(run.Err.rfind(start, 0), 0u) << run.Err;
-    EXPECT_TRUE(run.Err.ends_with(", .fake, .fk)\n")) << run.Err;
+    // The built-in formats (more join them as they are built), the host's last.
+    const std::string head = "kolvex: " + dir.File("out.txt") +
+                             ": no output format for this file extension (.rpf, .png, ";
+    EXPECT_EQ(run.Err.rfind(head, 0), 0u) << run.Err;
+    for (const char* builtIn : {".html, .htm, ", ".pdf, ", ".rtf, ", ".xls, .xlsx, "})
+        EXPECT_NE(run.Err.find(builtIn), std::string::npos) << run.Err;
+    EXPECT_TRUE(run.Err.ends_with(", .fake, .fk)
+")) << run.Err;
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--help"}, {"render", "--help"}, {"convert", "--help"}}) {
         run = RunFake(args);
