@@ -6,7 +6,7 @@
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/component.h"
 #include "kolvex/platform/exception.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <QKeyEvent>
 #include <QResizeEvent>

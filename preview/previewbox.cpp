@@ -7,7 +7,7 @@
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/preview/preview.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
