@@ -34,14 +34,21 @@ bool Terminal = false;
 // Redrawn at most ten times a second, and when the figures shown change.
 std::chrono::steady_clock::time_point NextDraw;
 std::string Shown;
+// What the last drawing showed: a new title, phase or maximum, and the first step of a run, are
+// drawn at once, so that a short run shows how far it went and an interrupt can follow it.
+TProgressState Drawn;
 
 void Draw(const TProgressState& AState, bool& ACancel) {
     if (Interrupted) ACancel = true;
     if (!Terminal) return;
     const auto now = std::chrono::steady_clock::now();
     const bool last = AState.Finished || (AState.Max > 0 && AState.Position >= AState.Max);
-    if (!last && now < NextDraw) return;
+    const bool news = AState.Max != Drawn.Max || AState.Title != Drawn.Title ||
+                      AState.Caption != Drawn.Caption ||
+                      (AState.Position <= 1 && AState.Position != Drawn.Position);
+    if (!last && !news && now < NextDraw) return;
     NextDraw = now + std::chrono::milliseconds(100);
+    Drawn = AState;
     const int filled =
         AState.Max > 0
             ? static_cast<int>(static_cast<long long>(AState.Position) * BarWidth / AState.Max)
@@ -79,6 +86,7 @@ void CancelOnInterrupt() {
 void EndProgressBar() {
     Shown.clear();
     NextDraw = {};
+    Drawn = TProgressState();
     if (!LineOpen) return;
     std::fputs("\n", stderr);
     LineOpen = false;
