@@ -5,6 +5,7 @@
 #include "elements_test_util.h"
 
 #include "kolvex/data/memorydataset.h"
+#include "kolvex/data/sqldataset.h"
 #include "kolvex/definitions/definition.h"
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/metavcl.h"
@@ -24,6 +25,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cstring>
@@ -248,6 +251,70 @@ TEST_F(Images, DataImageReadsEachRecordAndSurvivesABadPicture) {
     EXPECT_EQ(image->GetDataSource(), nullptr);
     EXPECT_EQ(image->GetPicture().GetGraphic(), nullptr);
     LogFileName = savedLog;
+}
+
+// Pictures in SQLite blob columns, read on the direct path and through Qt's driver.
+TEST_F(Images, DataImageReadsBlobColumnsOfEveryPictureFormat) {
+    ScratchDir dir;
+    const std::string file = dir.File("pictures.sqlite");
+    // The smallest GIF: one pixel.
+    const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                 0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04,
+                                 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ThreeBands()->ToImage().save(&buffer, "PNG");
+    }
+    TJPEGImage jpeg;
+    jpeg.Assign(*ThreeBands());
+    const std::string bmp = FileBytes(*ThreeBands()), jpg = FileBytes(jpeg);
+    const std::vector<std::pair<QByteArray, QSize>> rows = {
+        {png, QSize(200, 100)},
+        {QByteArray(bmp.data(), qsizetype(bmp.size())), QSize(200, 100)},
+        {QByteArray(jpg.data(), qsizetype(jpg.size())), QSize(200, 100)},
+        {QByteArray(reinterpret_cast<const char*>(gif), sizeof gif), QSize(1, 1)},
+    };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "image.setup");
+        db.setDatabaseName(QString::fromStdString(file));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE items (id INTEGER, photo BLOB)"));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_TRUE(q.prepare("INSERT INTO items VALUES (?, ?)"));
+            q.addBindValue(int(i + 1));
+            q.addBindValue(rows[i].first);
+            ASSERT_TRUE(q.exec());
+        }
+    }
+    QSqlDatabase::removeDatabase("image.setup");
+
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "Qt driver");
+        auto* data = new TVQSqlDataSet(&form);
+        data->SetDatabaseFile(file);
+        data->SetSqliteDirect(direct);
+        data->SetSQL("SELECT id, photo FROM items ORDER BY id");
+        auto* source = new TDataSource(&form);
+        source->SetDataSet(data);
+        auto* image = Add<TVQDBImage>(Rect(0, 0, 100, 100));
+        image->SetDataSource(source);
+        image->SetDataField("photo");
+        image->SetStretch(true);
+        data->Open();
+        for (const auto& [bytes, size] : rows) {
+            ASSERT_FALSE(data->Eof());
+            PrintBand();
+            EXPECT_EQ(Objects<TVQImageObject>().size(), 1u);
+            EXPECT_EQ(QSize(image->GetPicture().GetWidth(), image->GetPicture().GetHeight()), size);
+            data->Next();
+        }
+        delete image;
+        data->Close();
+    }
 }
 
 // Points of a polygon relative to R.
