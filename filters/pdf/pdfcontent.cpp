@@ -521,9 +521,11 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
         }
         case gkPolygon: {
             const auto& polygon = static_cast<const TVQPolygonObject&>(object);
-            const bool fill = !Clear(polygon.GetBrush()), stroke = !Clear(polygon.GetPen());
             const auto& points = polygon.GetPoints();
-            if (points.size() < 3 || (!fill && !stroke)) break;
+            // Two points make a line, as the canvas draws them: stroked, with nothing to fill.
+            const bool fill = points.size() > 2 && !Clear(polygon.GetBrush());
+            const bool stroke = !Clear(polygon.GetPen());
+            if (points.size() < 2 || (!fill && !stroke)) break;
             PenSetup(o, polygon.GetPen());
             if (fill) FillColor(polygon.GetBrush().GetColor());
             for (size_t k = 0; k < points.size(); ++k) {

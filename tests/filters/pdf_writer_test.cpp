@@ -196,9 +196,14 @@ TEST(PDFContent, EachKindPaintsAsTheCanvasDoes) {
              s.FillRect(Rect(0, 0, 10, 10));
          },
          ""},
-        {"polygon of two points is skipped",
+        {"polygon of two points is a stroked line",
          [](TVQGraphicSurface& s) {
              s.Polygon({{0, 0}, {10, 10}});
+         },
+         "0.75 w\r\n0 J\r\n[] 0 d\r\n0 0 0 RG\r\n0 75 m \r\n7.5 67.5 l \r\ns\r\n"},
+        {"polygon of one point is skipped",
+         [](TVQGraphicSurface& s) {
+             s.Polygon({{5, 5}});
          },
          ""},
         {"polygon with a clear pen is only filled, even-odd",
