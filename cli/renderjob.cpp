@@ -1,6 +1,7 @@
 // kolvex render's steps over one definition.
 #include "kolvex/cli/renderjob.h"
 
+#include "kolvex/barcode/barcode.h"
 #include "kolvex/data/memorydataset.h"
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/filters/filter.h"
@@ -56,7 +57,7 @@ void OpenDataSets(const std::vector<TComponent*>& AComponents, const TVQCustomRe
     }
 }
 
-// A data text or memo shows nothing for a field its query does not return; the command
+// A data text, memo or barcode shows nothing for a field its query does not return; the command
 // refuses that before preparing, as it would be a wrong report rather than an empty value.
 template <class TBound> bool CheckField(TComponent* AComponent, const TVQCustomReport& AReport) {
     auto* bound = dynamic_cast<TBound*>(AComponent);
@@ -71,8 +72,9 @@ template <class TBound> bool CheckField(TComponent* AComponent, const TVQCustomR
 
 void CheckFields(const std::vector<TComponent*>& AComponents, const TVQCustomReport& AReport) {
     for (TComponent* c : AComponents)
-        if (!CheckField<TVQDataBound<TVQCustomLabel>>(c, AReport))
-            CheckField<TVQDataBound<TVQCustomMultiLine>>(c, AReport);
+        if (!CheckField<TVQDataBound<TVQCustomLabel>>(c, AReport) &&
+            !CheckField<TVQDataBound<TVQCustomMultiLine>>(c, AReport))
+            CheckField<TVQDataBound<TVQCustomBarcode>>(c, AReport);
 }
 
 // A band without height prints nothing of what it holds (growing with stretched controls,

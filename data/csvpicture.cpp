@@ -15,8 +15,8 @@ namespace vq::data {
 namespace {
 
 bool IsBase64Char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '+' || c == '/';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
 }
 
 // Decodes strict base64, or answers false.
@@ -49,7 +49,8 @@ std::string CsvPictureBytes(std::string_view cell, const std::string& folder) {
     namespace fs = std::filesystem;
     const fs::path name{std::string(cell)};
     std::error_code ec;
-    const fs::path base = fs::weakly_canonical(folder.empty() ? fs::current_path() : fs::path(folder), ec);
+    const fs::path base =
+        fs::weakly_canonical(folder.empty() ? fs::current_path() : fs::path(folder), ec);
     const fs::path full = fs::weakly_canonical(base / name, ec);
     const auto [end, rest] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
     if (name.is_absolute() || ec || end != base.end() || rest == full.end())

@@ -407,9 +407,8 @@ void TVQMemoryDataSet::LoadFromCSV(std::string_view text, const std::string& sou
                 continue; // null
             try {
                 row[static_cast<size_t>(target[c])] =
-                    type == ftGraphic
-                        ? Variant(data::CsvPictureBytes(cell.Text, pictureFolder))
-                        : Convert(Variant(cell.Text), field, true);
+                    type == ftGraphic ? Variant(data::CsvPictureBytes(cell.Text, pictureFolder))
+                                      : Convert(Variant(cell.Text), field, true);
             } catch (const Exception& e) {
                 throw EDatabaseError(sourceName + ":" + std::to_string(records[r].Line) + ": " +
                                      e.what());

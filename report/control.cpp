@@ -904,8 +904,8 @@ TDataSet* TVQCustomDBControl::GetDataSet() const {
     return FDataSource ? FDataSource->GetDataSet() : nullptr;
 }
 
-TField* FindDataField(const TVQCustomControl& element, TDataSet* dataSet,
-                      const std::string& fieldName) {
+TField* RequireDataField(const TVQCustomControl& element, TDataSet* dataSet,
+                         const std::string& fieldName) {
     if (!dataSet || fieldName.empty()) return nullptr;
     TField* field = dataSet->FindField(fieldName);
     if (!field)
@@ -915,7 +915,7 @@ TField* FindDataField(const TVQCustomControl& element, TDataSet* dataSet,
 }
 
 TField* TVQCustomDBControl::GetField() const {
-    return FindDataField(*this, GetDataSet(), FDataField);
+    return RequireDataField(*this, GetDataSet(), FDataField);
 }
 
 std::string TVQCustomDBControl::InternalMakeCaption() {

@@ -76,8 +76,7 @@ TPointArray ParseDrawData(std::string_view text) {
 }
 
 TVQCustomDraw::TVQCustomDraw(TComponent* owner)
-    : TVQCustomControl(owner), FBrush(std::make_unique<TBrush>()),
-      FPen(std::make_unique<TPen>()) {
+    : TVQCustomControl(owner), FBrush(std::make_unique<TBrush>()), FPen(std::make_unique<TPen>()) {
     FBrush->SetOnChange([this] { Invalidate(); });
     FPen->SetOnChange([this] { Invalidate(); });
     SetBounds(GetLeft(), GetTop(), 48, 48);

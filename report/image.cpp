@@ -130,10 +130,10 @@ void TVQCustomDBImage::LoadPicture() {
     TDataSet* dataSet = FDataSource ? FDataSource->GetDataSet() : nullptr;
     // Only an open data set has the fields to look for.
     if (!dataSet || FDataField.empty() || !dataSet->GetActive()) return PictureChanged();
-    TField* field = FindDataField(*this, dataSet, FDataField);
+    TField* field = RequireDataField(*this, dataSet, FDataField);
     if (dataSet->Eof() || field->IsNull()) return PictureChanged();
-    const std::string bytes = field->IsBlob() ? static_cast<TBlobField*>(field)->GetAsBytes()
-                                              : field->GetAsString();
+    const std::string bytes =
+        field->IsBlob() ? static_cast<TBlobField*>(field)->GetAsBytes() : field->GetAsString();
     try {
         TMemoryStream stream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
         FPicture->LoadFromStream(stream);

@@ -39,11 +39,11 @@ void RegisterImageControls() {
         .Enum("DrawKind", kind, &D::GetDrawKind, &D::SetDrawKind, dkRectangle)
         .Integer("DrawWidth", &D::GetDrawWidth, &D::SetDrawWidth, 0)
         .Stored(sized)
-        .Set("Options", "TVQDrawOptions", option, &D::GetOptions, &D::SetOptions,
-             TVQDrawOptions{})
+        .Set("Options", "TVQDrawOptions", option, &D::GetOptions, &D::SetOptions, TVQDrawOptions{})
         .Object("Pen", "TPen", &D::GetPen)
         // Older definitions name the shape by "Kind"; it is read, never written.
-        .String("Kind", [](const D&) { return std::string(); }, &D::SetLegacyKind)
+        .String(
+            "Kind", [](const D&) { return std::string(); }, &D::SetLegacyKind)
         .Stored([](const D&) { return false; });
     RegisterClass<TVQDraw>("TVQDraw", "TVQCustomDraw").Creatable();
 }

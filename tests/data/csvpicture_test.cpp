@@ -23,8 +23,8 @@ TEST(CsvPictures, CellsHoldBase64OrANameInTheCsvFolder) {
     struct Case {
         const char* Name;
         std::string Cell;
-        std::string Bytes;  // expected content, or
-        std::string Error;  // a part of the expected message
+        std::string Bytes; // expected content, or
+        std::string Error; // a part of the expected message
     };
     const Case cases[] = {
         {"base64", "SGVsbG8=", "Hello", ""},

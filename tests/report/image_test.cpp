@@ -111,8 +111,8 @@ TEST_F(Images, PictureIsScaledStretchedOrCutIntoTheClientRectangle) {
     struct Case {
         const char* Name;
         bool Scaled, Stretch, Center;
-        TRect Expected;                  // relative to R
-        uint32_t LeftPixel, RightPixel;  // of the recorded picture, 0xRRGGBB
+        TRect Expected;                 // relative to R
+        uint32_t LeftPixel, RightPixel; // of the recorded picture, 0xRRGGBB
     };
     const Case cases[] = {
         {"scaled and centred", true, false, true, Rect(0, 25, 100, 75), 0xFF0000, 0x0000FF},
@@ -364,7 +364,7 @@ TEST_F(Images, ShapesAreFittedTurnedAndCentredInTheControl) {
     const auto diamond = RelativePoints(*polygons[0], r);
     ASSERT_EQ(diamond.size(), 4u);
     EXPECT_EQ(PointsRect(diamond), Rect(0, 0, 47, 47));
-    for (const TPoint& p : diamond)  // every corner on an edge's middle
+    for (const TPoint& p : diamond) // every corner on an edge's middle
         EXPECT_TRUE(p.X == 0 || p.X == 47 || p.Y == 0 || p.Y == 47);
     EXPECT_TRUE(std::count_if(diamond.begin(), diamond.end(),
                               [](TPoint p) { return p.X == 0 && std::abs(p.Y - 23) <= 1; }) == 1);
@@ -418,8 +418,8 @@ TEST_F(Images, DrawKindFillsDrawDataAndTheOlderKindIsTranslated) {
         const char* Kind;
         TVQDrawKind Expected;
         TVQDrawOptions Options;
-        std::string Data;  // "" when not a custom shape
-        double Angle;  // from 10
+        std::string Data; // "" when not a custom shape
+        double Angle;     // from 10
     };
     const Case cases[] = {
         {"dkRectangle", dkRectangle, {doKeepSize}, "", 10},
@@ -440,8 +440,8 @@ TEST_F(Images, DrawKindFillsDrawDataAndTheOlderKindIsTranslated) {
         EXPECT_EQ(old->GetDrawKind(), c.Expected);
         EXPECT_EQ(old->GetOptions(), c.Options);
         EXPECT_EQ(old->GetAngle(), c.Angle);
-        if (!c.Data.empty()) EXPECT_EQ(ParseDrawData(old->GetDrawData().GetText()),
-                                       ParseDrawData(c.Data));
+        if (!c.Data.empty())
+            EXPECT_EQ(ParseDrawData(old->GetDrawData().GetText()), ParseDrawData(c.Data));
         EXPECT_EQ(Stored(*old).count("Kind"), 0u);
     }
 }
