@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <map>
 #include <sstream>
@@ -48,6 +51,25 @@ TEST(Catalogue, PicturesAndDrawingsReachThePdfAndAgreeWithOurPng) {
                                                   {"1 160x120 jpeg", 9},
                                                   {"2 120x40 jpeg", 1},
                                                   {"2 160x120 jpeg", 7}}));
+
+    // The photos pass into the PDF file unchanged: the first one extracted is the first
+    // product's photo of the database, followed by the line end before "endstream".
+    const TRun extract = RunProgram("pdfimages", {"-j", "-f", "1", "-l", "1", pdf, dir.File("x")});
+    ASSERT_EQ(extract.ExitCode, 0) << extract.Err;
+    QByteArray photo;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "catalogue.photo");
+        db.setDatabaseName(
+            QString::fromStdString(std::string(KOLVEX_BINARY_DIR) + "/examples/shop.sqlite"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("SELECT photo FROM products ORDER BY code LIMIT 1") && q.next());
+        photo = q.value(0).toByteArray();
+    }
+    QSqlDatabase::removeDatabase("catalogue.photo");
+    QFile extracted(QString::fromStdString(dir.File("x-001.jpg")));
+    ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(extracted.readAll(), photo + "\r\n");
 
     for (int page : {1, 2}) {
         SCOPED_TRACE("page " + std::to_string(page));
