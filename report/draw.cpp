@@ -215,7 +215,7 @@ void TVQCustomDraw::Paint(TCanvas& canvas) {
     canvas.Brush().Assign(*FBrush);
     canvas.Pen().Assign(*FPen);
     canvas.Polygon(ShapePoints(GetClientRect()));
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners()) DrawBounds(canvas);
 }
 

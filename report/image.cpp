@@ -100,7 +100,7 @@ void TVQCustomImage::Paint(TCanvas& canvas) {
             canvas.ResetClip();
         }
     }
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners()) DrawBounds(canvas);
 }
 
