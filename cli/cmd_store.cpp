@@ -2,6 +2,7 @@
 // object as JSON) and convert (to another file version, one page to a PNG image, or the pages
 // to any format a save filter writes).
 #include "kolvex/cli/command.h"
+#include "kolvex/cli/definitioninfo.h"
 #include "kolvex/cli/json.h"
 #include "kolvex/cli/output.h"
 #include "kolvex/filters/filter.h"
@@ -320,6 +321,7 @@ int LoadStore(const std::string& AFileName, vq::TVQGraphicStorage& AStorage) {
 // ---- Commands
 
 int RunInfo(const Args& AArgs) {
+    if (vq::cli::NamesDefinition(AArgs)) return vq::cli::RunDefinitionInfo(AArgs);
     TOptions options;
     std::string error;
     if (!ParseArgs(AArgs, {}, options, error)) return Fail(error);
@@ -494,7 +496,9 @@ int RunConvert(const Args& AArgs) {
 }
 
 vq::cli::CommandRegistration regInfo{
-    {"info", "info FILE.rpf                      version, macros and pages of a prepared report",
+    {"info",
+     "info FILE.rpf | REPORT.json        version, macros and pages of a prepared report; "
+     "reports, data sets and fields of a definition",
      &RunInfo}};
 vq::cli::CommandRegistration regDump{
     {"dump", "dump FILE.rpf [--page N]           pages and objects as JSON", &RunDump}};

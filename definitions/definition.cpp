@@ -1,6 +1,7 @@
 // Loading and saving report definition files over the property registry.
 #include "kolvex/definitions/definition.h"
 
+#include "kolvex/definitions/classes_p.h"
 #include "kolvex/definitions/json_p.h"
 #include "kolvex/parser/parserclasses.h"
 #include "kolvex/platform/bitmap.h"
@@ -101,13 +102,6 @@ std::vector<std::string> CreatableClasses() {
     return names;
 }
 
-// Every class a definition may name: data sets and sources, the expression parser, the report
-// elements.
-void RegisterClasses() {
-    RegisterReportClasses();
-    RegisterParserClasses();
-}
-
 // An 8-bit character property holds a code of 0 to 255, written as the character of that code
 // point (so the file stays UTF-8) and read back from it.
 std::string CharText(int code) {
@@ -125,18 +119,6 @@ int CharCode(std::string_view text) {
     return -1;
 }
 
-bool IsDataSet(const TPersistent& object) {
-    return dynamic_cast<const TDataSet*>(&object) != nullptr;
-}
-
-// Controls that hold others: any platform control, and report elements that are sites.
-bool HoldsControls(const TComponent& component) {
-    const auto* control = dynamic_cast<const TControl*>(&component);
-    if (!control) return false;
-    const auto* element = dynamic_cast<const TVQCustomControl*>(control);
-    return !element || element->IsSite();
-}
-
 class TLoader {
 public:
     TLoader(std::string source, const std::string& baseDir, TComponent& owner,
@@ -146,7 +128,7 @@ public:
           FOwner(owner), FOptions(options) {}
 
     std::vector<TComponent*> Load(std::string_view text) {
-        RegisterClasses();
+        RegisterDefinitionClasses();
         TJsonValue doc;
         try {
             doc = definitions::ParseJson(text);
@@ -164,6 +146,9 @@ public:
                 Guard(e.Path, [&] { e.Component->Loaded(); });
             for (const auto& activate : FActivate)
                 Guard(activate.second, [&] { activate.first->Open(); });
+            if (FOptions.Paths)
+                for (const TEntry& e : FEntries)
+                    (*FOptions.Paths)[e.Component] = e.Path;
         } catch (...) {
             for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it)
                 delete *it;
@@ -208,8 +193,12 @@ private:
                                          "; expected 1");
             } else if (key == "components") {
                 if (value.Kind != jkArray) Expect("$.components", "an array of components", value);
+            } else if (key == "$schema") {
+                // For editors that complete and check the file; the loader ignores it.
+                if (value.Kind != jkString)
+                    Expect("$[\"$schema\"]", "the schema's file name or URL", value);
             } else {
-                Fail(MemberPath("$", key), "unknown member; expected kolvex, components");
+                Fail(MemberPath("$", key), "unknown member; expected kolvex, components, $schema");
             }
         }
         if (!doc.Find("kolvex")) Fail("$", "missing member \"kolvex\" (the format version, 1)");
@@ -551,7 +540,7 @@ public:
         : FOwner(owner), FBaseDir(QString::fromStdString(baseDir)), FOptions(options) {}
 
     std::string Save() {
-        RegisterClasses();
+        RegisterDefinitionClasses();
         TJsonValue doc = TJsonWriter::Object();
         doc.Members.emplace_back("kolvex", TJsonWriter::Number("1"));
         TJsonValue components = TJsonWriter::Array();
@@ -710,6 +699,22 @@ private:
 };
 
 } // namespace
+
+void RegisterDefinitionClasses() {
+    RegisterReportClasses();
+    RegisterParserClasses();
+}
+
+bool IsDataSet(const TPersistent& object) {
+    return dynamic_cast<const TDataSet*>(&object) != nullptr;
+}
+
+bool HoldsControls(const TComponent& component) {
+    const auto* control = dynamic_cast<const TControl*>(&component);
+    if (!control) return false;
+    const auto* element = dynamic_cast<const TVQCustomControl*>(control);
+    return !element || element->IsSite();
+}
 
 std::vector<TComponent*> LoadReportDefinitionFromText(std::string_view text,
                                                       const std::string& sourceName,

@@ -19,6 +19,7 @@
 #include "kolvex/platform/exception.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,10 +36,15 @@ class EDefinitionError : public Exception {
     using Exception::Exception;
 };
 
+// Each created component's JSON path ("$.components[2].children[0]").
+using TDefinitionPaths = std::map<const TComponent*, std::string>;
+
 struct TDefinitionLoadOptions {
     // When set, replaces the database file of every SQL data set that names one, before the
     // file is checked or opened (relative names are taken from the current folder).
     std::string DatabaseFile;
+    // When set, filled with the path of every created component once the file is loaded.
+    TDefinitionPaths* Paths = nullptr;
 };
 
 // Creates the components of a definition file in owner, each with the loading state set from

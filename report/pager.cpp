@@ -568,8 +568,8 @@ std::string TVQCustomGroup::GetKey() {
         for (const std::string& name : FFieldNames) {
             TField* field = dataSet->FindField(name);
             if (!field)
-                throw Exception(LocaleStrings.LS_NotFoundStr + ": " + GetName() + ".DataField \"" +
-                                name + "\"");
+                throw Exception(GetName() + ".DataFields: \"" + name + "\" is not a field of " +
+                                dataSet->GetName());
             FKeyFields.push_back(field);
         }
         FKeyDataSet = dataSet;

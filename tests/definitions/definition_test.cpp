@@ -587,7 +587,7 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
         {"no version", R"({"components": []})",
          "$: missing member \"kolvex\" (the format version, 1)"},
         {"unknown root member", R"({"kolvex": 1, "components": [], "extra": 0})",
-         "$.extra: unknown member; expected kolvex, components"},
+         "$.extra: unknown member; expected kolvex, components, $schema"},
         {"no class", defs(R"({"Name": "X"})"), "$.components[0]: missing member \"class\""},
         {"a value of the wrong kind", defs(R"({"class": "TTestLabel", "Width": "wide"})"),
          "$.components[0].Width: expected an integer, found the string \"wide\""},

@@ -1,0 +1,188 @@
+// Loading a definition for the commands that prepare, check or describe it.
+#include "kolvex/cli/definitionrun.h"
+
+#include "kolvex/data/sqldataset.h"
+#include "kolvex/definitions/defaultparser.h"
+#include "kolvex/definitions/definition.h"
+#include "kolvex/platform/dataset.h"
+#include "kolvex/platform/stringlist.h"
+#include "kolvex/report/report.h"
+#include "kolvex/utils/consts.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <set>
+
+namespace vq::cli {
+
+namespace {
+
+// An error found before preparing, in the form of the report's own errors.
+Exception EPrepare(const TVQCustomReport& AReport, const std::string& AMessage) {
+    return Exception(AReport.GetName() + ": " + LocaleStrings.LS_PrepareErrorStr + "\r" + AMessage);
+}
+
+} // namespace
+
+bool AddParam(const std::string& AValue, TDefinitionOptions& AOptions, std::string& AError) {
+    const size_t eq = AValue.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        AError = "--param needs NAME=VALUE, not \"" + AValue + "\"";
+        return false;
+    }
+    const std::string name = AValue.substr(0, eq);
+    for (const auto& [n, v] : AOptions.Params)
+        if (n == name) {
+            AError = "--param " + name + " is given twice";
+            return false;
+        }
+    AOptions.Params.emplace_back(name, AValue.substr(eq + 1));
+    return true;
+}
+
+bool ParseDefinitionArgs(const Args& AArgs, const char* AUsage, TDefinitionOptions& AOptions,
+                         std::string& AError, const TExtraOptions& AExtra) {
+    for (size_t i = 0; i < AArgs.size(); ++i) {
+        std::string a = AArgs[i];
+        if (a.size() < 2 || a[0] != '-') {
+            if (!AOptions.Definition.empty()) {
+                AError = "more than one definition file (\"" + AOptions.Definition + "\", \"" + a +
+                         "\"); " + AUsage;
+                return false;
+            }
+            AOptions.Definition = a;
+            continue;
+        }
+        std::string value;
+        bool hasValue = false;
+        if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+            value = a.substr(eq + 1);
+            a.resize(eq);
+            hasValue = true;
+        }
+        const bool extra =
+            std::find(AExtra.Names.begin(), AExtra.Names.end(), a) != AExtra.Names.end();
+        if (!extra && a != "--report" && a != "--db" && a != "--param") {
+            AError = "unknown option " + a + "; " + AUsage;
+            return false;
+        }
+        if (!hasValue) {
+            if (i + 1 >= AArgs.size()) {
+                AError = "option " + a + " needs a value";
+                return false;
+            }
+            value = AArgs[++i];
+        }
+        if (extra)
+            AExtra.Take(a, value);
+        else if (a == "--report")
+            AOptions.ReportName = value;
+        else if (a == "--db")
+            AOptions.Database = value;
+        else if (!AddParam(value, AOptions, AError))
+            return false;
+    }
+    if (AOptions.Definition.empty()) {
+        AError = AUsage;
+        return false;
+    }
+    return true;
+}
+
+TLoadedDefinition::TLoadedDefinition(const TDefinitionOptions& AOptions) : FOptions(AOptions) {
+    TDefinitionLoadOptions load;
+    load.DatabaseFile = FOptions.Database;
+    load.Paths = &FCheck.Paths;
+    FCheck.File = FOptions.Definition;
+    FCheck.Components = LoadReportDefinition(FOptions.Definition, FForm, load);
+    ApplyParams();
+    FDefaultParser = LinkDefaultParser(FForm, FCheck.Components);
+}
+
+TVQCustomReport& TLoadedDefinition::ChooseReport() const {
+    std::vector<TVQCustomReport*> reports;
+    for (TComponent* c : FCheck.Components)
+        if (auto* r = dynamic_cast<TVQCustomReport*>(c)) reports.push_back(r);
+    std::string names;
+    for (const auto* r : reports)
+        names += (names.empty() ? "" : ", ") + r->GetName();
+    if (reports.empty()) throw Exception(FOptions.Definition + ": the file holds no report");
+    if (FOptions.ReportName.empty()) {
+        for (auto* r : reports)
+            if (r->GetPriorReport() == nullptr) return *r;
+        return *reports.front();
+    }
+    for (auto* r : reports)
+        if (SameText(r->GetName(), FOptions.ReportName)) return *r;
+    throw Exception(FOptions.Definition + ": no report named \"" + FOptions.ReportName +
+                    "\"; the reports are " + names);
+}
+
+// Sets every --param in each SQL data set whose query declares it; a name that no query
+// declares is refused. A value that reads as a number is bound as a number.
+void TLoadedDefinition::ApplyParams() const {
+    std::set<std::string> declared;
+    for (TComponent* c : FCheck.Components)
+        if (auto* q = dynamic_cast<TVQSqlDataSet*>(c))
+            for (const std::string& name : q->GetParamNames())
+                declared.insert(name);
+    for (const auto& [name, value] : FOptions.Params) {
+        if (!declared.count(name)) {
+            std::string known;
+            for (const std::string& n : declared)
+                known += (known.empty() ? "" : ", ") + n;
+            throw Exception(
+                "--param " + name + ": no query of " + FOptions.Definition + " has this parameter" +
+                (known.empty() ? std::string(" (they have none)") : "; expected one of " + known));
+        }
+        for (TComponent* c : FCheck.Components)
+            if (auto* q = dynamic_cast<TVQSqlDataSet*>(c)) {
+                const auto names = q->GetParamNames();
+                if (std::find(names.begin(), names.end(), name) != names.end())
+                    q->SetParam(name, ParamValueFromText(value));
+            }
+    }
+}
+
+void TLoadedDefinition::OpenDataSets(const TVQCustomReport& AReport) const {
+    std::vector<TDataSet*> pending;
+    for (TComponent* c : FCheck.Components)
+        if (auto* d = dynamic_cast<TDataSet*>(c)) pending.push_back(d);
+    auto masterOf = [](const TDataSet* d) -> TDataSet* {
+        const TDataSource* source = d->GetMasterSource();
+        return source ? source->GetDataSet() : nullptr;
+    };
+    // A detail opens once its master is open; a loop of masters opens in file order.
+    while (!pending.empty()) {
+        auto next = std::find_if(pending.begin(), pending.end(), [&](TDataSet* d) {
+            TDataSet* m = masterOf(d);
+            return m == nullptr || m->GetActive() ||
+                   std::find(pending.begin(), pending.end(), m) == pending.end();
+        });
+        if (next == pending.end()) next = pending.begin();
+        TDataSet* d = *next;
+        pending.erase(next);
+        if (d->GetActive()) continue;
+        try {
+            d->Open();
+        } catch (const std::exception& e) {
+            // Data-set errors mostly start with the data set's name already.
+            const std::string message = e.what();
+            throw EPrepare(AReport, message.starts_with(d->GetName() + ": ")
+                                        ? message
+                                        : d->GetName() + ": " + message);
+        }
+    }
+}
+
+size_t TLoadedDefinition::PrintWarnings() const {
+    const std::vector<TDefinitionWarning> warnings = DefinitionWarnings(FCheck);
+    for (const TDefinitionWarning& w : warnings) {
+        const std::string line = "kolvex: warning: " + FCheck.Line(w) + "\n";
+        std::fputs(line.c_str(), stderr);
+    }
+    return warnings.size();
+}
+
+} // namespace vq::cli
