@@ -101,7 +101,7 @@ public:
     int32_t GetCarbonCopies() const { return FCarbonCopies; }
     // Values below 1 become 1; bands of the same positive group index share the value.
     void SetCarbonCopies(int32_t value);
-    int32_t GetCarbonIndex() const { return FCarbonIndex; }
+    int32_t GetCarbonIndex() const override { return FCarbonIndex; }
     void SetCarbonIndex(int32_t value) { FCarbonIndex = value; }
     // Negative values become 0; a positive index takes the copies of its group.
     void SetGroupIndex(int32_t value);

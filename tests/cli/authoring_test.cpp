@@ -262,6 +262,106 @@ TEST(RenderCommand, FormulasWorkWithoutAParserInTheFile) {
                             "links it)");
 }
 
+// Denmark's 47 rows fill the first page, so its summary moves to a page of its own; that
+// page's repeated country header and the summary belong to Denmark, not to Norway, whose
+// first record the walk already stands on. Norway's summary, at the end of the data, still
+// reads Norway.
+TEST(RenderCommand, ClosingBandsOfAGroupKeepItsLastRecord) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "poppler missing";
+    ScratchDir dir;
+    const TRun run =
+        RunKolvex({"render", kSource + "/tests/fixtures/definitions/country_groups.json", "--db",
+                   kShop, "-o", dir.File("countries.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    auto page = [&](int n) {
+        const std::string p = std::to_string(n);
+        std::string text;
+        for (const std::string& line :
+             Lines(RunProgram("pdftotext", {"-f", p, "-l", p, dir.File("countries.pdf"), "-"}).Out))
+            if (!line.empty() && line != "\f" && !line.starts_with("row ")) text += line + "\n";
+        return text;
+    };
+    EXPECT_EQ(page(1), "Country: Denmark\nCity: Aarhus\nend of Aarhus\n");
+    EXPECT_EQ(page(2), "Country: Denmark\nTotals of Denmark\n47 rows\n");
+    EXPECT_EQ(page(3), "Country: Norway\nCity: Oslo\nend of Oslo\nTotals of Norway\n1 rows\n");
+}
+
+// Over every invoice and customer of the example database, each printed total is the sum of
+// the printed lines (in decimal arithmetic), net plus VAT is the total due, and counts agree
+// with their noun.
+TEST(Examples, PrintedTotalsAreTheSumsOfThePrintedLines) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "poppler missing";
+    if (QStandardPaths::findExecutable("python3").isEmpty()) GTEST_SKIP() << "python3 missing";
+    ScratchDir dir;
+    const std::vector<std::vector<std::string>> renders = {
+        {kExamples + "/invoices.json", "--param", "first=1", "--param", "last=300"},
+        {kExamples + "/orders_by_customer.json"},
+        // December alone: customers with one order.
+        {kExamples + "/orders_by_customer.json", "--param", "since=2024-12-01"}};
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < renders.size(); ++i) {
+        const std::string pdf = dir.File(std::to_string(i) + ".pdf");
+        std::vector<std::string> args{"render"};
+        args.insert(args.end(), renders[i].begin(), renders[i].end());
+        args.insert(args.end(), {"-o", pdf});
+        const TRun run = RunKolvex(args);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        texts.push_back(dir.File(std::to_string(i) + ".txt"));
+        ASSERT_EQ(RunProgram("pdftotext", {"-layout", pdf, texts.back()}).ExitCode, 0);
+    }
+    const char* const script = R"(
+import re, sys
+from decimal import Decimal
+def num(s): return Decimal(s.replace(',', ''))
+out = []
+lines, net, vat, invoices = [], None, None, 0
+for l in open(sys.argv[1], encoding='utf-8').read().splitlines():
+    l = l.strip()
+    m = re.match(r'^\d+\s+[A-Z]+-[A-Z0-9]+\s.*\s(-?[\d,]+\.\d\d)$', l)
+    if m: lines.append(num(m.group(1)))
+    m = re.match(r'^Net (-?[\d,]+\.\d\d)$', l)
+    if m:
+        net = num(m.group(1))
+        if sum(lines) != net: out.append('invoice %d: lines %s, net %s' % (invoices + 1, sum(lines), net))
+        lines = []
+    m = re.match(r'^VAT 19% (-?[\d,]+\.\d\d)$', l)
+    if m: vat = num(m.group(1))
+    m = re.match(r'^Total due (-?[\d,]+\.\d\d)$', l)
+    if m:
+        invoices += 1
+        if net + vat != num(m.group(1)): out.append('invoice %d: %s + %s != %s' % (invoices, net, vat, m.group(1)))
+print('invoices', invoices)
+for name in sys.argv[2:]:
+    amounts, totals, customers, singles = [], [], 0, 0
+    for l in open(name, encoding='utf-8').read().splitlines():
+        l = l.strip()
+        m = re.match(r'^\d+\s+\d+ \w+ \d{4}\s+\w+\s+\d+\s+([\d,]+\.\d\d)$', l)
+        if m: amounts.append(num(m.group(1)))
+        m = re.match(r'^(\d+) (orders?)\s+\d+\s+average [\d,.]+\s+([\d,]+\.\d\d)$', l)
+        if m:
+            customers += 1
+            if (m.group(1) == '1') != (m.group(2) == 'order'): out.append('count: ' + l)
+            singles += m.group(1) == '1'
+            if sum(amounts) != num(m.group(3)): out.append('customer %d: lines %s, total %s' % (customers, sum(amounts), m.group(3)))
+            totals.append(num(m.group(3)))
+            amounts = []
+        m = re.match(r'^Grand total: \d+ orders\s+\d+\s+([\d,]+\.\d\d)$', l)
+        if m and sum(totals) != num(m.group(1)): out.append('grand total %s, customers %s' % (m.group(1), sum(totals)))
+    print('customers', customers, 'singles', singles)
+print('\n'.join(out) if out else 'all equal')
+)";
+    const TRun run = RunProgram("python3", {"-c", script, texts[0], texts[1], texts[2]});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 4u) << run.Out;
+    EXPECT_EQ(lines[0], "invoices 300");
+    EXPECT_EQ(lines[1], "customers 55 singles 0");
+    EXPECT_TRUE(lines[2].starts_with("customers ") && lines[2] != "customers 0 singles 0" &&
+                lines[2].find(" singles 0") == std::string::npos)
+        << lines[2];
+    EXPECT_EQ(lines[3], "all equal") << run.Out;
+}
+
 TEST(InfoCommand, DescribesReportsChainsQueriesParametersAndFields) {
     ScratchDir dir;
     TRun run = RunKolvex({"info", kExamples + "/invoices.json", "--param", "first=5"},

@@ -618,7 +618,8 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
         {"unknown field setting",
          defs(R"({"class": "TVQMemoryDataSet", "Fields": {"Unit price": {"Format": "0"}}})"),
          "$.components[0].Fields[\"Unit price\"].Format: unknown property of TFieldSettings; "
-         "expected one of DisplayLabel, DisplayFormat, EditFormat, EditMask, DisplayValues"},
+         "expected one of DisplayLabel, DisplayFormat, EditFormat, EditMask, DisplayValues, "
+         "Currency"},
         {"a data set that fails to open",
          defs(R"({"class": "TVQSqlDataSet", "Name": "Q", "DatabaseFile": "shop.sqlite",
                   "SQL": "select nosuch from customers", "Active": true})"),
