@@ -10,40 +10,36 @@
 
 namespace {
 
-using vq::cli::Args;
-using vq::cli::Fail;
-
-constexpr const char* kUsage =
-    "usage: kolvex check REPORT.json [--report NAME] [--db FILE.sqlite] [--param NAME=VALUE ...]";
+using namespace vq::cli;
 
 // Exit codes: 0 nothing to say, 1 a refusal (render would fail), 3 warnings only.
 constexpr int kWarnings = 3;
 
-int Check(const Args& AArgs) {
-    vq::cli::TDefinitionOptions options;
-    std::string error;
-    if (!vq::cli::ParseDefinitionArgs(AArgs, kUsage, options, error)) return Fail(error);
-    const vq::cli::TLoadedDefinition definition(options);
+int Check(const TParsedArgs& AArgs) {
+    const TLoadedDefinition definition(DefinitionOptionsOf(AArgs));
     const vq::TVQCustomReport& report = definition.ChooseReport();
     definition.OpenDataSets(report);
     vq::CheckBeforePreparing(definition.Check());
     return definition.PrintWarnings() == 0 ? 0 : kWarnings;
 }
 
-int RunCheck(const Args& AArgs) {
+int RunCheck(const TParsedArgs& AArgs) {
     try {
         return Check(AArgs);
-    } catch (const vq::cli::EOutputError&) {
+    } catch (const EOutputError&) {
+        throw;
+    } catch (const EUsageError&) {
         throw;
     } catch (const std::exception& e) {
-        return Fail(vq::cli::MessageLine(e.what()));
+        return Fail(MessageLine(e.what()));
     }
 }
 
-vq::cli::CommandRegistration reg{
-    {"check",
-     "check REPORT.json [--report NAME] [--db FILE.sqlite] [--param NAME=VALUE ...]   the "
-     "checks and warnings of render, without preparing (exit 3: warnings only)",
+const CommandRegistration reg{
+    {{"check", "REPORT.json",
+      "the checks and warnings of render, without preparing (exit 0: nothing to say, 3: "
+      "warnings only)",
+      DefinitionOptionTable(), 1, 1},
      &RunCheck}};
 
 } // namespace

@@ -12,11 +12,7 @@
 
 namespace {
 
-using vq::cli::Args;
-using vq::cli::Fail;
-using vq::cli::Out;
-
-constexpr const char* kClassesUsage = "usage: kolvex classes [CLASS] [--json]";
+using namespace vq::cli;
 
 void ClassesJson(const std::vector<std::string>& AClasses) {
     vq::cli::TJsonWriter w;
@@ -98,19 +94,9 @@ void ClassText(const vq::TClassReference& AClass) {
     Out(out);
 }
 
-int RunClasses(const Args& AArgs) {
-    std::string className;
-    bool json = false;
-    for (const std::string& a : AArgs) {
-        if (a == "--json")
-            json = true;
-        else if (a.starts_with("-"))
-            return Fail("unknown option " + a + "; " + kClassesUsage);
-        else if (!className.empty())
-            return Fail(std::string("more than one class; ") + kClassesUsage);
-        else
-            className = a;
-    }
+int RunClasses(const TParsedArgs& AArgs) {
+    const std::string className = AArgs.Arguments.empty() ? "" : AArgs.Arguments[0];
+    const bool json = AArgs.Has("json");
     try {
         if (className.empty()) {
             const std::vector<std::string> classes = vq::DefinitionClassNames();
@@ -129,7 +115,7 @@ int RunClasses(const Args& AArgs) {
             else
                 ClassText(c);
         }
-    } catch (const vq::cli::EOutputError&) {
+    } catch (const EOutputError&) {
         throw;
     } catch (const std::exception& e) {
         return Fail(e.what());
@@ -137,35 +123,46 @@ int RunClasses(const Args& AArgs) {
     return 0;
 }
 
-int RunSchema(const Args& AArgs) {
-    if (!AArgs.empty()) return Fail("usage: kolvex schema");
+int RunSchema(const TParsedArgs&) {
     Out(vq::DefinitionSchema());
     return 0;
 }
 
-int RunReference(const Args& AArgs) {
-    if (AArgs.size() > 1 || (AArgs.size() == 1 && AArgs[0].starts_with("-")))
-        return Fail("usage: kolvex reference [GUIDE.md]");
+int RunReference(const TParsedArgs& AArgs) {
     std::string guide;
-    if (!AArgs.empty()) {
-        QFile file(QString::fromStdString(AArgs[0]));
+    if (!AArgs.Arguments.empty()) {
+        const std::string& name = AArgs.Arguments[0];
+        QFile file(QString::fromStdString(name));
         if (!file.open(QIODevice::ReadOnly))
-            return Fail(AArgs[0] + ": cannot read the guide: " + file.errorString().toStdString());
+            return Fail(name + ": cannot read the guide: " + file.errorString().toStdString());
         guide = file.readAll().toStdString();
     }
     Out(vq::DefinitionReferencePage(guide));
     return 0;
 }
 
-vq::cli::CommandRegistration classesReg{
-    {"classes",
-     "classes [CLASS] [--json]   the classes a definition may create, or one class's properties",
+const CommandRegistration classesReg{
+    {{"classes",
+      "[CLASS]",
+      "the classes a definition may create, or one class's properties",
+      {{"json", nullptr, "as JSON"}},
+      0,
+      1},
      &RunClasses}};
-vq::cli::CommandRegistration schemaReg{
-    {"schema", "schema   the JSON Schema of definition files (kolvex schema > kolvex.schema.json)",
+const CommandRegistration schemaReg{
+    {{"schema",
+      "",
+      "the JSON Schema of definition files (kolvex schema > kolvex.schema.json)",
+      {},
+      0,
+      0},
      &RunSchema}};
-vq::cli::CommandRegistration referenceReg{
-    {"reference", "reference [GUIDE.md]   the reference page of the definition format (Markdown)",
-     &RunReference}};
+const CommandRegistration referenceReg{{{"reference",
+                                         "[GUIDE.md]",
+                                         "the reference page of the definition format, in Markdown",
+                                         {},
+                                         0,
+                                         1},
+                                        &RunReference}};
 
 } // namespace

@@ -20,9 +20,6 @@ namespace vq::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: kolvex info REPORT.json [--report NAME] [--db FILE.sqlite] [--param NAME=VALUE ...]";
-
 std::string Text(std::string_view AText) {
     std::string out;
     AppendTerminalText(out, AText);
@@ -109,18 +106,12 @@ void DataSets(const TLoadedDefinition& ADefinition, std::string& AOut) {
 
 } // namespace
 
-bool NamesDefinition(const Args& AArgs) {
-    for (const std::string& a : AArgs)
-        if (!a.starts_with("-")) {
-            return a.size() > 5 && SameText(std::string_view(a).substr(a.size() - 5), ".json");
-        }
-    return false;
+bool NamesDefinition(const std::string& AFile) {
+    return AFile.size() > 5 && SameText(std::string_view(AFile).substr(AFile.size() - 5), ".json");
 }
 
-int RunDefinitionInfo(const Args& AArgs) {
-    TDefinitionOptions options;
-    std::string error;
-    if (!ParseDefinitionArgs(AArgs, kUsage, options, error)) return Fail(error);
+int RunDefinitionInfo(const TParsedArgs& AArgs) {
+    const TDefinitionOptions options = DefinitionOptionsOf(AArgs);
     try {
         const TLoadedDefinition definition(options);
         const TVQCustomReport& report = definition.ChooseReport();
@@ -138,6 +129,8 @@ int RunDefinitionInfo(const Args& AArgs) {
         Out(out);
         return openError.empty() ? 0 : 1;
     } catch (const EOutputError&) {
+        throw;
+    } catch (const EUsageError&) {
         throw;
     } catch (const std::exception& e) {
         return Fail(MessageLine(e.what()));

@@ -7,10 +7,10 @@
 
 namespace vq::cli {
 
-// Whether info's argument list names a definition (FILE.json) rather than a prepared report.
-bool NamesDefinition(const Args& AArgs);
+// Whether info's file is a definition (FILE.json) rather than a prepared report.
+bool NamesDefinition(const std::string& AFile);
 // info REPORT.json [--report NAME] [--db FILE] [--param NAME=VALUE ...]: the reports, chains,
 // data sets with their queries, parameters and fields; nothing is prepared or written.
-int RunDefinitionInfo(const Args& AArgs);
+int RunDefinitionInfo(const TParsedArgs& AArgs);
 
 } // namespace vq::cli

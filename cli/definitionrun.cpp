@@ -25,75 +25,34 @@ Exception EPrepare(const TVQCustomReport& AReport, const std::string& AMessage) 
 
 } // namespace
 
-bool AddParam(const std::string& AValue, TDefinitionOptions& AOptions, std::string& AError) {
-    const size_t eq = AValue.find('=');
-    if (eq == std::string::npos || eq == 0) {
-        AError = "--param needs NAME=VALUE, not \"" + AValue + "\"";
-        return false;
-    }
-    const std::string name = AValue.substr(0, eq);
-    for (const auto& [n, v] : AOptions.Params)
-        if (n == name) {
-            AError = "--param " + name + " is given twice";
-            return false;
-        }
-    AOptions.Params.emplace_back(name, AValue.substr(eq + 1));
-    return true;
+std::vector<TOption> DefinitionOptionTable() {
+    return {
+        {"report", "NAME", "the report (default: the first no other report chains to)"},
+        {"db", "FILE.sqlite", "the database of every SQL data set"},
+        {"param", "NAME=VALUE", "a parameter of every query that declares it", true},
+    };
 }
 
-bool ParseDefinitionArgs(const Args& AArgs, const char* AUsage, TDefinitionOptions& AOptions,
-                         std::string& AError, const TExtraOptions& AExtra) {
-    for (size_t i = 0; i < AArgs.size(); ++i) {
-        std::string a = AArgs[i];
-        if (a.size() < 2 || a[0] != '-') {
-            if (!AOptions.Definition.empty()) {
-                AError = "more than one definition file (\"" + AOptions.Definition + "\", \"" + a +
-                         "\"); " + AUsage;
-                return false;
-            }
-            AOptions.Definition = a;
-            continue;
-        }
-        std::string value;
-        bool hasValue = false;
-        if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
-            value = a.substr(eq + 1);
-            a.resize(eq);
-            hasValue = true;
-        }
-        const bool extra =
-            std::find(AExtra.Names.begin(), AExtra.Names.end(), a) != AExtra.Names.end();
-        if (!extra && a != "--report" && a != "--db" && a != "--param") {
-            AError = "unknown option " + a + "; " + AUsage;
-            return false;
-        }
-        if (!hasValue) {
-            if (i + 1 >= AArgs.size()) {
-                AError = "option " + a + " needs a value";
-                return false;
-            }
-            value = AArgs[++i];
-        }
-        if (extra)
-            AExtra.Take(a, value);
-        else if (a == "--report")
-            AOptions.ReportName = value;
-        else if (a == "--db")
-            AOptions.Database = value;
-        else if (!AddParam(value, AOptions, AError))
-            return false;
-    }
-    if (AOptions.Definition.empty()) {
-        AError = AUsage;
-        return false;
-    }
-    return true;
+std::vector<TOption> WithDefinitionOptions(std::vector<TOption> AOwn) {
+    std::vector<TOption> options = DefinitionOptionTable();
+    options.insert(options.end(), AOwn.begin(), AOwn.end());
+    return options;
+}
+
+TDefinitionOptions DefinitionOptionsOf(const TParsedArgs& AArgs) {
+    TDefinitionOptions options;
+    options.Definition = AArgs.Arguments.at(0);
+    options.ReportName = AArgs.Value("report").value_or("");
+    options.Database = AArgs.Value("db").value_or("");
+    options.Params = AArgs.Assignments("param");
+    return options;
 }
 
 TLoadedDefinition::TLoadedDefinition(const TDefinitionOptions& AOptions) : FOptions(AOptions) {
     TDefinitionLoadOptions load;
     load.DatabaseFile = FOptions.Database;
     load.Paths = &FCheck.Paths;
+    load.Outputs = &FOutputs;
     FCheck.File = FOptions.Definition;
     FCheck.Components = LoadReportDefinition(FOptions.Definition, FForm, load);
     ApplyParams();

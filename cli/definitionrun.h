@@ -4,9 +4,9 @@
 
 #include "kolvex/cli/command.h"
 #include "kolvex/definitions/checks.h"
+#include "kolvex/filters/filter.h"
 #include "kolvex/platform/component.h"
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,19 +24,12 @@ struct TDefinitionOptions {
     std::vector<std::pair<std::string, std::string>> Params;
 };
 
-// A command's own options beside the definition's, each taking a value: the handler gets the
-// option and its value.
-struct TExtraOptions {
-    std::vector<std::string> Names;
-    std::function<void(const std::string& option, const std::string& value)> Take;
-};
-
-// Reads REPORT.json [--report NAME] [--db FILE] [--param NAME=VALUE ...] and the extra options;
-// false with the error (ending in usage) for anything else.
-bool ParseDefinitionArgs(const Args& AArgs, const char* AUsage, TDefinitionOptions& AOptions,
-                         std::string& AError, const TExtraOptions& AExtra = {});
-// Adds one --param NAME=VALUE; false with the error for a malformed or repeated one.
-bool AddParam(const std::string& AValue, TDefinitionOptions& AOptions, std::string& AError);
+// The options of the commands that load a definition: --report, --db and --param.
+std::vector<TOption> DefinitionOptionTable();
+// Those options, then a command's own.
+std::vector<TOption> WithDefinitionOptions(std::vector<TOption> AOwn);
+// Their values, with the definition as the first argument.
+TDefinitionOptions DefinitionOptionsOf(const TParsedArgs& AArgs);
 
 class TLoadedDefinition {
 public:
@@ -52,6 +45,8 @@ public:
     size_t PrintWarnings() const;
 
     const std::vector<TComponent*>& Components() const { return FCheck.Components; }
+    // The filters of the definition's "outputs", by format name.
+    TDefinitionOutputs& Outputs() { return FOutputs; }
     const TDefinitionCheck& Check() const { return FCheck; }
     // The reports the default parser was linked to.
     const std::vector<TVQCustomReport*>& DefaultParserReports() const { return FDefaultParser; }
@@ -61,6 +56,7 @@ private:
 
     TDefinitionOptions FOptions;
     TComponent FForm;
+    TDefinitionOutputs FOutputs;
     TDefinitionCheck FCheck;
     std::vector<TVQCustomReport*> FDefaultParser;
 };

@@ -233,6 +233,13 @@ void CheckBeforePreparing(const TDefinitionCheck& check) {
         throw EDefinitionError(check.File + ": " + check.Where(c) + "." + message);
     };
     for (const TComponent* c : check.Components) {
+        // A band without height prints nothing of what it holds (growing with stretched
+        // controls, AutoExpand, does not give it one); one that sizes itself may start at 0.
+        if (const auto* band = dynamic_cast<const TVQCustomBand*>(c)) {
+            const int32_t height = band->GetHeight();
+            if (height < 0 || (height == 0 && !band->GetAutoSize()))
+                fail(*c, "Height: a band needs a height above 0, not " + std::to_string(height));
+        }
         TBinding b;
         if (BindingOf(*c, b)) {
             if (const TDataSet* data = OpenDataSet(b.Source);

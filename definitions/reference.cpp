@@ -4,6 +4,7 @@
 #include "kolvex/definitions/classes_p.h"
 #include "kolvex/definitions/definition.h"
 #include "kolvex/definitions/json_p.h"
+#include "kolvex/filters/saveformats.h"
 #include "kolvex/platform/colornames.h"
 #include "kolvex/platform/component.h"
 #include "kolvex/platform/properties.h"
@@ -120,6 +121,17 @@ void CollectSettings(const TClassInfo& info, std::set<std::string>& out) {
         const TClassInfo* nested = p->ClassType();
         if (nested && out.insert(nested->Name()).second) CollectSettings(*nested, out);
     }
+}
+
+// The output formats a definition's "outputs" may set, with their filter's class.
+std::vector<std::pair<std::string, std::string>> OutputClasses() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const TVQSaveFormat& format : SaveFormats()) {
+        const std::unique_ptr<TVQCustomSaveFilter> filter = format.Factory();
+        if (const TClassInfo* info = GetClassInfo(*filter))
+            out.emplace_back(format.Name, info->Name());
+    }
+    return out;
 }
 
 // --- the schema -------------------------------------------------------------------------
@@ -362,10 +374,11 @@ std::string ValueColumn(const TPropertyReference& p) {
 
 void ClassSection(std::string& out, const TClassReference& c) {
     out += "### " + c.Name + "\n\n";
-    if (!c.Parent.empty()) out += "A " + c.Parent + ". ";
-    if (c.Creatable) out += c.HoldsChildren ? "Holds `children`." : "Holds no children.";
-    if (c.HasFields) out += " Takes `\"Fields\"`: display settings per field (TFieldSettings).";
-    out += "\n\n| property | kind | default | values |\n|---|---|---|---|\n";
+    std::string about;
+    if (!c.Parent.empty()) about += "A " + c.Parent + ".";
+    if (c.Creatable) about += c.HoldsChildren ? " Holds `children`." : " Holds no children.";
+    if (c.HasFields) about += " Takes `\"Fields\"`: display settings per field (TFieldSettings).";
+    out += about + "\n\n| property | kind | default | values |\n|---|---|---|---|\n";
     for (const TPropertyReference& p : c.Properties) {
         if (c.Creatable && p.Name == "Name") continue;
         const std::string kind =
@@ -403,7 +416,10 @@ TClassReference DescribeDefinitionClass(std::string_view className) {
     auto known = [&](const std::vector<std::string>& names) {
         return std::find(names.begin(), names.end(), className) != names.end();
     };
-    if (!known(classes) && !known(settings)) {
+    bool output = false;
+    for (const auto& [format, cls] : OutputClasses())
+        output = output || cls == className;
+    if (!known(classes) && !known(settings) && !output) {
         std::string list;
         for (const std::string& n : classes)
             list += (list.empty() ? "" : ", ") + n;
@@ -450,6 +466,14 @@ std::string DefinitionSchema() {
     TJsonValue components = Typed("array");
     Put(components, "items", Ref("component"));
     Put(props, "components", std::move(components));
+    TJsonValue outputs = Typed("object");
+    Put(outputs, "description", Str("settings of the output formats, by format name"));
+    TJsonValue formats = TJsonWriter::Object();
+    for (const auto& [format, cls] : OutputClasses())
+        Put(formats, format, Ref(cls));
+    Put(outputs, "properties", std::move(formats));
+    Put(outputs, "additionalProperties", TJsonWriter::Boolean(false));
+    Put(props, "outputs", std::move(outputs));
     Put(doc, "properties", std::move(props));
     TJsonValue required = TJsonWriter::Array();
     required.Items.push_back(Str("kolvex"));
@@ -464,6 +488,8 @@ std::string DefinitionSchema() {
         Put(defs, name, ClassSchema(DescribeDefinitionClass(name), true));
     for (const std::string& name : DefinitionSettingsClassNames())
         Put(defs, name, ClassSchema(DescribeDefinitionClass(name), false));
+    for (const auto& [format, cls] : OutputClasses())
+        Put(defs, cls, ClassSchema(DescribeDefinitionClass(cls), false));
     Put(doc, "definitions", std::move(defs));
     return TJsonWriter::Write(doc) + "\n";
 }
@@ -477,6 +503,15 @@ std::string DefinitionReferencePage(std::string_view guide) {
     out += "## Settings objects\n\nWritten as nested objects of the properties that hold them.\n\n";
     for (const std::string& name : DefinitionSettingsClassNames())
         ClassSection(out, DescribeDefinitionClass(name));
+    out += "## Output settings\n\nThe members of `\"outputs\"`, by format, with the settings of "
+           "its filter: `\"outputs\": {\"pdf\": {\"EmbedFonts\": true}}`. `kolvex render --set` "
+           "sets them over the file's.\n\n";
+    const auto outputs = OutputClasses();
+    for (const auto& [format, cls] : outputs)
+        out += "- `" + format + "`: " + cls + "\n";
+    out += "\n";
+    for (const auto& [format, cls] : outputs)
+        ClassSection(out, DescribeDefinitionClass(cls));
     while (out.size() > 1 && out[out.size() - 2] == '\n' && out.back() == '\n')
         out.pop_back();
     return out;

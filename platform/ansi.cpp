@@ -20,8 +20,8 @@ int UnicodeToAnsi(char32_t cp) {
     return -1;
 }
 
-// Decodes one well-formed UTF-8 sequence at s[i]; answers its length, or 0 when malformed
-// (overlong forms, surrogates and values beyond U+10FFFF count as malformed).
+} // namespace
+
 size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     size_t len;
@@ -47,8 +47,6 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp) {
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return len;
 }
-
-} // namespace
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {

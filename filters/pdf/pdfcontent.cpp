@@ -18,14 +18,19 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <tuple>
 
 namespace vq {
 
 int32_t TVQPDFTextFace::Width(std::string_view AText) const {
+    return static_cast<int32_t>(std::lround(std::min(ExactWidth(AText), 2.0e9)));
+}
+
+double TVQPDFTextFace::ExactWidth(std::string_view AText) const {
     double w = 0;
     for (unsigned char c : AText)
         w += Advances[c];
-    return static_cast<int32_t>(std::lround(std::min(w, 2.0e9)));
+    return w;
 }
 
 int32_t TVQPDFTextFace::WidthWithBlank(std::string_view AText) const {
@@ -94,10 +99,31 @@ void TVQPDFFaceCache::Stop() {
 
 void TVQPDFComposedPage::Clear() {
     Width = Height = 0;
+    PaperWidth = PaperHeight = 0;
     Content.clear();
     Refs.clear();
     Fonts.clear();
     Images.clear();
+}
+
+std::pair<double, double> PDF_PaperPoints(const TVQGraphicSurface& APage,
+                                          const TStringList* AStoreMacros) {
+    const auto millimetres = [&](const char* AName) {
+        double v = PtStrToFloat(APage.GetMacros().GetValue(AName), 0);
+        if (!(v > 0) && AStoreMacros) v = PtStrToFloat(AStoreMacros->GetValue(AName), 0);
+        return v > 0 ? v : 0.0;
+    };
+    double width = millimetres("PaperWidth") / 25.4 * 72.0;
+    double height = millimetres("PaperHeight") / 25.4 * 72.0;
+    if (width <= 0 || height <= 0) return {0, 0};
+    const double pageWidth = PDF_PixelsToPoints(APage.GetWidth());
+    const double pageHeight = PDF_PixelsToPoints(APage.GetHeight());
+    if ((width > height) != (pageWidth > pageHeight)) std::swap(width, height);
+    // The page was laid out on that paper rounded to whole pixels; a paper that differs more
+    // names another page than this one.
+    const double slack = PDF_PixelsToPoints(1);
+    if (std::abs(width - pageWidth) > slack || std::abs(height - pageHeight) > slack) return {0, 0};
+    return {width, height};
 }
 
 namespace {
@@ -284,14 +310,12 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
     const AnsiString* shown = &text;
     if (AText.GetAlignment() == mtaJustify) {
         justified = text;
-        int position = static_cast<int>(justified.size());
-        int64_t width = face.WidthWithBlank(justified);
-        while (width <= R - x) {
-            if (!IterateJustification(justified, position)) break;
-            const int64_t widened = face.WidthWithBlank(justified);
-            if (widened <= width) break;
-            width = widened;
-        }
+        // The blanks are counted in a few measurements, as the canvas does: a box far wider
+        // than the text must not cost one pass per blank.
+        JustifyText(
+            justified, static_cast<double>(R - x),
+            [&](const AnsiString& s) { return face.Width(s); },
+            [&](const AnsiString& s) { return face.ExactWidth(s); });
         shown = &justified;
     }
 
@@ -404,7 +428,15 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
     FSaved.clear();
     AOut.Width = APage.GetWidth();
     AOut.Height = APage.GetHeight();
+    std::tie(AOut.PaperWidth, AOut.PaperHeight) = PDF_PaperPoints(APage, AStoreMacros);
     TVQPDFBuffer& o = FOut;
+    // On paper a little shorter or taller than the whole pixels, the page keeps its top edge.
+    if (const double shift = AOut.PaperHeight - PDF_PixelsToPoints(AOut.Height);
+        AOut.PaperHeight > 0 && shift != 0) {
+        o.Append("1 0 0 1 0 ");
+        o.AppendFloat(shift);
+        o.Line(" cm");
+    }
     int clipDepth = 0;
     const int count = APage.GetObjectCount();
     for (int i = 0; i < count; ++i) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vq {
@@ -36,6 +37,8 @@ struct TVQPDFTextFace {
     int32_t LineHeight = 0;
     int32_t Baseline = 0; // from the top of the text cell
     int32_t Width(std::string_view AText) const;
+    // Unrounded, for telling whether a blank widens the text at all.
+    double ExactWidth(std::string_view AText) const;
     // The width of the text followed by one blank, as the canvas measures it.
     int32_t WidthWithBlank(std::string_view AText) const;
 };
@@ -98,12 +101,22 @@ struct TVQPDFComposedPage {
     };
     int32_t Width = 0;
     int32_t Height = 0;
+    // The page's paper in points when the page (or its store) names one of about the page's
+    // size; 0 otherwise, and the MediaBox is the pixel size.
+    double PaperWidth = 0;
+    double PaperHeight = 0;
     std::string Content;
     std::vector<TRef> Refs;
     std::vector<TFontUse> Fonts;
     std::vector<TVQPDFImageData> Images;
     void Clear();
 };
+
+// The paper of a page in points: its paper size in millimetres (from the page's macros, else the
+// store's), turned to the page's orientation, when it lies within a pixel of the page's own
+// size; {0, 0} when the page names no paper or one that does not fit it.
+std::pair<double, double> PDF_PaperPoints(const TVQGraphicSurface& APage,
+                                          const TStringList* AStoreMacros);
 
 struct TVQPDFComposeOptions {
     TVQPDFFilterImageFormat ImageFormat = ifJPeg;
