@@ -126,11 +126,12 @@ void TLoadedDefinition::OpenDataSets(const TVQCustomReport& AReport) const {
         try {
             d->Open();
         } catch (const std::exception& e) {
-            // Data-set errors mostly start with the data set's name already.
-            const std::string message = e.what();
-            throw EPrepare(AReport, message.starts_with(d->GetName() + ": ")
-                                        ? message
-                                        : d->GetName() + ": " + message);
+            // Data-set errors mostly start with the data set's name, which the path names.
+            std::string message = e.what();
+            if (message.starts_with(d->GetName() + ": ")) message.erase(0, d->GetName().size() + 2);
+            const auto path = FCheck.Paths.find(d);
+            if (path == FCheck.Paths.end()) throw EPrepare(AReport, d->GetName() + ": " + message);
+            throw EDefinitionError(FCheck.Line({FCheck.Where(*d), message}));
         }
     }
 }

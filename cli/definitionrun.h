@@ -39,7 +39,8 @@ public:
 
     // The report to prepare: the one named, or the first that no other report chains to.
     TVQCustomReport& ChooseReport() const;
-    // Opens the data sets, masters before their details, each error in the report's form.
+    // Opens the data sets, masters before their details; an error names the file and the data
+    // set's path.
     void OpenDataSets(const TVQCustomReport& AReport) const;
     // The warnings, one line each on standard error; their number.
     size_t PrintWarnings() const;

@@ -180,10 +180,10 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
                    "btSummary, btFooter"},
         {"failing query",
          {badQuery, "-o", dir.File("out.pdf")},
-         "CustomerList: Error while preparing report: Customers: no such column: nosuch"},
+         badQuery + ": $.components[0] (Customers): no such column: nosuch"},
         {"failing query to a prepared-report file",
          {badQuery, "-o", dir.File("out.rpf")},
-         "CustomerList: Error while preparing report: Customers: no such column: nosuch"},
+         badQuery + ": $.components[0] (Customers): no such column: nosuch"},
         {"a field the query does not return",
          {badField, "-o", dir.File("out.pdf")},
          badField + ": $.components[2].children[2].children[2] (City).DataField: \"town\" is not "
