@@ -4,7 +4,6 @@
 #include "kolvex/cli/definitionrun.h"
 #include "kolvex/cli/messageline.h"
 #include "kolvex/cli/output.h"
-#include "kolvex/definitions/checks.h"
 
 #include <exception>
 
@@ -16,11 +15,10 @@ using namespace vq::cli;
 constexpr int kWarnings = 3;
 
 int Check(const TParsedArgs& AArgs) {
-    const TLoadedDefinition definition(DefinitionOptionsOf(AArgs));
-    const vq::TVQCustomReport& report = definition.ChooseReport();
-    definition.OpenDataSets(report);
-    vq::CheckBeforePreparing(definition.Check());
-    return definition.PrintWarnings() == 0 ? 0 : kWarnings;
+    TRenderJob job(DefinitionOptionsOf(AArgs));
+    job.SetParams(AArgs.Assignments("param"));
+    job.CheckBeforePreparing();
+    return job.PrintWarnings() == 0 ? 0 : kWarnings;
 }
 
 int RunCheck(const TParsedArgs& AArgs) {

@@ -30,8 +30,7 @@ std::string NameOf(const TComponent* AComponent) {
     return AComponent ? AComponent->GetName() : std::string("none");
 }
 
-void Reports(const TLoadedDefinition& ADefinition, const TVQCustomReport& ADefault,
-             std::string& AOut) {
+void Reports(const TRenderJob& ADefinition, const TVQCustomReport& ADefault, std::string& AOut) {
     AOut += "reports:\n";
     const auto& linked = ADefinition.DefaultParserReports();
     for (TComponent* c : ADefinition.Components()) {
@@ -72,7 +71,7 @@ void Fields(const TDataSet& AData, std::string& AOut) {
     AOut += "\n";
 }
 
-void DataSets(const TLoadedDefinition& ADefinition, std::string& AOut) {
+void DataSets(const TRenderJob& ADefinition, std::string& AOut) {
     AOut += "data sets:\n";
     for (TComponent* c : ADefinition.Components()) {
         const auto* d = dynamic_cast<const TDataSet*>(c);
@@ -111,15 +110,16 @@ bool NamesDefinition(const std::string& AFile) {
 }
 
 int RunDefinitionInfo(const TParsedArgs& AArgs) {
-    const TDefinitionOptions options = DefinitionOptionsOf(AArgs);
+    const TRenderOptions options = DefinitionOptionsOf(AArgs);
     try {
-        const TLoadedDefinition definition(options);
-        const TVQCustomReport& report = definition.ChooseReport();
+        TRenderJob definition(options);
+        definition.SetParams(AArgs.Assignments("param"));
+        const TVQCustomReport& report = definition.Report();
         std::string out = "file: " + Text(options.Definition) + "\n";
         // The fields come from opening the queries; one that fails is named, the rest listed.
         std::string openError;
         try {
-            definition.OpenDataSets(report);
+            definition.OpenDataSets();
         } catch (const std::exception& e) {
             openError = MessageLine(e.what());
         }

@@ -1,22 +1,21 @@
 // kolvex render: loads a report definition, opens its data sets, prepares a report of it and
 // writes the pages as a PDF (or any format a save filter writes) or as a prepared-report file.
+#include "kolvex/cli/clock.h"
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/definitionrun.h"
 #include "kolvex/cli/filtersettings.h"
 #include "kolvex/cli/messageline.h"
 #include "kolvex/cli/output.h"
 #include "kolvex/cli/outputguard.h"
+#include "kolvex/cli/renderbatch.h"
+#include "kolvex/cli/renderjob.h"
 #include "kolvex/cli/storefile.h"
 #include "kolvex/cli/watchdog.h"
-#include "kolvex/data/memorydataset.h"
 #include "kolvex/data/sqldataset.h"
-#include "kolvex/definitions/definition.h"
 #include "kolvex/filters/filter.h"
 #include "kolvex/filters/saveformats.h"
 #include "kolvex/platform/ansi.h"
-#include "kolvex/platform/dataset.h"
 #include "kolvex/report/report.h"
-#include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
 
 #include <algorithm>
@@ -34,11 +33,6 @@ namespace {
 
 using namespace vq::cli;
 
-struct TRenderOptions : TDefinitionOptions {
-    std::string Output;
-    std::optional<std::string> Pages;
-};
-
 bool EndsWithNoCase(std::string_view AText, std::string_view ASuffix) {
     return AText.size() >= ASuffix.size() &&
            vq::SameText(AText.substr(AText.size() - ASuffix.size()), ASuffix);
@@ -54,38 +48,28 @@ double TimeoutSeconds(const std::string& AText) {
     return seconds;
 }
 
-// The files the definition reads, which the output must not overwrite.
-std::vector<std::string> InputFiles(const std::vector<vq::TComponent*>& AComponents,
-                                    const TRenderOptions& AOptions) {
-    std::vector<std::string> files{AOptions.Definition, AOptions.Database};
-    for (vq::TComponent* c : AComponents) {
-        if (auto* q = dynamic_cast<vq::TVQSqlDataSet*>(c)) files.push_back(q->GetDatabaseFile());
-        if (auto* m = dynamic_cast<vq::TVQMemoryDataSet*>(c)) files.push_back(m->GetFileName());
-    }
-    return files;
-}
-
 int Render(const TParsedArgs& AArgs) {
     ApplyForceOption(AArgs);
-    TRenderOptions options;
-    static_cast<TDefinitionOptions&>(options) = DefinitionOptionsOf(AArgs);
-    options.Output = *AArgs.Value("output");
-    options.Pages = AArgs.Value("pages");
+    ApplyFixedClock(AArgs.Value("now"));
+    TRenderOptions options = DefinitionOptionsOf(AArgs);
+    const TAssignments params = AArgs.Assignments("param");
+    const std::string output = *AArgs.Value("output");
+    const std::optional<std::string> selection = AArgs.Value("pages");
+    if (AArgs.Has("each")) return RenderEach(AArgs, options);
 
     // The output's format is settled before anything is loaded or prepared.
-    const bool rpf = EndsWithNoCase(options.Output, ".rpf");
-    std::unique_ptr<vq::TVQCustomSaveFilter> filter =
-        rpf ? nullptr : vq::CreateSaveFilter(options.Output);
+    const bool rpf = EndsWithNoCase(output, ".rpf");
+    std::unique_ptr<vq::TVQCustomSaveFilter> filter = rpf ? nullptr : vq::CreateSaveFilter(output);
     if (!rpf && filter == nullptr)
-        return Fail(options.Output + ": no output format for this file extension (" +
+        return Fail(output + ": no output format for this file extension (" +
                     vq::SaveFormatExtensions() + ", .rpf)");
-    if (rpf && options.Pages)
+    if (rpf && selection)
         return Fail("--pages applies to an output written by a save filter, such as a PDF");
     if (rpf && AArgs.Has("set"))
         return Fail("--set applies to an output written by a save filter, such as a PDF");
     const TFilterSettings settings = AArgs.Assignments("set");
     if (filter) ApplyFilterSettings(*filter, settings);
-    if (options.Pages) CheckPageSelection(*options.Pages);
+    if (selection) CheckPageSelection(*selection);
 
     // --timeout counts from here: once it passes, the report stops at its next record and SQLite
     // within its running statement; what cannot be stopped (loading) is checked after it.
@@ -109,26 +93,18 @@ int Render(const TParsedArgs& AArgs) {
                     " seconds");
     };
 
-    TLoadedDefinition definition(options);
-    const std::vector<vq::TComponent*>& components = definition.Components();
-    RefuseOutputOverInputs(options.Output, InputFiles(components, options));
-    vq::TVQCustomReport* report = &definition.ChooseReport();
-
+    TRenderJob job(options);
+    RefuseOutputOverInputs(output, job.InputFiles());
+    job.SetParams(params);
     {
         const std::lock_guard<std::mutex> hold(targets.Lock);
-        targets.Report = report;
-        for (vq::TComponent* c : components)
-            if (auto* q = dynamic_cast<vq::TVQSqlDataSet*>(c)) targets.Queries.push_back(q);
+        targets.Report = &job.Report();
+        targets.Queries = job.Queries();
     }
     if (expired()) return timedOut();
     bool prepared = false;
     try {
-        definition.OpenDataSets(*report);
-        vq::CheckBeforePreparing(definition.Check());
-        // Warnings never change the outcome: the report is prepared as written.
-        definition.PrintWarnings();
-        // Errors while preparing reach the message service, which writes their one line.
-        prepared = report->Prepare();
+        prepared = job.Prepare();
     } catch (const std::exception&) {
         if (expired()) return timedOut();
         throw;
@@ -136,20 +112,19 @@ int Render(const TParsedArgs& AArgs) {
     if (expired()) return timedOut();
     watchdog.reset();
     if (!prepared) return 1;
-    vq::TVQGraphicStorage& pages = report->Master().GetPages();
+    vq::TVQGraphicStorage& pages = job.Pages();
     if (rpf) {
-        pages.SaveToFile(options.Output);
+        pages.SaveToFile(output);
     } else {
-        if (options.Pages) RequireSelectedPages(pages, *options.Pages);
+        if (selection) RequireSelectedPages(pages, *selection);
         // The definition's settings for the format, then the command line's over them.
-        const vq::TVQSaveFormat* format = vq::SaveFormatByFileName(options.Output);
-        vq::TDefinitionOutputs& outputs = definition.Outputs();
-        if (auto own = outputs.find(format->Name); own != outputs.end()) {
+        const vq::TVQSaveFormat* format = vq::SaveFormatByFileName(output);
+        if (auto own = job.Outputs().find(format->Name); own != job.Outputs().end()) {
             filter = std::move(own->second);
-            filter->SetFileName(options.Output);
+            filter->SetFileName(output);
             ApplyFilterSettings(*filter, settings);
         }
-        filter->FilterPages(&pages, 1, -1, options.Pages.value_or(""), vq::FilterAllPages);
+        filter->FilterPages(&pages, 1, -1, selection.value_or(""), vq::FilterAllPages);
     }
     return 0;
 }
@@ -176,6 +151,15 @@ const CommandRegistration reg{
            {"pages", "TEXT", "the pages to write, such as \"1;3;5-12\""},
            {"set", "NAME=VALUE", "a setting of the output format's filter (EmbedFonts=true)", true},
            {"timeout", "SECONDS", "stop the whole render after this many seconds"},
+           {"now", "DATE-TIME",
+            "the report's date and time, such as 2027-01-31T18:00:00 "
+            "(reproducible output; SOURCE_DATE_EPOCH does the same)"},
+           {"each", "SQL", "one document per row of this query; -o names each with {column}"},
+           {"shard", "K/N", "with --each: only the rows whose position modulo N is K"},
+           {"shards", "N", "with --each: the shard is JOB_COMPLETION_INDEX of N"},
+           {"jobs", "J", "with --each: render in J worker processes"},
+           {"manifest", "FILE", "with --each: the manifest (default manifest.jsonl beside -o)"},
+           {"worker", "J/N", "(used by --jobs) worker J of N"},
            kForceOption}),
       1, 1},
      &RunRender,

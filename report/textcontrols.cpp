@@ -650,9 +650,15 @@ void TVQCustomMultiLine::CalcSize(int32_t& width, int32_t& height) {
     const size_t lines = CutLines(GetCaption(), WrapWidth()).size();
     height = static_cast<int32_t>(lines) * FLineHeight;
     if (height == 0) height = FLineHeight;
+    height += BorderHeight();
+}
+
+int32_t TVQCustomMultiLine::BorderHeight() const {
     const TVQBorders& b = GetBorders();
+    int32_t height = 0;
     if (BorderDrawn(b, b.CanDrawTop())) height += b.GetWidth() + 1;
     if (BorderDrawn(b, b.CanDrawBottom())) height += b.GetWidth() + 1;
+    return height;
 }
 
 void TVQCustomMultiLine::DrawLines(TVQGraphicSurface* surface, TCanvas* canvas, const TRect& area,

@@ -270,6 +270,8 @@ protected:
                    int32_t widthLimit, int32_t heightLimit);
     // The width the text wraps at: the print client rectangle's.
     int32_t WrapWidth() const;
+    // What drawn top and bottom borders add to an automatic height.
+    int32_t BorderHeight() const;
 
     bool FWordWrap = true;
 

@@ -25,8 +25,15 @@ const std::string kSource = KOLVEX_SOURCE_DIR;
 const std::string kExamples = std::string(KOLVEX_BINARY_DIR) + "/examples";
 const std::string kShop = kExamples + "/shop.sqlite";
 const std::string kTraps = kSource + "/tests/fixtures/definitions/traps.json";
-const char* const kExampleNames[] = {"customers", "orders_by_customer", "invoices",
-                                     "address_labels", "composite"};
+// Every example definition, by name without ".json".
+std::vector<std::string> ExampleNames() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(kSource + "/examples"))
+        if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_GE(names.size(), 5u);
+    return names;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -73,7 +80,7 @@ TEST(Reference, EveryDefinitionValidatesAgainstTheSchema) {
     WriteText(dir.File("bad.json"), bad);
 
     std::vector<std::string> good;
-    for (const char* name : kExampleNames)
+    for (const std::string& name : ExampleNames())
         good.push_back(kSource + "/examples/" + name + ".json");
     good.push_back(kSource + "/bench/render_customer_list.json");
     for (const auto& e :
@@ -188,7 +195,7 @@ TEST(CheckCommand, WarnsOfEachTrapAndRenderGoesOn) {
     EXPECT_TRUE(std::filesystem::exists(dir.File("traps.pdf")));
 
     // The examples have nothing to warn about.
-    for (const char* name : kExampleNames) {
+    for (const std::string& name : ExampleNames()) {
         SCOPED_TRACE(name);
         run = RunKolvex({"check", kExamples + "/" + name + ".json"});
         EXPECT_EQ(run.ExitCode, 0) << run.Err;
