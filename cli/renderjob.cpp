@@ -1,6 +1,7 @@
 // kolvex render's steps over one definition.
 #include "kolvex/cli/renderjob.h"
 
+#include "kolvex/barcode/barcode.h"
 #include "kolvex/data/memorydataset.h"
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/definitions/defaultparser.h"

@@ -2,6 +2,7 @@
 // otherwise than meant.
 #include "kolvex/definitions/checks.h"
 
+#include "kolvex/barcode/barcode.h"
 #include "kolvex/parser/parser.h"
 #include "kolvex/parser/tree.h"
 #include "kolvex/platform/ansi.h"
@@ -32,16 +33,16 @@ struct TBinding {
     TDataSource* Source = nullptr;
 };
 
+template <class TBound> bool BindingAs(const TComponent& c, TBinding& binding) {
+    const auto* bound = dynamic_cast<const TBound*>(&c);
+    if (bound) binding = {&bound->GetDataField(), &bound->GetDataFormula(), bound->GetDataSource()};
+    return bound != nullptr;
+}
+
+// Data texts and totals, data memos and data barcodes.
 bool BindingOf(const TComponent& c, TBinding& binding) {
-    if (const auto* text = dynamic_cast<const TBoundText*>(&c)) {
-        binding = {&text->GetDataField(), &text->GetDataFormula(), text->GetDataSource()};
-        return true;
-    }
-    if (const auto* memo = dynamic_cast<const TBoundMemo*>(&c)) {
-        binding = {&memo->GetDataField(), &memo->GetDataFormula(), memo->GetDataSource()};
-        return true;
-    }
-    return false;
+    return BindingAs<TBoundText>(c, binding) || BindingAs<TBoundMemo>(c, binding) ||
+           BindingAs<TVQDataBound<TVQCustomBarcode>>(c, binding);
 }
 
 // An open data set with its fields, or none (a closed one cannot be checked).

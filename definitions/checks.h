@@ -27,7 +27,7 @@ struct TDefinitionCheck {
     std::string Line(const TDefinitionWarning& warning) const;
 };
 
-// Refuses (EDefinitionError) a band without height, a data-bound text, memo or total whose
+// Refuses (EDefinitionError) a band without height, a data-bound text, memo, total or barcode whose
 // field the open data set does not have, a group key naming such a field, and a formula that
 // does not compile; the message names the file, the path, the component and the property.
 void CheckBeforePreparing(const TDefinitionCheck& check);

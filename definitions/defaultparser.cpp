@@ -1,6 +1,7 @@
 // The default expression parser of definitions that use formulas.
 #include "kolvex/definitions/defaultparser.h"
 
+#include "kolvex/barcode/barcode.h"
 #include "kolvex/parser/parser.h"
 #include "kolvex/report/pager.h"
 #include "kolvex/report/report.h"
@@ -15,6 +16,8 @@ bool UsesFormula(const TComponent& c) {
         return !text->GetDataFormula().empty();
     if (const auto* memo = dynamic_cast<const TVQDataBound<TVQCustomMultiLine>*>(&c))
         return !memo->GetDataFormula().empty();
+    if (const auto* barcode = dynamic_cast<const TVQDataBound<TVQCustomBarcode>*>(&c))
+        return !barcode->GetDataFormula().empty();
     if (const auto* group = dynamic_cast<const TVQCustomGroup*>(&c))
         return !group->GetDataFormula().empty();
     return false;

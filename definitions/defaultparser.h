@@ -9,7 +9,7 @@ namespace vq {
 class TComponent;
 class TVQCustomReport;
 
-// When any of the components has a formula (a data text, memo, total or group), links one
+// When any of the components has a formula (a data text, memo, total, barcode or group), links one
 // expression parser, created in owner, to every report among them that has none. Returns
 // the reports that got it (none when nothing uses a formula).
 std::vector<TVQCustomReport*> LinkDefaultParser(TComponent& owner,

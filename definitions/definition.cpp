@@ -1,6 +1,7 @@
 // Loading and saving report definition files over the property registry.
 #include "kolvex/definitions/definition.h"
 
+#include "kolvex/barcode/barcode.h"
 #include "kolvex/definitions/classes_p.h"
 #include "kolvex/definitions/json_p.h"
 #include "kolvex/filters/saveformats.h"
@@ -739,6 +740,7 @@ private:
 
 void RegisterDefinitionClasses() {
     RegisterReportClasses();
+    RegisterBarcodeClasses();
     RegisterParserClasses();
 }
 
