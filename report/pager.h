@@ -66,7 +66,7 @@ public:
     void StepPastRecord(bool recordMoved);
     virtual TDataSource* GetDataSource() const { return nullptr; }
     virtual bool GetCanceled() const { return false; }
-    Variant Parse(TPersistent* sender, const std::string& expression) override;
+    virtual Variant Parse(TPersistent* sender, const std::string& expression);
 
     // Band scheduling.
     void BeginDoc();
