@@ -316,7 +316,10 @@ TEST(PDFContent, TextsSetColourAndFontOnlyWhereTheyChange) {
     auto text = [&](int i) {
         s->GetFont().SetColor(texts[i].Color);
         s->GetFont().SetSize(texts[i].Size);
-        s->TextOut(10, 20 * i, "t" + std::to_string(i));
+        // Appended, not "t" + to_string: GCC 12 misreads that as an overlapping copy.
+        std::string label = "t";
+        label += std::to_string(i);
+        s->TextOut(10, 20 * i, label);
     };
     text(0);
     text(1);
