@@ -8,6 +8,7 @@
 #include "kolvex/platform/dataset.h"
 #include "kolvex/platform/stringlist.h"
 #include "kolvex/report/band.h"
+#include "kolvex/report/chart.h"
 #include "kolvex/report/report.h"
 #include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
@@ -71,10 +72,19 @@ template <class TBound> bool CheckField(TComponent* AComponent, const TVQCustomR
 }
 
 void CheckFields(const std::vector<TComponent*>& AComponents, const TVQCustomReport& AReport) {
-    for (TComponent* c : AComponents)
+    for (TComponent* c : AComponents) {
+        if (auto* chart = dynamic_cast<TVQCustomChart*>(c)) {
+            try {
+                chart->CheckSeries();
+            } catch (const Exception& e) {
+                throw EPrepare(AReport, e.what());
+            }
+            continue;
+        }
         if (!CheckField<TVQDataBound<TVQCustomLabel>>(c, AReport) &&
             !CheckField<TVQDataBound<TVQCustomMultiLine>>(c, AReport))
             CheckField<TVQDataBound<TVQCustomBarcode>>(c, AReport);
+    }
 }
 
 // A band without height prints nothing of what it holds (growing with stretched controls,

@@ -4,6 +4,7 @@
 #include "kolvex/platform/properties.h"
 #include "kolvex/report/appearance.h"
 #include "kolvex/report/band.h"
+#include "kolvex/report/chart.h"
 #include "kolvex/report/control.h"
 #include "kolvex/report/dbresult.h"
 #include "kolvex/report/pager.h"
@@ -309,6 +310,7 @@ void Register() {
     RegisterTextControls();
     RegisterRichTextControls();
     RegisterDBResult();
+    RegisterCharts();
     RegisterDriverClasses();
 }
 

@@ -31,3 +31,8 @@ kolvex_add_test(report_richtext_test
 kolvex_add_test(report_richtext_libreoffice_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/richtext_libreoffice_test.cpp
   DEPS kolvex_report)
+
+# Charts: ticks, collecting and folding, and the recorded geometry of prepared reports.
+kolvex_add_test(report_chart_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/chart_test.cpp
+  DEPS kolvex_report)
