@@ -13,7 +13,7 @@
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/stringlist.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <algorithm>
 #include <string>
@@ -66,6 +66,7 @@ int RunConvert(const TParsedArgs& AArgs) {
     std::unique_ptr<vq::TVQCustomSaveFilter> filter;
     if (!png && !rpf) {
         filter = vq::CreateSaveFilter(output);
+        if (filter) ApplyCommandDefaults(*filter);
         if (!filter)
             throw EUsageError(output + ": no output format for this file extension (.rpf, .png, " +
                               vq::SaveFormatExtensions() + ")");

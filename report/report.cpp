@@ -9,9 +9,11 @@
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/dialogs.h"
 #include "kolvex/platform/stream.h"
+#include "kolvex/utils/assign.h"
 #include "kolvex/utils/consts.h"
+#include "kolvex/utils/internal/rounding.h"
 #include "kolvex/utils/log.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/scopeguard.h"
 
 #include <cxxabi.h>
 
@@ -61,6 +63,7 @@ TVQCustomReport::TVQCustomReport(TComponent* owner)
       FPageSetup(std::make_unique<TVQPageSetup>(this)),
       FPreviewOptions(std::make_unique<TVQPreviewOptions>(this)),
       FCompositeOptions(std::make_unique<TVQCompositeOptions>(this)) {
+    SetKind(ekReport, true);
     SetAlign(faNone);
     FMargins->SetDefaults(10, 10, 10, 10);
     SetParentColor(false);
@@ -272,14 +275,21 @@ void TVQCustomReport::StepProgress(int step) {
 }
 
 void TVQCustomReport::DataFirst() {
-    SetProgressSize(DataCount());
+    // The maximum costs a count of the records (a second query on SQL): only for someone who
+    // sees it.
+    if (TProgress* p = Master().ProgressForm.get(); p && p->Shown()) SetProgressSize(DataCount());
+    FProgressPage = -1;
     TVQCustomSkipper::DataFirst();
 }
 
 void TVQCustomReport::DataNext() {
     if (Master().ProgressForm) {
         StepProgress(1);
-        SetProgressPhase(LocaleStrings.LS_PageStr + " " + std::to_string(GetPageNumber()));
+        // The phase names the page: set again only when the page changes.
+        if (const int page = GetPageNumber(); page != FProgressPage) {
+            FProgressPage = page;
+            SetProgressPhase(LocaleStrings.LS_PageStr + " " + std::to_string(page));
+        }
     }
     TVQCustomSkipper::DataNext();
 }
@@ -304,10 +314,7 @@ bool TVQCustomReport::Prepare() {
 
 bool TVQCustomReport::PrepareChain() {
     FPreparing = true;
-    struct TReset {
-        bool& Flag;
-        ~TReset() { Flag = false; }
-    } reset{FPreparing};
+    const auto reset = OnScopeExit([this] { FPreparing = false; });
     try {
         return PrepareSteps();
     } catch (const EVQParserError& e) {
@@ -522,8 +529,7 @@ void TVQCustomReport::SetJobTitle(const std::string& value) {
 }
 
 void TVQCustomReport::SetDefaultFilter(TVQCustomPrintFilter* value) {
-    if (value == FDefaultFilter) return;
-    FDefaultFilter = value;
+    if (!AssignIfChanged(FDefaultFilter, value)) return;
     if (value) FreeNotification(value);
 }
 
@@ -547,14 +553,12 @@ void TVQCustomReport::SetShowExplosion(bool value) {
 }
 
 void TVQCustomReport::SetPrintQuality(TVQPrintQuality value) {
-    if (value == FPrintQuality) return;
-    FPrintQuality = value;
+    if (!AssignIfChanged(FPrintQuality, value)) return;
     Invalidate();
 }
 
 void TVQCustomReport::SetAdjustableMargins(bool value) {
-    if (value == FAdjustableMargins) return;
-    FAdjustableMargins = value;
+    if (!AssignIfChanged(FAdjustableMargins, value)) return;
     AdjustBounds();
     RealignControls();
 }
