@@ -165,11 +165,12 @@ void TVQCustomChart::ComputeDetail(TPersistent* caller) {
     if (FCategoryFieldRef)
         category = FCategoryFieldRef->GetDisplayText();
     else if (!FCategoryFormula.empty())
-        category = VarToStr(Parse(this, FCategoryFormula));
+        category = VarToStr(RequestReportFacts().Parse(this, FCategoryFormula));
     FValues.assign(FSeriesList.size(), std::numeric_limits<double>::quiet_NaN());
     bool any = false;
     for (size_t i = 0; i < FSeriesList.size(); ++i) {
-        const Variant v = FFields[i] ? FFields[i]->GetValue() : Parse(this, FSeriesList[i].Formula);
+        const Variant v = FFields[i] ? FFields[i]->GetValue()
+                                     : RequestReportFacts().Parse(this, FSeriesList[i].Formula);
         if (v.IsEmptyOrNull()) continue;
         if (!v.IsNumeric())
             throw Exception(SeriesName(i) + ": the value \"" + VarToStr(v) + "\" is not a number");
