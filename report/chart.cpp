@@ -102,8 +102,7 @@ std::string TVQCustomChart::InternalMakeCaption() {
 }
 
 std::string TVQCustomChart::SeriesName(size_t index) const {
-    return GetName() + ".Series[" + std::to_string(index) + "] \"" + FSeriesList[index].Caption +
-           "\"";
+    return "Series[" + std::to_string(index) + "] \"" + FSeriesList[index].Caption + "\"";
 }
 
 TColor TVQCustomChart::SeriesColor(size_t index) const {
@@ -111,30 +110,33 @@ TColor TVQCustomChart::SeriesColor(size_t index) const {
     return c == clDefault ? kPalette[index % kPaletteSize] : c;
 }
 
-void TVQCustomChart::CheckSeries() {
-    FFields.assign(FSeriesList.size(), nullptr);
-    FCategoryFieldRef = nullptr;
-    TDataSet* data = FDataSource ? FDataSource->GetDataSet() : nullptr;
-    if (!data || !data->GetActive()) return;
+std::string TVQCustomChart::SeriesProblem() const {
+    const TDataSet* data = FDataSource ? FDataSource->GetDataSet() : nullptr;
+    if (!data || !data->GetActive()) return std::string();
     for (size_t i = 0; i < FSeriesList.size(); ++i) {
         const std::string& name = FSeriesList[i].Field;
         if (name.empty()) continue;
-        TField* field = data->FindField(name);
+        const TField* field = data->FindField(name);
         if (!field)
-            throw Exception(SeriesName(i) + ": \"" + name + "\" is not a field of " +
-                            data->GetName());
+            return SeriesName(i) + ": \"" + name + "\" is not a field of " + data->GetName();
         // Untyped columns (expressions of a query) are checked by their values instead.
         if (!field->IsNumeric() && field->GetDataType() != ftUnknown &&
             field->GetDataType() != ftVariant)
-            throw Exception(SeriesName(i) + ": the field \"" + name + "\" is not numeric");
-        FFields[i] = field;
+            return SeriesName(i) + ": the field \"" + name + "\" is not numeric";
     }
-    if (!FCategoryField.empty()) {
-        FCategoryFieldRef = data->FindField(FCategoryField);
-        if (!FCategoryFieldRef)
-            throw Exception(GetName() + ".CategoryField: \"" + FCategoryField +
-                            "\" is not a field of " + data->GetName());
-    }
+    if (!FCategoryField.empty() && !data->FindField(FCategoryField))
+        return "CategoryField: \"" + FCategoryField + "\" is not a field of " + data->GetName();
+    return std::string();
+}
+
+void TVQCustomChart::FindFields() {
+    if (const std::string problem = SeriesProblem(); !problem.empty())
+        throw Exception(GetName() + "." + problem);
+    TDataSet* data = FDataSource->GetDataSet();
+    FFields.assign(FSeriesList.size(), nullptr);
+    for (size_t i = 0; i < FSeriesList.size(); ++i)
+        if (!FSeriesList[i].Field.empty()) FFields[i] = data->FindField(FSeriesList[i].Field);
+    FCategoryFieldRef = FCategoryField.empty() ? nullptr : data->FindField(FCategoryField);
     FFieldsFound = true;
 }
 
@@ -154,11 +156,11 @@ void TVQCustomChart::ComputeDetail(TPersistent* caller) {
     TVQCustomControl::ComputeDetail(caller);
     TDataSet* data = FDataSource ? FDataSource->GetDataSet() : nullptr;
     if (!data || !data->GetActive() || data->Eof() || FSeriesList.empty()) return;
-    if (!FFieldsFound) CheckSeries();
+    if (!FFieldsFound) FindFields();
     // A field may have been recreated (the data set reopened) since it was found.
     for (size_t i = 0; i < FFields.size(); ++i)
         if (FFields[i] && FFields[i]->GetDataSet() != data) {
-            CheckSeries();
+            FindFields();
             break;
         }
     std::string category;
@@ -173,7 +175,8 @@ void TVQCustomChart::ComputeDetail(TPersistent* caller) {
                                      : RequestReportFacts().Parse(this, FSeriesList[i].Formula);
         if (v.IsEmptyOrNull()) continue;
         if (!v.IsNumeric())
-            throw Exception(SeriesName(i) + ": the value \"" + VarToStr(v) + "\" is not a number");
+            throw Exception(GetName() + "." + SeriesName(i) + ": the value \"" + VarToStr(v) +
+                            "\" is not a number");
         const double d = v.AsDouble();
         if (!std::isfinite(d)) {
             if (!FWarned && OnWarning)

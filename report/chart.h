@@ -36,9 +36,10 @@ public:
     TDataSource* GetBoundDataSource() const override { return FDataSource; }
     void Notification(TComponent* component, TOperation operation) override;
 
-    // Raises Exception naming the chart and the series when a series' field is not in the
-    // data set or is not numeric (with an open data set; nothing to check otherwise).
-    void CheckSeries();
+    // What is wrong with the series or the category over the open data set, as
+    // "Series[0] \"Sales\": \"total\" is not a field of Orders" (a field missing or not numeric),
+    // or empty; empty too while the data set is closed.
+    std::string SeriesProblem() const;
 
     // The values collected so far, as they would be drawn.
     std::vector<TVQChartCategory> CollectedCategories() const;
@@ -82,6 +83,8 @@ protected:
 
 private:
     std::string SeriesName(size_t index) const;
+    // Raises Exception with the chart's name before SeriesProblem; else finds the fields.
+    void FindFields();
     TColor SeriesColor(size_t index) const;
     void DrawChart(TVQGraphicSurface& surface, const TRect& rect);
     void DrawPie(TVQGraphicSurface& surface, TRect area,

@@ -7,6 +7,7 @@
 #include "kolvex/report/chart.h"
 #include "kolvex/report/control.h"
 #include "kolvex/report/dbresult.h"
+#include "kolvex/report/image.h"
 #include "kolvex/report/pager.h"
 #include "kolvex/report/report.h"
 #include "kolvex/report/richtextcontrols.h"
@@ -309,6 +310,7 @@ void Register() {
     RegisterBands();
     RegisterTextControls();
     RegisterRichTextControls();
+    RegisterImageControls();
     RegisterDBResult();
     RegisterCharts();
     RegisterDriverClasses();
