@@ -1,5 +1,6 @@
 // The example charts as rendered by the command: bar heights and slice angles of the prepared
 // pages against the example database, and the chart labels where pdftotext finds them.
+#include "support/imagediff.h"
 #include "support/run.h"
 #include "support/scratch_dir.h"
 
@@ -7,6 +8,7 @@
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
 
+#include <QImage>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -233,6 +235,42 @@ TEST_F(ExampleCharts, PdftotextFindsTheLabelsInsideTheChartsApart) {
                     EXPECT_FALSE(dx > 0.5 && dy > 0.5)
                         << found[i]->Text << " overlaps " << found[j]->Text;
                 }
+        }
+    }
+}
+
+TEST_F(ExampleCharts, PdfPixelsMatchOurPaintingInsideTheCharts) {
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) missing";
+    for (const char* name : {"orders_by_customer", "sales_dashboard"}) {
+        SCOPED_TRACE(name);
+        TVQGraphicStorage store;
+        int number;
+        const auto page = LastPage(name, store, number);
+        const std::string own = Dir->File(std::string(name) + ".png");
+        const TRun convert = RunKolvex({"convert", Dir->File(std::string(name) + ".rpf"), own,
+                                        "--page", std::to_string(number), "--dpi", "96"});
+        ASSERT_EQ(convert.ExitCode, 0) << convert.Err;
+        const std::string prefix = Dir->File(std::string(name) + "-pdf");
+        const TRun raster = RunProgram("pdftoppm", {"-r", "96", "-f", std::to_string(number), "-l",
+                                                    std::to_string(number), "-singlefile", "-png",
+                                                    Dir->File(std::string(name) + ".pdf"), prefix});
+        ASSERT_EQ(raster.ExitCode, 0) << raster.Err;
+        const QImage ours(QString::fromStdString(own));
+        const QImage theirs(QString::fromStdString(prefix + ".png"));
+        ASSERT_FALSE(ours.isNull());
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (const char* title :
+             {"Amounts by month", "Largest customers", "Monthly totals", "Paid and open"}) {
+            const TChartObjects chart = ChartOn(*page, title);
+            if (chart.Texts.empty()) continue;
+            SCOPED_TRACE(title);
+            const QRect area(chart.Bounds.Left, chart.Bounds.Top,
+                             chart.Bounds.Right - chart.Bounds.Left,
+                             chart.Bounds.Bottom - chart.Bounds.Top);
+            EXPECT_LT(ImageDifference(ours.copy(area), theirs.copy(area)), 0.02);
+            // The measure tells charts apart: the same area shifted by a bar's width is far off.
+            EXPECT_GT(ImageDifference(ours.copy(area), theirs.copy(area.translated(12, 0))), 0.03);
         }
     }
 }
