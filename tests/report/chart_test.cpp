@@ -328,5 +328,66 @@ TEST_F(ChartReportTest, NoDataTextAndNothingAtZeroSize) {
     EXPECT_TRUE(Objects<TVQPolygonObject>().empty());
 }
 
+TEST_F(ChartReportTest, StackedBarsLinesAndAreasFollowTheValues) {
+    // Two series; "b" has no second value, which breaks the second line and area there.
+    auto* data = new TVQMemoryDataSet(&Doc->Form);
+    data->DefineField("month", ftString, 10);
+    data->DefineField("x", ftFloat);
+    data->DefineField("y", ftFloat);
+    data->AppendRecord({"a", 2, 4});
+    data->AppendRecord({"b", 6, Variant::Null()});
+    data->AppendRecord({"c", 4, 2});
+    data->AppendRecord({"d", 8, 6});
+    data->Open();
+    Doc->Report->SetDataSource(Doc->Source(data));
+    Doc->Band(btDetail, 4, "");
+    TVQChart* chart = SummaryChart({"Field=x", "Field=y"}, 300, 200);
+    auto span = [](const TVQMetaPointArray& points) {
+        int32_t top = INT32_MAX, bottom = INT32_MIN;
+        for (const auto& p : points) {
+            top = std::min(top, p.Y);
+            bottom = std::max(bottom, p.Y);
+        }
+        return std::pair{top, bottom};
+    };
+    chart->SetKind(ckStackedBar);
+    ASSERT_TRUE(Doc->Report->Prepare()) << MessagesText();
+    {
+        const auto bars = Objects<TVQPolygonObject>();
+        ASSERT_EQ(bars.size(), 7u); // a: x, y; b: x; c: x, y; d: x, y
+        const auto [aTop, axis] = span(bars[0]->GetPoints());
+        const double unit = (axis - aTop) / 2.0;
+        // Each second bar stands on the first: d's x (8) and y (6) reach 14.
+        EXPECT_EQ(span(bars[1]->GetPoints()).second, aTop);
+        EXPECT_NEAR(axis - span(bars[6]->GetPoints()).first, 14 * unit, 1);
+        EXPECT_EQ(span(bars[6]->GetPoints()).second, span(bars[5]->GetPoints()).first);
+    }
+    chart->SetKind(ckLine);
+    ASSERT_TRUE(Doc->Report->Prepare()) << MessagesText();
+    {
+        const auto lines = Objects<TVQPolylineObject>();
+        // x as one line of four points; y as a dot for "a" (a polygon) and a line for c..d.
+        ASSERT_EQ(lines.size(), 2u);
+        ASSERT_EQ(lines[0]->GetPoints().size(), 4u);
+        ASSERT_EQ(lines[1]->GetPoints().size(), 2u);
+        const auto& x = lines[0]->GetPoints();
+        const double unit = (x[1].Y - x[3].Y) / 2.0; // 6 to 8
+        EXPECT_NEAR(x[0].Y - x[1].Y, 4 * unit, 1);
+        EXPECT_EQ(lines[1]->GetPoints()[0].X, x[2].X);
+        EXPECT_EQ(Objects<TVQPolygonObject>().size(), 1u);
+    }
+    chart->SetKind(ckArea);
+    ASSERT_TRUE(Doc->Report->Prepare()) << MessagesText();
+    {
+        const auto areas = Objects<TVQPolygonObject>();
+        ASSERT_EQ(areas.size(), 3u); // x whole, y at a, y over c..d
+        // An area closes on the axis: its last two points are at the zero line.
+        const auto& x = areas[0]->GetPoints();
+        ASSERT_EQ(x.size(), 6u);
+        EXPECT_EQ(x[4].Y, x[5].Y);
+        EXPECT_EQ(x[4].Y, span(x).second);
+    }
+}
+
 } // namespace
 } // namespace vq::test
