@@ -1,5 +1,6 @@
 // Charts: axis ticks, what a chart collects and folds, its series lines, and the geometry it
 // records in a prepared report read back against the data.
+#include "kolvex/parser/parser.h"
 #include "kolvex/report/chart.h"
 #include "kolvex/report/charttick.h"
 
@@ -277,11 +278,22 @@ TEST_F(ChartReportTest, CollectsPerGroupAndOverTheWholeReport) {
         };
     };
     chartIn(Doc->Band(btFooter, 50, "", group), "PerGroup");
-    chartIn(Doc->Band(btSummary, 50, ""), "Whole");
+    TVQBand* summary = Doc->Band(btSummary, 100, "");
+    chartIn(summary, "Whole");
+    // A formula's category and series, through the report's parser.
+    Doc->Report->SetExpressionParser(new TVQExpressionParser(&Doc->Form));
+    chartIn(summary, "ByFormula");
+    auto* byFormula = static_cast<TVQChart*>(Doc->Form.FindComponent("ByFormula"));
+    byFormula->SetTop(50);
+    byFormula->SetCategoryFormula("grp");
+    TStringList lines;
+    lines.Add("Formula=n * 10");
+    byFormula->SetSeries(lines);
     ASSERT_TRUE(Doc->Report->Prepare()) << MessagesText();
     EXPECT_EQ(printed, (std::vector<std::string>{"PerGroup: C1=1 C2=2 C3=3",
                                                  "PerGroup: C4=4 C5=5 C6=6", "PerGroup: C7=7",
-                                                 "Whole: C1=1 C2=2 C3=3 C4=4 C5=5 C6=6 C7=7"}));
+                                                 "Whole: C1=1 C2=2 C3=3 C4=4 C5=5 C6=6 C7=7",
+                                                 "ByFormula: A=60 B=150 C=70"}));
 }
 
 TEST_F(ChartReportTest, MissingOrTextFieldIsRefusedNamingChartAndSeries) {
