@@ -150,6 +150,8 @@ void TVQCustomChart::Initialize() {
     }
     FData.Reset(std::move(sums), perRecord, FMaxPoints);
     FWarned = false;
+    // Found again at the first record: the data set may have made new fields since.
+    FFieldsFound = false;
 }
 
 void TVQCustomChart::ComputeDetail(TPersistent* caller) {
@@ -157,12 +159,6 @@ void TVQCustomChart::ComputeDetail(TPersistent* caller) {
     TDataSet* data = FDataSource ? FDataSource->GetDataSet() : nullptr;
     if (!data || !data->GetActive() || data->Eof() || FSeriesList.empty()) return;
     if (!FFieldsFound) FindFields();
-    // A field may have been recreated (the data set reopened) since it was found.
-    for (size_t i = 0; i < FFields.size(); ++i)
-        if (FFields[i] && FFields[i]->GetDataSet() != data) {
-            FindFields();
-            break;
-        }
     std::string category;
     if (FCategoryFieldRef)
         category = FCategoryFieldRef->GetDisplayText();
