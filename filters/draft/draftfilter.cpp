@@ -238,7 +238,7 @@ void TVQDraftFilter::AddText(const TVQTextObject& AText, TDraftObjList& AList) {
 
 void TVQDraftFilter::AddRectangle(const TVQRectangleObject& ARect, TDraftObjList& AList) {
     const TVQMetaPen& pen = ARect.GetPen();
-    if (FLineDrawMethod == ldNone || pen.GetStyle() != 1 || !IsDark(pen.GetColor())) return;
+    if (FLineDrawMethod == ldNone || pen.GetStyle() != mpsSolid || !IsDark(pen.GetColor())) return;
     const int c = SelectFontCPP("Arial", 6);
     const int32_t b = PinsPerChar(c), h = DraftVerticalUnits;
     const TVQMetaRect& r = ARect.GetBoundsRect();
@@ -269,7 +269,7 @@ void TVQDraftFilter::AddRectangle(const TVQRectangleObject& ARect, TDraftObjList
 
 void TVQDraftFilter::AddFillRect(const TVQFillRectObject& AFill, TDraftObjList& AList) {
     const TVQMetaBrush& brush = AFill.GetBrush();
-    if (FFillArtMethod == TVQFillArtMethod::fmNone || brush.GetStyle() != 1 ||
+    if (FFillArtMethod == TVQFillArtMethod::fmNone || brush.GetStyle() != mbsSolid ||
         !IsDark(brush.GetColor()))
         return;
     const char32_t ch = FFillArtMethod == TVQFillArtMethod::fmLetterX ? U'x' : U'\u2588';
