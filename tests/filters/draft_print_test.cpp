@@ -48,7 +48,8 @@ TPoint PrintCut(TVQGraphicStorage& AStore, const std::string& APrinter) {
 // every left-aligned one at its column of tenth-inch cells.
 void ExpectTextsInPlace(const std::string& ABytes, TVQGraphicStorage& AStore, TPoint ACut) {
     const TDraftGrid grid(ABytes);
-    const int pageUnits = 360 * AStore.GetOrientedHeight() / 96; // in 1/360 inch
+    // An eject feeds one page length in 1/72 inch; the grid counts in 1/360.
+    const int pageUnits = 5 * (72 * AStore.GetOrientedHeight() / 96);
     int checked = 0;
     for (int page = 0; page < AStore.GetPageCount(); ++page) {
         auto surface = AStore.GetPages(page);
@@ -71,7 +72,7 @@ void ExpectTextsInPlace(const std::string& ABytes, TVQGraphicStorage& AStore, TP
                 << "\"" << shown << "\" not on its line: " << line->second;
             if (text->GetAlignment() == gtaLeft) {
                 const int x = 120 * (text->GetOrigin().X - ACut.X) / 96;
-                EXPECT_EQ(grid.TextAt(0, y, x / 12 * 12).substr(0, shown.size()), shown)
+                EXPECT_EQ(grid.TextFrom(0, y, x).substr(0, shown.size()), shown)
                     << "page " << page + 1 << ", line " << y;
             }
             ++checked;

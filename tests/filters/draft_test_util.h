@@ -35,17 +35,28 @@ public:
         }
         return out;
     }
-    // Every line of a page with its characters from the line start (blanks where none).
+    // The text printed from the character cell that holds pin AX on (the last cell of its pitch
+    // that does not pass AX).
+    std::string TextFrom(int APage, int AY, int AX) const {
+        const auto line = FCells.find({APage, AY});
+        if (line == FCells.end()) return {};
+        auto at = line->second.upper_bound(AX);
+        if (at == line->second.begin()) return {};
+        --at;
+        if (AX - at->first >= at->second.Width) return {};
+        return TextAt(APage, AY, at->first);
+    }
+    // Every line of a page: its characters in order, a blank for each empty cell between them.
     std::map<int, std::string> Lines(int APage) const {
         std::map<int, std::string> out;
         for (const auto& [key, cells] : FCells) {
             if (key.first != APage) continue;
             std::string& text = out[key.second];
+            int end = 0;
             for (const auto& [x, cell] : cells) {
-                const size_t col = static_cast<size_t>(x / 12);
-                if (x < 0) continue;
-                if (text.size() <= col) text.resize(col + 1, ' ');
-                text[col] = cell.Char;
+                if (x >= end + cell.Width) text.append(static_cast<size_t>((x - end) / cell.Width), ' ');
+                text += cell.Char;
+                end = x + cell.Width;
             }
         }
         return out;
@@ -69,7 +80,9 @@ private:
             case 27: Escape(next, b, i); break;
             default:
                 if (c < 32) throw std::runtime_error("stray control byte " + std::to_string(c));
+                // A blank prints nothing over what stands there.
                 if (c != ' ') FCells[{FPage, FY}][FX] = {static_cast<char>(c), Width()};
+                else FCells[{FPage, FY}].emplace(FX, TCell{' ', Width()});
                 FX += Width();
             }
         }
