@@ -4,7 +4,8 @@
 // content holds places for them that the document fills in when it writes the page.
 #pragma once
 
-#include "kolvex/filters/pdf/pdfbuffer.h"
+#include "kolvex/filters/pdf/pdfbuffer_p.h"
+#include "kolvex/filters/pdf/pdffilter.h"
 #include "kolvex/metafile/metarecords.h"
 #include "kolvex/platform/types.h"
 
@@ -27,8 +28,6 @@ class TStringList;
 class TVQGraphicSurface;
 class TVQImageObject;
 class TVQTextObject;
-
-enum TVQPDFFilterImageFormat { ifBitmap, ifJPeg, ifOriginal };
 
 // The text measures the writer places text with: those of the canvas that plays pages back
 // (per-font advance tables at 96 pixels per inch).
