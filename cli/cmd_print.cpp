@@ -38,19 +38,16 @@ E Choice(const TParsedArgs& AArgs, const std::string& AName,
 
 // The draft filter as the command line sets it: raw to the current printer, or into OUT.
 void SetUpDraft(const TParsedArgs& AArgs, vq::TVQDraftFilter& AFilter) {
-    AFilter.SetPrinterFamily(Choice(AArgs, "family",
-                                    {{"epson", vq::fmEpsonLike}, {"escp2", vq::fmESCP2}},
-                                    vq::fmEpsonLike));
-    AFilter.SetFormSelection(Choice(AArgs, "form",
-                                    {{"auto", vq::fsAccordingToOrientation},
-                                     {"80", vq::fs80Cols},
-                                     {"132", vq::fs132Cols}},
-                                    vq::fsAccordingToOrientation));
-    AFilter.SetAccentMethod(Choice(AArgs, "accents",
-                                   {{"overwrite", vq::amOverwrite},
-                                    {"takeout", vq::amTakeOut},
-                                    {"sustain", vq::amSustain}},
-                                   vq::amOverwrite));
+    AFilter.SetPrinterFamily(Choice(
+        AArgs, "family", {{"epson", vq::fmEpsonLike}, {"escp2", vq::fmESCP2}}, vq::fmEpsonLike));
+    AFilter.SetFormSelection(Choice(
+        AArgs, "form",
+        {{"auto", vq::fsAccordingToOrientation}, {"80", vq::fs80Cols}, {"132", vq::fs132Cols}},
+        vq::fsAccordingToOrientation));
+    AFilter.SetAccentMethod(Choice(
+        AArgs, "accents",
+        {{"overwrite", vq::amOverwrite}, {"takeout", vq::amTakeOut}, {"sustain", vq::amSustain}},
+        vq::amOverwrite));
     using CP = vq::TVQDraftCodePage;
     AFilter.SetCodePage(Choice(AArgs, "codepage",
                                {{"system", CP::cpSystem},

@@ -77,7 +77,8 @@ TDraftProgramCall DraftProgramCall(const std::string& ATemplate, const std::stri
         // Both names are put in at once, so a printer name holding "%f" stays as it is.
         std::string out;
         for (size_t k = 0; k < word.size(); ++k) {
-            if (word[k] == '%' && k + 1 < word.size() && (word[k + 1] == 'p' || word[k + 1] == 'P')) {
+            if (word[k] == '%' && k + 1 < word.size() &&
+                (word[k + 1] == 'p' || word[k + 1] == 'P')) {
                 out += APrinter;
                 ++k;
             } else if (word[k] == '%' && k + 1 < word.size() &&
@@ -114,8 +115,10 @@ void TDraftProgramDevice::Finish() {
 
 bool IsDirectDevicePort(const std::string& APort, std::string& ADevicePath) {
     std::string path = APort;
-    if (path.rfind("file://", 0) == 0) path = path.substr(7);
-    else if (path.rfind("file:", 0) == 0) path = path.substr(5);
+    if (path.rfind("file://", 0) == 0)
+        path = path.substr(7);
+    else if (path.rfind("file:", 0) == 0)
+        path = path.substr(5);
     if (path.rfind("/dev/", 0) != 0) return false;
     ADevicePath = path;
     return true;

@@ -44,15 +44,19 @@ bool IsDark(const TVQMetaColor& AColor) {
     return (AColor.Red + AColor.Green + AColor.Blue) / 3.0 <= 127;
 }
 
-constexpr int kColorTable[16] = {0,   192, 48, 240, 128, 64,  176, 112,
-                                 32,  224, 16, 208, 160, 96,  144, 80};
+constexpr int kColorTable[16] = {0,  192, 48, 240, 128, 64, 176, 112,
+                                 32, 224, 16, 208, 160, 96, 144, 80};
 
 const char* CodePageCommand(TVQDraftCodePage ACodePage) {
     switch (ACodePage) {
-    case TVQDraftCodePage::cpPC437: return "CodePage437";
-    case TVQDraftCodePage::cpPC850: return "CodePage850";
-    case TVQDraftCodePage::cpPC858: return "CodePage858";
-    default: return nullptr;
+    case TVQDraftCodePage::cpPC437:
+        return "CodePage437";
+    case TVQDraftCodePage::cpPC850:
+        return "CodePage850";
+    case TVQDraftCodePage::cpPC858:
+        return "CodePage858";
+    default:
+        return nullptr;
     }
 }
 
@@ -74,10 +78,17 @@ void TVQDraftFilter::SetPrinterFamily(TVQPrinterFamily AValue) {
 void TVQDraftFilter::SetFormSelection(TVQFormSelection AValue) {
     FFormSelection = AValue;
     switch (AValue) {
-    case fsAccordingToOrientation: FOptionIndex = FOrientation == poPortrait ? 1 : 2; break;
-    case fs80Cols: FOptionIndex = 1; break;
-    case fs132Cols: FOptionIndex = 2; break;
-    case fsNone: break;
+    case fsAccordingToOrientation:
+        FOptionIndex = FOrientation == poPortrait ? 1 : 2;
+        break;
+    case fs80Cols:
+        FOptionIndex = 1;
+        break;
+    case fs132Cols:
+        FOptionIndex = 2;
+        break;
+    case fsNone:
+        break;
     }
 }
 
@@ -131,8 +142,10 @@ int32_t TVQDraftFilter::PixelToPinX(int32_t AX) const {
     // 120 × F × x / 96 with F = 1, 165/100 or 100/165, in whole numbers so that exact
     // positions do not fall a pin short.
     int64_t num = kPinsPerInch, den = 96;
-    if (FOrientation == poPortrait && FOptionIndex == 2) num *= 165, den *= 100;
-    else if (FOrientation == poLandscape && FOptionIndex == 1) num *= 100, den *= 165;
+    if (FOrientation == poPortrait && FOptionIndex == 2)
+        num *= 165, den *= 100;
+    else if (FOrientation == poLandscape && FOptionIndex == 1)
+        num *= 100, den *= 165;
     return static_cast<int32_t>(num * (int64_t(AX) - FPrintCut.X) / den);
 }
 
@@ -167,12 +180,18 @@ int TVQDraftFilter::FontSizeToCPP(const std::string& AFontName, int32_t ASize) {
 
 int TVQDraftFilter::CPPSelectionToCPP(TVQCPPSelection ASelection) const {
     switch (ASelection) {
-    case csFixed5CPP: return 5;
-    case csFixed10CPP: return 10;
-    case csFixed12CPP: return 12;
-    case csFixed17CPP: return 17;
-    case csFixed20CPP: return 20;
-    case csAutomatic: break;
+    case csFixed5CPP:
+        return 5;
+    case csFixed10CPP:
+        return 10;
+    case csFixed12CPP:
+        return 12;
+    case csFixed17CPP:
+        return 17;
+    case csFixed20CPP:
+        return 20;
+    case csAutomatic:
+        break;
     }
     return FCurrentCPP;
 }
@@ -189,11 +208,20 @@ void TVQDraftFilter::GetObjList(const TVQGraphicSurface& ASurface, TDraftObjList
     for (int i = 0; i < ASurface.GetObjectCount(); ++i) {
         const TVQGraphicObject& obj = *ASurface.GetObjects(i);
         switch (obj.Kind()) {
-        case gkRectangle: AddRectangle(static_cast<const TVQRectangleObject&>(obj), AList); break;
-        case gkText: AddText(static_cast<const TVQTextObject&>(obj), AList); break;
-        case gkFillRect: AddFillRect(static_cast<const TVQFillRectObject&>(obj), AList); break;
-        case gkImage: AddImage(static_cast<const TVQImageObject&>(obj), AList); break;
-        default: break; // lines, ellipses, polygons, pixels and clipping print nothing
+        case gkRectangle:
+            AddRectangle(static_cast<const TVQRectangleObject&>(obj), AList);
+            break;
+        case gkText:
+            AddText(static_cast<const TVQTextObject&>(obj), AList);
+            break;
+        case gkFillRect:
+            AddFillRect(static_cast<const TVQFillRectObject&>(obj), AList);
+            break;
+        case gkImage:
+            AddImage(static_cast<const TVQImageObject&>(obj), AList);
+            break;
+        default:
+            break; // lines, ellipses, polygons, pixels and clipping print nothing
         }
     }
 }
@@ -203,8 +231,7 @@ void TVQDraftFilter::AddSimpleText(std::u32string AText, int ACPP, uint8_t AStyl
     auto piece = std::make_unique<TDraftText>();
     piece->CPP = ACPP;
     piece->Style = AStyle;
-    piece->PinBounds = {ALeft, ATop,
-                        ALeft + static_cast<int32_t>(AText.size()) * PinsPerChar(ACPP),
+    piece->PinBounds = {ALeft, ATop, ALeft + static_cast<int32_t>(AText.size()) * PinsPerChar(ACPP),
                         ATop + DraftVerticalUnits};
     piece->Text = std::move(AText);
     AddObj(std::move(piece), AList);
@@ -221,17 +248,22 @@ void TVQDraftFilter::AddText(const TVQTextObject& AText, TDraftObjList& AList) {
         const int32_t room = (PixelToPinX(r.Right) - PixelToPinX(r.Left)) / pins + 1;
         const size_t k = static_cast<size_t>(std::max<int32_t>(room, 0));
         if (s.size() > k) {
-            if (alignment == gtaRight) s = s.substr(s.size() - k);
-            else if (alignment == gtaCenter) s = s.substr((s.size() - k) / 2, k);
-            else s = s.substr(0, k);
+            if (alignment == gtaRight)
+                s = s.substr(s.size() - k);
+            else if (alignment == gtaCenter)
+                s = s.substr((s.size() - k) / 2, k);
+            else
+                s = s.substr(0, k);
         } else if (alignment == gtaJustify && s.size() < k) {
             s = JustifiedDraftText(s, static_cast<int64_t>(k - s.size()));
         }
     }
     const int32_t width = static_cast<int32_t>(s.size()) * pins;
     int32_t left = PixelToPinX(AText.GetOrigin().X);
-    if (alignment == gtaRight) left = PixelToPinX(r.Right) - width;
-    else if (alignment == gtaCenter) left = (PixelToPinX(r.Left) + PixelToPinX(r.Right) - width) / 2;
+    if (alignment == gtaRight)
+        left = PixelToPinX(r.Right) - width;
+    else if (alignment == gtaCenter)
+        left = (PixelToPinX(r.Left) + PixelToPinX(r.Right) - width) / 2;
     AddSimpleText(std::move(s), cpp, font.GetStyle(), left, PixelToPinY(AText.GetOrigin().Y),
                   AList);
 }
@@ -302,7 +334,8 @@ void TVQDraftFilter::AddImage(const TVQImageObject& AImage, TDraftObjList& AList
     // document prints the same bytes every time.
     std::minstd_rand random(1);
     std::uniform_int_distribution<int> threshold(0, 255);
-    std::vector<std::vector<bool>> dark(static_cast<size_t>(h), std::vector<bool>(static_cast<size_t>(w)));
+    std::vector<std::vector<bool>> dark(static_cast<size_t>(h),
+                                        std::vector<bool>(static_cast<size_t>(w)));
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* row = work.ScanLine(y);
         for (int32_t x = 0; x < w; ++x) {
@@ -374,11 +407,20 @@ void TVQDraftFilter::SetPrintCompression(int ACPP, bool AForce) {
         SendCode("CPP10");
         SendCode("ExpandOn");
         break;
-    case 10: SendCode("CPP10"); break;
-    case 12: SendCode("CPP12"); break;
-    case 17: SendCode("CPP17"); break;
-    case 20: SendCode("CPP20"); break;
-    default: break;
+    case 10:
+        SendCode("CPP10");
+        break;
+    case 12:
+        SendCode("CPP12");
+        break;
+    case 17:
+        SendCode("CPP17");
+        break;
+    case 20:
+        SendCode("CPP20");
+        break;
+    default:
+        break;
     }
     FCurrentCPP = ACPP;
     FCurrentCharWidth = kPinsPerInch / ACPP;
@@ -400,8 +442,7 @@ void TVQDraftFilter::SetPrintStyle(uint8_t AStyle) {
 void TVQDraftFilter::PrintText(const TDraftText& AText, int32_t AY) {
     SetPrintCompression(AText.CPP, false);
     SetPrintPos(AY, AText.PinBounds.Left);
-    const std::string output =
-        FormDraftText(AText.Text, FAccentMethod, PrintCode("BS"), FCodePage);
+    const std::string output = FormDraftText(AText.Text, FAccentMethod, PrintCode("BS"), FCodePage);
     SetPrintStyle(AText.Style);
     DeviceWrite(output);
     SetPrintStyle(0);
@@ -428,8 +469,8 @@ void TVQDraftFilter::PrintImage(const TDraftImage& AImage, int32_t AY) {
 void TVQDraftFilter::InternalBeginDoc() {
     TVQGraphicStorage& pages = *GetPages();
     TVQPrinterWrapper& printer = VQPrinter();
-    printer.SetPaperSize(pages.GetPaperWidth(), pages.GetPaperHeight(),
-                         pages.GetOrientation() == 2, false, false);
+    printer.SetPaperSize(pages.GetPaperWidth(), pages.GetPaperHeight(), pages.GetOrientation() == 2,
+                         false, false);
     TVQPrinterMetrics metrics;
     printer.LoadMetrics(metrics);
     // The page as it lies in the printer, so that an eject feeds one whole page length.
@@ -467,7 +508,9 @@ void TVQDraftFilter::InternalBeginDoc() {
 void TVQDraftFilter::OpenDevice() {
     TVQPrinterWrapper& printer = VQPrinter();
     switch (FDeviceKind) {
-    case dkPrinter: FDevice = std::make_unique<TDraftSpoolDevice>("KolvexReport"); break;
+    case dkPrinter:
+        FDevice = std::make_unique<TDraftSpoolDevice>("KolvexReport");
+        break;
     case dkPrinterPort: {
         std::string device;
         if (IsDirectDevicePort(printer.GetPrinterPort(), device))
@@ -483,7 +526,9 @@ void TVQDraftFilter::OpenDevice() {
             file, DraftProgramCall(FDevicePath, printer.GetPrinterName(), file));
         break;
     }
-    case dkFileName: FDevice = std::make_unique<TDraftFileDevice>(FDevicePath); break;
+    case dkFileName:
+        FDevice = std::make_unique<TDraftFileDevice>(FDevicePath);
+        break;
     }
 }
 
@@ -499,8 +544,10 @@ void TVQDraftFilter::InternalDrawPage(TVQGraphicSurface& APage) {
     SetPrintStyle(0);
     for (const auto& piece : pieces) {
         const int32_t y = std::max(piece->PinBounds.Top, FCurrentPrintPos.Y);
-        if (piece->IsText()) PrintText(static_cast<const TDraftText&>(*piece), y);
-        else PrintImage(static_cast<const TDraftImage&>(*piece), y);
+        if (piece->IsText())
+            PrintText(static_cast<const TDraftText&>(*piece), y);
+        else
+            PrintImage(static_cast<const TDraftImage&>(*piece), y);
     }
     SetPrintCompression(10, false);
 }
@@ -512,7 +559,9 @@ void TVQDraftFilter::InternalNewPage() {
         SetPrintPos(static_cast<int32_t>(int64_t(DraftVerticalUnits) * 6 * FPrintSize.Y / 96),
                     PixelToPinX(0));
         break;
-    case ejForceWithCode: SendCode("FF"); break;
+    case ejForceWithCode:
+        SendCode("FF");
+        break;
     case ejLeavePage:
         SetPrintPos(FCurrentPrintPos.Y + DraftVerticalUnits, PixelToPinX(0));
         break;

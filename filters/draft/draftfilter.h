@@ -109,7 +109,9 @@ protected:
 
 private:
     void DeviceWrite(const std::string& ABytes);
-    void SendCode(const std::string& AName, int AParam = 0) { DeviceWrite(PrintCode(AName, AParam)); }
+    void SendCode(const std::string& AName, int AParam = 0) {
+        DeviceWrite(PrintCode(AName, AParam));
+    }
     void SetPrintPos(int32_t AY, int32_t AX);
     void SetPrintCompression(int ACPP, bool AForce);
     void SetPrintStyle(uint8_t AStyle);
@@ -122,8 +124,8 @@ private:
     void AddRectangle(const TVQRectangleObject& ARect, TDraftObjList& AList);
     void AddFillRect(const TVQFillRectObject& AFill, TDraftObjList& AList);
     void AddImage(const TVQImageObject& AImage, TDraftObjList& AList);
-    void AddSimpleText(std::u32string AText, int ACPP, uint8_t AStyle, int32_t ALeft,
-                       int32_t ATop, TDraftObjList& AList);
+    void AddSimpleText(std::u32string AText, int ACPP, uint8_t AStyle, int32_t ALeft, int32_t ATop,
+                       TDraftObjList& AList);
 
     std::unique_ptr<TDraftDevice> FDevice;
     bool FSendFirstReset = false;

@@ -25,8 +25,8 @@ void RegisterSaveFormats_draft() {
         "TVQFormSelection", {"fsNone", "fsAccordingToOrientation", "fs80Cols", "fs132Cols"});
     const TEnumInfo& stretch = RegisterEnum(
         "TVQStretchCharWidth", {"scNone", "scEnlargementsOnly", "scShrinksOnly", "scAlways"});
-    const TEnumInfo& decoration = RegisterEnum(
-        "TVQDraftTextDecoration", {"ddIncludeNone", "ddIncludeAll", "ddCustomized"});
+    const TEnumInfo& decoration =
+        RegisterEnum("TVQDraftTextDecoration", {"ddIncludeNone", "ddIncludeAll", "ddCustomized"});
     const TEnumInfo& styles =
         RegisterEnum("TVQDraftTextStyle", {"tsItalic", "tsBold", "tsUnderline"});
     const TEnumInfo& pitches =
@@ -45,8 +45,7 @@ void RegisterSaveFormats_draft() {
         .Enum("PrinterFamily", families, &D::GetPrinterFamily, &D::SetPrinterFamily, fmEpsonLike)
         .Enum("DitheringMethod", dithering, &D::GetDitheringMethod, &D::SetDitheringMethod,
               dmColorTable)
-        .Enum("LineDrawMethod", lines, &D::GetLineDrawMethod, &D::SetLineDrawMethod,
-              ldMinusAndPipe)
+        .Enum("LineDrawMethod", lines, &D::GetLineDrawMethod, &D::SetLineDrawMethod, ldMinusAndPipe)
         .Enum("FillArtMethod", fills, &D::GetFillArtMethod, &D::SetFillArtMethod,
               TVQFillArtMethod::fmNone)
         .Enum("FormSelection", forms, &D::GetFormSelection, &D::SetFormSelection,

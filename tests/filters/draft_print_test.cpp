@@ -32,8 +32,10 @@ std::string Read(const std::string& path) {
 // The unprintable border the printer reports for the store's paper, in page pixels.
 TPoint PrintCut(TVQGraphicStorage& AStore, const std::string& APrinter) {
     TVQPrinterWrapper& printer = VQPrinter();
-    if (!APrinter.empty()) printer.SetPrinterName(APrinter);
-    else printer.AnyPrinter();
+    if (!APrinter.empty())
+        printer.SetPrinterName(APrinter);
+    else
+        printer.AnyPrinter();
     printer.SetPaperSize(AStore.GetPaperWidth(), AStore.GetPaperHeight(),
                          AStore.GetOrientation() == 2, false, false);
     TVQPrinterMetrics m;
@@ -98,8 +100,8 @@ protected:
 };
 
 TEST_F(DraftPrint, TheCustomerListIntoAFile) {
-    const TRun run = RunKolvex({"print", FDir.File("list.rpf"), "--draft", "--form", "80",
-                                "-o", FDir.File("list.prn")});
+    const TRun run = RunKolvex(
+        {"print", FDir.File("list.rpf"), "--draft", "--form", "80", "-o", FDir.File("list.prn")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "wrote " + std::to_string(FStore->GetPageCount()) + " pages as draft to " +
                            FDir.File("list.prn") + "\n");
@@ -119,8 +121,8 @@ TEST_F(DraftPrint, TheCustomerListThroughTheRawQueue) {
     ASSERT_FALSE(received.empty()) << "nothing in the spool for " << job;
     ExpectTextsInPlace(received, *FStore, PrintCut(*FStore, raw));
     // The queue received exactly what the same filter writes into a file for that printer.
-    const TRun file = RunKolvex({"print", FDir.File("list.rpf"), "--draft", "--printer", raw,
-                                 "-o", FDir.File("same.prn")});
+    const TRun file = RunKolvex(
+        {"print", FDir.File("list.rpf"), "--draft", "--printer", raw, "-o", FDir.File("same.prn")});
     ASSERT_EQ(file.ExitCode, 0) << file.Err;
     EXPECT_EQ(Read(FDir.File("same.prn")), received);
 }

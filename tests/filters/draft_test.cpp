@@ -112,7 +112,11 @@ const std::string kReset = "\x1b@\x1bx0";
 const std::string kCPP10 = "\x1bP\x12";
 const std::string kCRLF = "\r\n";
 std::string Micro(int n) {
-    return "\x1b" "A" + std::string(1, static_cast<char>(n)) + "\r\n\x1b" "2";
+    return "\x1b"
+           "A" +
+           std::string(1, static_cast<char>(n)) +
+           "\r\n\x1b"
+           "2";
 }
 // From line AUnits down to the next page: 792 units of 1/72 inch a page.
 std::string EjectFrom(int AUnits) {
@@ -136,12 +140,18 @@ TEST(DraftCommands, CodesFollowTheSyntax) {
     } cases[] = {
         {epson, "CR", 0, "\r"},
         {epson, "reset", 0, kReset},
-        {epson, "MicroOn", 6, "\x1b" "A\x06"},
+        {epson, "MicroOn", 6,
+         "\x1b"
+         "A\x06"},
         {escp2, "MicroOn", 59, "\x1b+;"},
         {epson, "RAW", 300, std::string("\x1bL\x2c\x01", 4)},
         {epson, "UnderlineOn", 0, "\x1b-1"},
         {epson, "Missing", 0, ""},
-        {custom, "Two", 258, std::string("\x1b" "ab\x02\x01" "258", 8)},
+        {custom, "Two", 258,
+         std::string("\x1b"
+                     "ab\x02\x01"
+                     "258",
+                     8)},
         {custom, "Cut", 0, "\x1b"}, // an empty field ends the code
     };
     for (const auto& c : cases)
@@ -182,18 +192,36 @@ TEST(DraftFilter, SmallPagesGiveExactBytes) {
          }},
          {},
          kReset + kCPP10 + "  A" + kCRLF + "B" + EjectFrom(12)},
-        {"accents overprinted", {text(0, 0, "a\xe7\xe3o")}, {},
-         kReset + kCPP10 + "a,\b" "c~\b" "ao" + EjectFrom(0)},
-        {"accents taken out", {text(0, 0, "a\xe7\xe3o")},
+        {"accents overprinted",
+         {text(0, 0, "a\xe7\xe3o")},
+         {},
+         kReset + kCPP10 +
+             "a,\b"
+             "c~\b"
+             "ao" +
+             EjectFrom(0)},
+        {"accents taken out",
+         {text(0, 0, "a\xe7\xe3o")},
          [](TVQDraftFilter& f) { f.SetAccentMethod(amTakeOut); },
          kReset + kCPP10 + "acao" + EjectFrom(0)},
-        {"control bytes in a text are blanks", {text(0, 0, "a\r\n\t\x0c\x1b\x7f" "b")}, {},
+        {"control bytes in a text are blanks",
+         {text(0, 0,
+               "a\r\n\t\x0c\x1b\x7f"
+               "b")},
+         {},
          kReset + kCPP10 + "a      b" + EjectFrom(0)},
-        {"the euro in PC858", {text(0, 0, "\x80" "5")},
+        {"the euro in PC858",
+         {text(0, 0,
+               "\x80"
+               "5")},
          [](TVQDraftFilter& f) { f.SetCodePage(TVQDraftCodePage::cpPC858); },
          kReset + "\x1b(t" + std::string("\x03\x00\x01\x0d\x00", 5) + "\x1bt\x01" + kCPP10 +
-             "\xd5" "5" + EjectFrom(0)},
-        {"two pages: Reset once, an eject after each", {text(0, 0, "1"), text(0, 0, "2")}, {},
+             "\xd5"
+             "5" +
+             EjectFrom(0)},
+        {"two pages: Reset once, an eject after each",
+         {text(0, 0, "1"), text(0, 0, "2")},
+         {},
          kReset + kCPP10 + "1" + EjectFrom(0) + kCPP10 + "2" + EjectFrom(0)},
         {"the form feed ejects",
          {text(0, 0, "1")},
@@ -206,14 +234,20 @@ TEST(DraftFilter, SmallPagesGiveExactBytes) {
              f.SetEjectMethod(ejLeavePage);
          },
          // 40 pixels are 150 units: two lines of 60 and 30.
-         kReset + kCPP10 + kCRLF + kCRLF + "\x1b+\x1e\r\n\x1b" "2" + "X" + kCRLF + "\r"},
+         kReset + kCPP10 + kCRLF + kCRLF +
+             "\x1b+\x1e\r\n\x1b"
+             "2" +
+             "X" + kCRLF + "\r"},
         {"bold text switches bold on and off",
          {[](TVQGraphicSurface& p) {
              p.GetFont().SetStyle(TFontStyles{fsBold});
              p.TextOut(kCut, kCut, "B");
          }},
          {},
-         kReset + kCPP10 + "\x1bG" "B\x1bH" + EjectFrom(0)},
+         kReset + kCPP10 +
+             "\x1bG"
+             "B\x1bH" +
+             EjectFrom(0)},
         {"styles left out by TextStyles",
          {[](TVQGraphicSurface& p) {
              p.GetFont().SetStyle(TFontStyles{fsBold});
@@ -238,8 +272,8 @@ TEST(DraftFilter, OutlinesAndFillsBecomeLineCharacters) {
     };
     const std::string sides = "\r|" + Rep(" ", 8) + "|";
     EXPECT_BYTES(Print({frame(clBlack, psSolid)}),
-              kReset + kCPP10 + Micro(6) + Rep("-", 10) + Micro(6) + sides + kCRLF + sides +
-                  kCRLF + sides + Micro(6) + Rep("-", 10) + EjectFrom(42));
+                 kReset + kCPP10 + Micro(6) + Rep("-", 10) + Micro(6) + sides + kCRLF + sides +
+                     kCRLF + sides + Micro(6) + Rep("-", 10) + EjectFrom(42));
     EXPECT_BYTES(Print({frame(clSilver, psSolid)}), kReset + kCPP10 + EjectFrom(0));
     EXPECT_BYTES(Print({frame(clBlack, psDash)}), kReset + kCPP10 + EjectFrom(0));
     const auto graphic = [](TVQDraftFilter& f) { f.SetLineDrawMethod(ldGraphicCharset); };
@@ -252,8 +286,9 @@ TEST(DraftFilter, OutlinesAndFillsBecomeLineCharacters) {
         p.FillRect(TRect{kCut, kCut + 16, kCut + 48, kCut + 64});
     };
     EXPECT_BYTES(Print({fill}), kReset + kCPP10 + EjectFrom(0)); // fills are left out by default
-    EXPECT_BYTES(Print({fill}, [](TVQDraftFilter& f) { f.SetFillArtMethod(TVQFillArtMethod::fmLetterX); }),
-              kReset + kCPP10 + Micro(6) + "xxxxx" + EjectFrom(6));
+    EXPECT_BYTES(
+        Print({fill}, [](TVQDraftFilter& f) { f.SetFillArtMethod(TVQFillArtMethod::fmLetterX); }),
+        kReset + kCPP10 + Micro(6) + "xxxxx" + EjectFrom(6));
 }
 
 TEST(DraftFilter, ImagesBecomeStripsOfEightDots) {
@@ -266,18 +301,19 @@ TEST(DraftFilter, ImagesBecomeStripsOfEightDots) {
     // 126 x 14 dots: a strip of eight rows, then one of six eight units further down.
     const std::string bytes = Print({image});
     EXPECT_BYTES(bytes, kReset + kCPP10 + std::string("\x1bL\x7e\x00", 4) + Rep("\xff", 126) +
-                         Micro(8) + std::string("\x1bL\x7e\x00", 4) + Rep("\xfc", 126) +
-                         EjectFrom(8));
+                            Micro(8) + std::string("\x1bL\x7e\x00", 4) + Rep("\xfc", 126) +
+                            EjectFrom(8));
     EXPECT_BYTES(Print({image}, [](TVQDraftFilter& f) { f.SetDitheringMethod(dmNone); }),
-              kReset + kCPP10 + EjectFrom(0));
+                 kReset + kCPP10 + EjectFrom(0));
     // Under ESC/P 2 a dot row is five units of 1/360 inch: the second strip is 40 units down.
     const std::string escp2 = Print({image}, [](TVQDraftFilter& f) {
         f.SetPrinterFamily(fmESCP2);
         f.SetEjectMethod(ejForceWithCode);
     });
     EXPECT_BYTES(escp2, kReset + kCPP10 + std::string("\x1bL\x7e\x00", 4) + Rep("\xff", 126) +
-                         "\x1b+(\r\n\x1b" "2" + std::string("\x1bL\x7e\x00", 4) +
-                         Rep("\xfc", 126) + "\x0c");
+                            "\x1b+(\r\n\x1b"
+                            "2" +
+                            std::string("\x1bL\x7e\x00", 4) + Rep("\xfc", 126) + "\x0c");
 
     // Mid grey (128) on the 4 x 4 matrix: the dots whose entry is above 128 are black.
     TBitmap grey(100, 20);
@@ -354,11 +390,11 @@ TEST(DraftFilter, TheProgramGetsTheFileAsOneArgument) {
     EXPECT_BYTES(got, expected);
 
     // Substituted names stay one argument each, blanks and quotes and all.
-    const TDraftProgramCall call = DraftProgramCall("lp -d %p %f -t a%Pb", "My \"Printer\"", "/t/x y");
+    const TDraftProgramCall call =
+        DraftProgramCall("lp -d %p %f -t a%Pb", "My \"Printer\"", "/t/x y");
     EXPECT_EQ(call.Program, "lp");
-    EXPECT_EQ(call.Arguments,
-              (std::vector<std::string>{"-d", "My \"Printer\"", "/t/x y", "-t",
-                                        "aMy \"Printer\"b"}));
+    EXPECT_EQ(call.Arguments, (std::vector<std::string>{"-d", "My \"Printer\"", "/t/x y", "-t",
+                                                        "aMy \"Printer\"b"}));
 }
 
 TEST(DraftText, TextsAreClippedAlignedAndPlacedByPitch) {
@@ -385,14 +421,18 @@ TEST(DraftText, TextsAreClippedAlignedAndPlacedByPitch) {
     }
     ASSERT_TRUE(size5 && size12);
     const std::string bytes = Print({[&](TVQGraphicSurface& p) {
-        p.GetFont().SetName("Arial");
-        p.GetFont().SetSize(size5);
-        p.TextOut(kCut, kCut, "W");
-        p.GetFont().SetSize(size12);
-        p.TextOut(kCut + 96, kCut, "n");
-    }}, [](TVQDraftFilter& f) { f.SetCPPSelection(csAutomatic); });
-    EXPECT_BYTES(bytes, kReset + kCPP10 + kCPP10 + "\x1bW\x01" "W" + std::string("\x1bW\x00", 3) + "\x1bM\x12\r" +
-                         Rep(" ", 12) + "n" + kCPP10 + "\r" + EjectFrom(0));
+                                        p.GetFont().SetName("Arial");
+                                        p.GetFont().SetSize(size5);
+                                        p.TextOut(kCut, kCut, "W");
+                                        p.GetFont().SetSize(size12);
+                                        p.TextOut(kCut + 96, kCut, "n");
+                                    }},
+                                    [](TVQDraftFilter& f) { f.SetCPPSelection(csAutomatic); });
+    EXPECT_BYTES(bytes, kReset + kCPP10 + kCPP10 +
+                            "\x1bW\x01"
+                            "W" +
+                            std::string("\x1bW\x00", 3) + "\x1bM\x12\r" + Rep(" ", 12) + "n" +
+                            kCPP10 + "\r" + EjectFrom(0));
 }
 
 } // namespace

@@ -54,7 +54,8 @@ public:
             std::string& text = out[key.second];
             int end = 0;
             for (const auto& [x, cell] : cells) {
-                if (x >= end + cell.Width) text.append(static_cast<size_t>((x - end) / cell.Width), ' ');
+                if (x >= end + cell.Width)
+                    text.append(static_cast<size_t>((x - end) / cell.Width), ' ');
                 text += cell.Char;
                 end = x + cell.Width;
             }
@@ -73,16 +74,28 @@ private:
         while (i < b.size()) {
             const uint8_t c = next();
             switch (c) {
-            case 13: FX = 0; break;
-            case 10: FY += FSpacing; break;
-            case 12: ++FPage, FY = 0, FX = 0; break;
-            case 8: FX -= Width(); break;
-            case 27: Escape(next, b, i); break;
+            case 13:
+                FX = 0;
+                break;
+            case 10:
+                FY += FSpacing;
+                break;
+            case 12:
+                ++FPage, FY = 0, FX = 0;
+                break;
+            case 8:
+                FX -= Width();
+                break;
+            case 27:
+                Escape(next, b, i);
+                break;
             default:
                 if (c < 32) throw std::runtime_error("stray control byte " + std::to_string(c));
                 // A blank prints nothing over what stands there.
-                if (c != ' ') FCells[{FPage, FY}][FX] = {static_cast<char>(c), Width()};
-                else FCells[{FPage, FY}].emplace(FX, TCell{' ', Width()});
+                if (c != ' ')
+                    FCells[{FPage, FY}][FX] = {static_cast<char>(c), Width()};
+                else
+                    FCells[{FPage, FY}].emplace(FX, TCell{' ', Width()});
                 FX += Width();
             }
         }
@@ -90,23 +103,42 @@ private:
     template <class Next> void Escape(Next& next, const std::string& b, size_t& i) {
         const uint8_t c = next();
         switch (c) {
-        case '@': FSpacing = 60, FBase = 10, FCondensed = false, FDouble = false; break;
-        case 'x': case 't': case '-': case 'W':
-            if (c == 'W') FDouble = next() == 1;
-            else next();
+        case '@':
+            FSpacing = 60, FBase = 10, FCondensed = false, FDouble = false;
             break;
-        case 'A': FSpacing = next() * 5; break;
-        case '+': FSpacing = next(); break;
-        case '2': FSpacing = 60; break;
-        case 'P': case 'M':
+        case 'x':
+        case 't':
+        case '-':
+        case 'W':
+            if (c == 'W')
+                FDouble = next() == 1;
+            else
+                next();
+            break;
+        case 'A':
+            FSpacing = next() * 5;
+            break;
+        case '+':
+            FSpacing = next();
+            break;
+        case '2':
+            FSpacing = 60;
+            break;
+        case 'P':
+        case 'M':
             FBase = c == 'P' ? 10 : 12;
             FCondensed = next() == 15;
             break;
-        case 'G': case 'H': case '4': case '5': break;
+        case 'G':
+        case 'H':
+        case '4':
+        case '5':
+            break;
         case '(': {
             next(); // 't'
             const int n = next() + 256 * next();
-            for (int k = 0; k < n; ++k) next();
+            for (int k = 0; k < n; ++k)
+                next();
             break;
         }
         case 'L': {
@@ -117,7 +149,8 @@ private:
             FX += n;
             break;
         }
-        default: throw std::runtime_error("unknown command ESC " + std::to_string(c));
+        default:
+            throw std::runtime_error("unknown command ESC " + std::to_string(c));
         }
     }
     int Width() const {
