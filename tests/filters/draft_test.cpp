@@ -369,6 +369,28 @@ TEST(DraftFilter, FailuresAreErrorsAndLeaveNothing) {
     }
 }
 
+TEST(DraftFilter, AnOutputThatFailsHalfWayIsDroppedAndStartsNoProgram) {
+    ScratchDir dir;
+    // The second page holds a damaged picture: drawing it fails after the first page was sent.
+    TStoreHold hold{
+        LetterStore({[](TVQGraphicSurface& p) { p.TextOut(kCut, kCut, "one"); },
+                     [](TVQGraphicSurface& p) {
+                         TBitmap dot(1, 1);
+                         p.StretchDraw(TRect{kCut, kCut, kCut + 10, kCut + 10}, &dot);
+                         static_cast<TVQImageObject*>(p.GetObjects(0))->SetData("BMPdamaged");
+                     }})};
+    for (const TVQDeviceKind kind : {dkFileName, dkProgram}) {
+        TVQDraftFilter filter;
+        filter.SetShowProgress(false);
+        filter.SetDeviceKind(kind);
+        filter.SetDevicePath(kind == dkFileName ? dir.File("out.prn")
+                                                : "cp %f " + dir.File("copied.prn"));
+        EXPECT_ANY_THROW(FilterPages(hold.Store, &filter)) << kind;
+    }
+    // cp would have been started at the document's end, which never came.
+    EXPECT_TRUE(dir.Files().empty());
+}
+
 TEST(DraftFilter, TheProgramGetsTheFileAsOneArgument) {
     ScratchDir dir;
     TStoreHold hold{LetterStore({[](TVQGraphicSurface& p) { p.TextOut(kCut, kCut, "ok"); }})};
