@@ -6,11 +6,13 @@
 #include "kolvex/filters/draft/draftfilter.h"
 #include "kolvex/filters/draft/drafttext.h"
 #include "kolvex/filters/printers.h"
+#include "kolvex/filters/saveformats.h"
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/exception.h"
+#include "kolvex/platform/properties.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +165,36 @@ TEST(DraftCommands, CodesFollowTheSyntax) {
         EXPECT_THROW(PrintCode(list, "Bad"), EDraftCommandError) << bad;
         EXPECT_THROW(CheckCommands(list), EDraftCommandError) << bad;
     }
+}
+
+TEST(DraftFilter, SettingsByNameAndTheirRules) {
+    SaveFormats(); // the format folders register their classes
+    TVQDraftFilter filter;
+    // A new family brings its table; fmCustom keeps the lines and stores them.
+    SetPropText(filter, "PrinterFamily", "fmESCP2");
+    EXPECT_EQ(filter.GetCommands().GetValue("MicroOn"), "27,'+',#");
+    EXPECT_FALSE(IsStoredProp(filter, GetPropInfo(filter, "Commands")));
+    SetPropText(filter, "PrinterFamily", "fmCustom");
+    EXPECT_EQ(filter.GetCommands().GetValue("MicroOn"), "27,'+',#");
+    EXPECT_TRUE(IsStoredProp(filter, GetPropInfo(filter, "Commands")));
+    SetPropText(filter, "FillArtMethod", "fmLetterX");
+    EXPECT_EQ(filter.GetFillArtMethod(), TVQFillArtMethod::fmLetterX);
+    // Styles set by hand make the decoration customised; a decoration resets the styles.
+    SetPropText(filter, "TextStyles", "tsBold");
+    EXPECT_EQ(filter.GetTextDecoration(), ddCustomized);
+    EXPECT_EQ(GetPropText(filter, "TextStyles"), "tsBold");
+    SetPropText(filter, "TextDecoration", "ddIncludeNone");
+    EXPECT_TRUE(filter.GetTextStyles().Empty());
+    // Where the bytes go is not a setting a definition reaches.
+    for (const char* hidden : {"DeviceKind", "DevicePath", "DriverName"})
+        EXPECT_EQ(FindPropInfo(filter, hidden), nullptr) << hidden;
+    // The form follows the orientation unless chosen.
+    filter.SetOrientation(poLandscape);
+    EXPECT_EQ(filter.GetOptionIndex(), 2);
+    filter.SetFormSelection(fs80Cols);
+    filter.SetOrientation(poPortrait);
+    EXPECT_EQ(filter.GetOptionIndex(), 1);
+    EXPECT_EQ(filter.GetOptions().size(), 3u);
 }
 
 TEST(DraftFilter, SmallPagesGiveExactBytes) {
