@@ -62,6 +62,7 @@ int Render(const TParsedArgs& AArgs) {
     // The output's format is settled before anything is loaded or prepared.
     const bool rpf = EndsWithNoCase(output, ".rpf");
     std::unique_ptr<vq::TVQCustomSaveFilter> filter = rpf ? nullptr : vq::CreateSaveFilter(output);
+    if (filter) ApplyCommandDefaults(*filter);
     if (!rpf && filter == nullptr)
         return Fail(output + ": no output format for this file extension (" +
                     vq::SaveFormatExtensions() + ", .rpf)");

@@ -3,6 +3,7 @@
 
 #include "kolvex/platform/progress.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -28,9 +29,19 @@ void OnInterrupt(int signal) {
     std::raise(signal);
 }
 
+// Asked once: a check per record is a system call per record.
+bool Terminal = false;
+// Redrawn at most ten times a second, and when the figures shown change.
+std::chrono::steady_clock::time_point NextDraw;
+std::string Shown;
+
 void Draw(const TProgressState& AState, bool& ACancel) {
     if (Interrupted) ACancel = true;
-    if (!isatty(STDERR_FILENO)) return;
+    if (!Terminal) return;
+    const auto now = std::chrono::steady_clock::now();
+    const bool last = AState.Finished || (AState.Max > 0 && AState.Position >= AState.Max);
+    if (!last && now < NextDraw) return;
+    NextDraw = now + std::chrono::milliseconds(100);
     const int filled =
         AState.Max > 0
             ? static_cast<int>(static_cast<long long>(AState.Position) * BarWidth / AState.Max)
@@ -41,6 +52,8 @@ void Draw(const TProgressState& AState, bool& ACancel) {
     line += "] " + std::to_string(AState.Position) + "/" + std::to_string(AState.Max);
     if (!AState.Caption.empty()) line += " " + AState.Caption;
     line += "\x1b[K"; // clear what a longer line left
+    if (line == Shown) return;
+    Shown = line;
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     LineOpen = true;
@@ -50,7 +63,9 @@ void Draw(const TProgressState& AState, bool& ACancel) {
 
 void InstallProgressBar() {
     SetProgressWindowsAllowed(false);
-    SetProgressCallback(Draw);
+    Terminal = isatty(STDERR_FILENO) != 0;
+    // Installed either way: the callback also carries an interrupt to the run as a cancel.
+    SetProgressCallback(Draw, Terminal);
 }
 
 void CancelOnInterrupt() {
@@ -62,6 +77,8 @@ void CancelOnInterrupt() {
 }
 
 void EndProgressBar() {
+    Shown.clear();
+    NextDraw = {};
     if (!LineOpen) return;
     std::fputs("\n", stderr);
     LineOpen = false;

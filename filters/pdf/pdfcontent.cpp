@@ -15,6 +15,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <zlib.h>
+
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -102,6 +105,7 @@ void TVQPDFComposedPage::Clear() {
     PaperWidth = PaperHeight = 0;
     Content.clear();
     Refs.clear();
+    Packed.clear();
     Fonts.clear();
     Images.clear();
 }
@@ -576,6 +580,28 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
         o.Line("Q");
     AOut.Content.swap(o.Data());
     FPage = nullptr;
+    if (FOptions.Compress) Pack(AOut);
+}
+
+void TVQPDFPageComposer::Pack(TVQPDFComposedPage& APage) {
+    // Numbered within the page, the content is complete here and compresses as a whole.
+    std::string& local = FPacking;
+    local.clear();
+    size_t from = 0;
+    char digits[16];
+    for (const TVQPDFComposedPage::TRef& ref : APage.Refs) {
+        local.append(APage.Content, from, ref.Offset - from);
+        from = ref.Offset;
+        local.append(digits, std::to_chars(digits, digits + sizeof digits, ref.Index + 1).ptr);
+    }
+    local.append(APage.Content, from, std::string::npos);
+    uLongf size = compressBound(static_cast<uLong>(local.size()));
+    APage.Packed.resize(size);
+    if (compress2(reinterpret_cast<Bytef*>(APage.Packed.data()), &size,
+                  reinterpret_cast<const Bytef*>(local.data()), static_cast<uLong>(local.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw Exception("cannot compress the content of a page");
+    APage.Packed.resize(size);
 }
 
 void WriteBitmapData(const uint8_t* APixels, int32_t AWidth, int32_t AHeight, int64_t AStride,

@@ -242,10 +242,34 @@ void TVQPDFDocument::WritePage(const TVQPDFComposedPage& APage) {
         FImageNumbers.push_back(static_cast<int32_t>(FImages.size()));
     }
 
+    const bool packed = CompressContent && !APage.Packed.empty();
     FPages.push_back(w.BeginObj(0));
     w.Writeln("/Type/Page");
     w.Writeln("/Parent ", PDF_IndirectObjStr(FPageTreeObjAt));
-    w.Writeln("/Resources ", PDF_IndirectObjStr(FResourcesObjAt));
+    if (packed) {
+        // Compressed where it was composed, the content names fonts and images by their places
+        // in the page's lists: the page maps those names to the document's objects.
+        w.Writeln("/Resources << /ProcSet [ /PDF/Text/ImageB ]");
+        w.Write("/Font <<");
+        for (size_t i = 0; i < APage.Fonts.size(); ++i) {
+            const int32_t id = GetFontId(APage.Fonts[i].Name, APage.Fonts[i].Style);
+            w.Write(" /F");
+            b.AppendInt(static_cast<int64_t>(i) + 1);
+            w.Write(" ");
+            w.Write(PDF_IndirectObjStr(FFonts[static_cast<size_t>(id) - 1].FontObjAt));
+        }
+        w.Writeln(" >>");
+        w.Write("/XObject <<");
+        for (size_t i = 0; i < APage.Images.size(); ++i) {
+            w.Write(" /Image");
+            b.AppendInt(static_cast<int64_t>(i) + 1);
+            w.Write(" ");
+            w.Write(PDF_IndirectObjStr(FImages[static_cast<size_t>(FImageNumbers[i]) - 1]));
+        }
+        w.Writeln(" >> >>");
+    } else {
+        w.Writeln("/Resources ", PDF_IndirectObjStr(FResourcesObjAt));
+    }
     w.Write("/MediaBox [ 0 0 ");
     if (APage.PaperWidth > 0) {
         b.AppendFloat(APage.PaperWidth);
@@ -265,6 +289,18 @@ void TVQPDFDocument::WritePage(const TVQPDFComposedPage& APage) {
     w.Writeln("/Length ", PDF_IndirectObjStr(length));
     if (CompressContent) w.Writeln("/Filter/FlateDecode");
 
+    if (packed) {
+        w.BeginStream();
+        const int64_t s = w.WritePos();
+        w.Write(APage.Packed);
+        const int64_t e = w.WritePos();
+        w.Writeln("");
+        w.Writeln("endstream");
+        w.Writeln("endobj");
+        w.WriteLengthObj(length, e - s);
+        w.Flush();
+        return;
+    }
     // The content with its font and image numbers, into the file or, to be compressed, aside.
     std::string* target = &b.Data();
     if (CompressContent) {
