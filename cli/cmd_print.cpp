@@ -73,8 +73,9 @@ int RunPrint(const TParsedArgs& AArgs) {
     for (const char* option : {"family", "form", "accents", "codepage"})
         if (AArgs.Has(option) && !draft)
             return Fail(std::string("--") + option + " applies to --draft only");
-    vq::TVQDraftFilter draftFilter;
-    if (draft) SetUpDraft(AArgs, draftFilter);
+    // Made only for a draft: a live filter is one more candidate for the next output.
+    std::optional<vq::TVQDraftFilter> draftFilter;
+    if (draft) SetUpDraft(AArgs, draftFilter.emplace());
     const std::string pages = AArgs.Value("pages").value_or("");
     CheckPageSelection(pages);
     int copies = 1;
@@ -100,7 +101,8 @@ int RunPrint(const TParsedArgs& AArgs) {
 
     vq::cli::CancelOnInterrupt();
     vq::TVQSpoolFilter& filter = vq::SpoolFilter();
-    vq::TVQCustomFilter& chosen = draft ? static_cast<vq::TVQCustomFilter&>(draftFilter) : filter;
+    vq::TVQCustomFilter& chosen =
+        draftFilter ? static_cast<vq::TVQCustomFilter&>(*draftFilter) : filter;
     int printed = 0;
     try {
         printed = vq::FilterPages(store.Get(), &chosen, 1, -1, pages, vq::FilterAllPages);
@@ -119,7 +121,7 @@ int RunPrint(const TParsedArgs& AArgs) {
     }
     if (draft) {
         vq::cli::Out("sent " + count + " as draft to " + printer.GetPrinterName() +
-                     ", job: " + draftFilter.GetJobId() + "\n");
+                     ", job: " + draftFilter->GetJobId() + "\n");
         return 0;
     }
     // With the copies made by the printer each page is sent once; made here, once a copy.
