@@ -358,7 +358,8 @@ void WritePolyline(const TVQGraphicObject& AObject, TOldRecord& r, TOldStrings& 
 }
 
 void WriteImage(const TVQGraphicObject& AObject, TOldRecord& r, TOldStrings& strings) {
-    const AnsiString& data = static_cast<const TVQImageObject&>(AObject).GetData();
+    const AnsiString data =
+        ToFileFormMetaGraphic(static_cast<const TVQImageObject&>(AObject).GetData());
     r.SetByte(oldrec::Kind, oldrec::Image);
     const std::string_view tag = std::string_view(data).substr(0, 3);
     r.SetInt32(oldrec::ImageType, tag == "BMP"   ? oldrec::ImageBitmap
@@ -621,7 +622,7 @@ void TVQGraphicStorage::LoadFromFile(const std::string& AFileName) {
 
 void TVQGraphicStorage::SaveToFile(const std::string& AFileName) {
     Flush();
-    if (FFileVersion == 3) Format3Size(0);
+    if (FFileVersion == 3 && !FHasEncodedImages) Format3Size(0, FPageSizes);
     TAtomicFileWriter file(AFileName);
     SaveToStream(file.Stream());
     file.Commit();
@@ -643,12 +644,12 @@ void TVQGraphicStorage::SaveToStream(TStream& AStream) {
 
 // The end position of a format-3 file written from AStart; raises when a position the file
 // records would not fit its 32-bit fields.
-int64_t TVQGraphicStorage::Format3Size(int64_t AStart) const {
+int64_t TVQGraphicStorage::Format3Size(int64_t AStart, const std::vector<int32_t>& ASizes) const {
     int64_t pos = AStart + static_cast<int64_t>(RpfSignature3.size()) + 4;
     for (const std::string& line : FMacros)
         pos += 4 + static_cast<int64_t>(line.size());
-    pos += 4 + 4 * static_cast<int64_t>(FPageSizes.size());
-    for (const int32_t size : FPageSizes) {
+    pos += 4 + 4 * static_cast<int64_t>(ASizes.size());
+    for (const int32_t size : ASizes) {
         if (pos > kMaxInt32)
             throw EWriteError("The prepared report is too large for file version 3");
         pos += 4 + static_cast<int64_t>(size);
@@ -656,10 +657,33 @@ int64_t TVQGraphicStorage::Format3Size(int64_t AStart) const {
     return pos;
 }
 
+std::vector<uint8_t> TVQGraphicStorage::FileFormRecord(int AIndex) const {
+    std::vector<uint8_t> bytes;
+    if (!ReadPageRecord(AIndex, bytes)) RaiseCorruptedFile();
+    TVQGraphicSurface page;
+    page.LoadFromBytes(bytes.data(), bytes.size());
+    for (int i = 0; i < page.GetObjectCount(); ++i)
+        if (auto* image = dynamic_cast<TVQImageObject*>(page.GetObjects(i)))
+            image->SetData(ToFileFormMetaGraphic(image->GetData()));
+    TMemoryStream out;
+    page.SaveToStream(out);
+    return std::vector<uint8_t>(out.Memory(), out.Memory() + out.GetSize());
+}
+
 void TVQGraphicStorage::SaveFormat3(TStream& AStream) {
     Flush();
     const int64_t start = AStream.GetPosition();
-    Format3Size(start);
+    // JPEG pictures of the store are written as the bitmaps the format describes: such pages
+    // are rewritten once to learn their sizes and once more as they are written.
+    std::vector<int32_t> sizes = FPageSizes;
+    if (FHasEncodedImages)
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const size_t n = FileFormRecord(static_cast<int>(i)).size();
+            if (n > static_cast<size_t>(kMaxInt32))
+                throw EWriteError("The prepared report is too large for file version 3");
+            sizes[i] = static_cast<int32_t>(n);
+        }
+    Format3Size(start, sizes);
 
     TMemoryStream header;
     header.WriteBuffer(RpfSignature3.data(), static_cast<int64_t>(RpfSignature3.size()));
@@ -667,13 +691,18 @@ void TVQGraphicStorage::SaveFormat3(TStream& AStream) {
     for (const std::string& line : FMacros)
         header.WriteString(line);
     header.WriteInt32(GetPageCount());
-    int64_t pos = start + header.GetSize() + 4 * static_cast<int64_t>(FPageSizes.size());
-    for (const int32_t size : FPageSizes) {
+    int64_t pos = start + header.GetSize() + 4 * static_cast<int64_t>(sizes.size());
+    for (const int32_t size : sizes) {
         header.WriteInt32(static_cast<int32_t>(pos));
         pos += 4 + static_cast<int64_t>(size);
     }
     AStream.WriteBuffer(header.Memory(), header.GetSize());
-    CopyRecords(AStream);
+    if (!FHasEncodedImages) return CopyRecords(AStream);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const std::vector<uint8_t> record = FileFormRecord(static_cast<int>(i));
+        AStream.WriteInt32(static_cast<int32_t>(record.size()));
+        AStream.WriteBuffer(record.data(), static_cast<int64_t>(record.size()));
+    }
 }
 
 // Page records byte for byte, in page order; runs that lie one after another in the swap file

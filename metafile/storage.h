@@ -142,7 +142,9 @@ private:
     void SaveFormat3(TStream& AStream);
     void SaveOldFormat(TStream& AStream, int32_t AVersion);
     void ReadFile(TStream& AStream);
-    int64_t Format3Size(int64_t AStart) const;
+    int64_t Format3Size(int64_t AStart, const std::vector<int32_t>& ASizes) const;
+    // The record of a page with every picture in the form the files describe.
+    std::vector<uint8_t> FileFormRecord(int AIndex) const;
 
     std::vector<std::shared_ptr<TVQGraphicSurface>> FPageCache;
     // Swap-file offset of each page's record, and the record's size without its size field.
@@ -154,6 +156,8 @@ private:
     TStringList FMacros;
     std::vector<TComponent*> FReferenceList;
     bool FCreatorHold = false;
+    // Some stored page holds a picture in a form the files do not describe (a JPEG file).
+    bool FHasEncodedImages = false;
     bool FDestroying = false;
     // Pages in memory that belong to this store: the cache and those callers still hold.
     std::vector<TLivePage> FLivePages;
