@@ -30,9 +30,10 @@ namespace {
 using vq::cli::Args;
 using vq::cli::Fail;
 
-// Texts of a file go to a terminal: control bytes become '?', the rest is made UTF-8.
-std::string Printable(std::string_view AAnsi) {
-    std::string s = vq::AnsiToUtf8(AAnsi);
+// Texts of a file go to a terminal: control bytes become '?', malformed bytes their Latin-1
+// characters.
+std::string Printable(std::string_view AText) {
+    std::string s = vq::ValidUtf8(AText);
     for (char& c : s)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     return s;
@@ -151,7 +152,7 @@ void WriteFont(vq::cli::TJsonWriter& w, const vq::TVQMetaFont& font) {
     w.Key("font");
     w.BeginObject();
     w.Key("name");
-    w.Ansi(font.GetName());
+    w.String(vq::ValidUtf8(font.GetName()));
     w.Key("size");
     w.Int(font.GetSize());
     w.Key("height");
@@ -211,9 +212,9 @@ void WriteObject(vq::cli::TJsonWriter& w, const vq::TVQGraphicObject& object) {
     case gkText: {
         const auto& o = static_cast<const TVQTextObject&>(object);
         w.Key("text");
-        w.Ansi(o.GetText());
+        w.String(vq::ValidUtf8(o.GetText()));
         w.Key("displayText");
-        w.Ansi(o.GetDisplayText());
+        w.String(vq::ValidUtf8(o.GetDisplayText()));
         w.Key("origin");
         WritePoint(w, o.GetOrigin());
         w.Key("alignment");
@@ -264,7 +265,7 @@ void WriteObject(vq::cli::TJsonWriter& w, const vq::TVQGraphicObject& object) {
 void WriteLines(vq::cli::TJsonWriter& w, const vq::TStringList& lines) {
     w.BeginArray();
     for (const std::string& line : lines)
-        w.Ansi(line);
+        w.String(vq::ValidUtf8(line));
     w.EndArray();
 }
 
@@ -417,7 +418,7 @@ int RunConvert(const Args& AArgs) {
     std::string error;
     if (!ParseArgs(AArgs, {"page", "version", "dpi", "pages"}, options, error)) return Fail(error);
     if (options.Files.size() != 2)
-        return Fail("usage: kolvex convert IN.rpf OUT.rpf [--version 1|2|3] | "
+        return Fail("usage: kolvex convert IN.rpf OUT.rpf [--version 1|2|3|4] | "
                     "kolvex convert IN.rpf OUT.png [--page N] [--dpi D] | "
                     "kolvex convert IN.rpf OUT.pdf [--pages TEXT]");
     const std::string& input = options.Files[0];
@@ -433,8 +434,8 @@ int RunConvert(const Args& AArgs) {
         return Fail("--page and --dpi apply to a PNG output");
     if (filter == nullptr && options.Pages)
         return Fail("--pages applies to an output written by a save filter, such as a PDF");
-    if (options.Version && (*options.Version < 1 || *options.Version > 3))
-        return Fail("--version must be 1, 2 or 3");
+    if (options.Version && (*options.Version < 1 || *options.Version > 4))
+        return Fail("--version must be 1, 2, 3 or 4");
     const int dpi = options.Dpi.value_or(96);
     if (dpi < 1 || dpi > 2400) return Fail("--dpi must lie between 1 and 2400");
 
@@ -468,8 +469,12 @@ int RunConvert(const Args& AArgs) {
                             Printable(e.what()));
             }
         } else if (rpf) {
-            storage->SetFileVersion(options.Version.value_or(3));
+            // Without a version, 3 unless the pages hold text beyond Windows-1252.
+            storage->SetFileVersion(options.Version.value_or(0));
             storage->SaveToFile(output);
+            if (const size_t n = storage->GetReplacedCharacters())
+                std::fprintf(stderr, "%s: %zu character%s outside Windows-1252 written as \"?\"\n",
+                             output.c_str(), n, n == 1 ? "" : "s");
         } else {
             filter->SetFileName(output);
             try {
