@@ -1,6 +1,7 @@
 // Fast text measurement: per-font tables of design advances for the Windows-1252 range, cached by
-// the font's attributes. Drawing uses the same tables, so a measured text fits its box exactly
-// at every resolution (hinting and kerning off).
+// the font's attributes, and for every other character a glyph looked up once, in the face or in
+// the face fontconfig falls back to. Drawing uses the same glyphs and advances, so a measured
+// text fits its box exactly at every resolution (hinting and kerning off). Texts are UTF-8.
 #pragma once
 
 #include "kolvex/platform/graphics.h"
@@ -8,11 +9,25 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class QRawFont;
 
 namespace vq {
+
+// How one character is drawn: by which face (0 the face itself, n its n-th fallback face), the
+// glyph there (0: none has it) and the advance in pixels at the face's size.
+struct TGlyphChoice {
+    uint32_t Glyph = 0;
+    double Advance = 0;
+    uint16_t Face = 0;
+};
+
+struct TFallbackSource;
 
 class TFontFace {
 public:
@@ -25,12 +40,29 @@ public:
     // Glyph index of each byte 0..255.
     const std::array<uint32_t, 256>& Glyphs() const { return FGlyphs; }
 
-    double Width(const AnsiString& text) const {
+    // The advance of a UTF-8 text: plain ASCII straight from the table.
+    double Width(std::string_view text) const {
         double w = 0;
-        for (unsigned char c : text)
-            w += FAdvances[c];
+        for (size_t i = 0; i < text.size();) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c < 0x80) {
+                w += FAdvances[c];
+                ++i;
+            } else {
+                w += Choose(text, i).Advance;
+            }
+        }
         return w;
     }
+    // The character at text[AIndex] (moving AIndex past it) and how it is drawn. Safe from any
+    // thread: characters beyond Windows-1252 are looked up once, under a lock.
+    TGlyphChoice Choose(std::string_view text, size_t& AIndex) const;
+    TGlyphChoice Choose(char32_t ACodePoint) const;
+    // The font file of face AFace (0 this face, n its n-th fallback); empty when unknown.
+    std::string FaceFile(uint16_t AFace) const;
+    // The face for drawing with fallback face AFace (>= 1) at this face's size; only on the
+    // thread that owns the fonts (it is made on first use).
+    const QRawFont& FallbackRawFont(uint16_t AFace) const;
     // Height of a line: the ascent rounded plus the descent rounded up (descenders stay inside).
     int32_t LineHeight() const { return FLineHeight; }
     // The ascent rounded to whole pixels: the baseline's distance from the top of the text cell.
@@ -46,6 +78,7 @@ public:
 private:
     friend const TFontFace& FontFace(const TFont&, double);
     TFontFace() = default;
+    TGlyphChoice Lookup(char32_t ACodePoint) const;
     std::unique_ptr<QRawFont> FRaw;
     std::array<double, 256> FAdvances{};
     std::array<uint32_t, 256> FGlyphs{};
@@ -53,6 +86,13 @@ private:
     int32_t FLineHeight = 0, FBaseline = 0;
     std::string FFamily;
     std::string FFile;
+    uint8_t FStyle = 0;
+    // The face's own font for glyph look-ups beyond the table (HarfBuzz, usable from any thread).
+    const TFallbackSource* FSource = nullptr;
+    mutable std::mutex FWideLock;
+    mutable std::unordered_map<char32_t, TGlyphChoice> FWide;
+    mutable std::vector<const TFallbackSource*> FFallbacks;
+    mutable std::vector<std::unique_ptr<QRawFont>> FFallbackRaw;
 };
 
 // The face of font at deviceDpi (the font's Height is taken at its own PixelsPerInch and scaled).

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <fontconfig/fontconfig.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <climits>
@@ -24,6 +25,44 @@
 #include <unordered_map>
 
 namespace vq {
+
+// A font file as HarfBuzz reads it: glyphs and advances for any character, from any thread.
+struct TFallbackSource {
+    std::string File;
+    QByteArray Data; // kept while HarfBuzz reads it
+    hb_blob_t* Blob = nullptr;
+    hb_face_t* Face = nullptr;
+    hb_font_t* Font = nullptr;
+    double Upem = 1000;
+
+    TFallbackSource(std::string AFile, QByteArray AData)
+        : File(std::move(AFile)), Data(std::move(AData)) {
+        Blob = hb_blob_create(Data.constData(), static_cast<unsigned>(Data.size()),
+                              HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+        Face = hb_face_create(Blob, 0);
+        Font = hb_font_create(Face);
+        const unsigned upem = hb_face_get_upem(Face);
+        Upem = upem > 0 ? upem : 1000;
+        hb_font_make_immutable(Font);
+    }
+    ~TFallbackSource() {
+        hb_font_destroy(Font);
+        hb_face_destroy(Face);
+        hb_blob_destroy(Blob);
+    }
+    TFallbackSource(const TFallbackSource&) = delete;
+    TFallbackSource& operator=(const TFallbackSource&) = delete;
+
+    bool Glyph(char32_t ACodePoint, uint32_t& AGlyph) const {
+        hb_codepoint_t g = 0;
+        if (!hb_font_get_nominal_glyph(Font, ACodePoint, &g) || g == 0) return false;
+        AGlyph = g;
+        return true;
+    }
+    double Advance(uint32_t AGlyph, double APixelSize) const {
+        return hb_font_get_glyph_h_advance(Font, AGlyph) * APixelSize / Upem;
+    }
+};
 
 namespace {
 
@@ -72,6 +111,83 @@ struct Caches {
     bool CleanupRegistered = false;
 };
 
+// The font files read for characters beyond the tables, by path, and the fallback chosen for a
+// family, style and character. Looked up from any thread, so they have a lock of their own.
+struct WideSources {
+    std::mutex Lock;
+    std::unordered_map<std::string, std::unique_ptr<TFallbackSource>> Files;
+    std::unordered_map<std::string, const TFallbackSource*> Choices;
+};
+
+WideSources& TheWideSources() {
+    static WideSources& sources = *new WideSources;
+    return sources;
+}
+
+// Under the lock: the source of a file, read on first use; nullptr when it cannot be read.
+const TFallbackSource* SourceFile(WideSources& AAll, const std::string& APath,
+                                  const QByteArray* AData) {
+    auto it = AAll.Files.find(APath);
+    if (it != AAll.Files.end()) return it->second.get();
+    QByteArray data;
+    if (AData != nullptr) {
+        data = *AData;
+    } else {
+        QFile f(QString::fromStdString(APath));
+        if (f.open(QIODevice::ReadOnly)) data = f.readAll();
+    }
+    std::unique_ptr<TFallbackSource> source;
+    if (!data.isEmpty()) source = std::make_unique<TFallbackSource>(APath, std::move(data));
+    return AAll.Files.emplace(APath, std::move(source)).first->second.get();
+}
+
+// The face fontconfig offers for a character the family lacks: the best match for the family
+// and style among the faces that have the character.
+const TFallbackSource* FallbackFor(const std::string& AFamily, uint8_t AStyle,
+                                   char32_t ACodePoint) {
+    WideSources& all = TheWideSources();
+    std::lock_guard hold(all.Lock);
+    std::string key = AFamily;
+    key += static_cast<char>('0' + AStyle);
+    key += std::to_string(static_cast<uint32_t>(ACodePoint));
+    auto known = all.Choices.find(key);
+    if (known != all.Choices.end()) return known->second;
+
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(AFamily.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, (AStyle & 1) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, (AStyle & 2) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, ACodePoint);
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    const TFallbackSource* chosen = nullptr;
+    for (int i = 0; set != nullptr && i < set->nfont && chosen == nullptr; ++i) {
+        FcPattern* font = set->fonts[i];
+        FcCharSet* has = nullptr;
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch ||
+            !FcCharSetHasChar(has, ACodePoint))
+            continue;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        if (index != 0) continue;
+        const TFallbackSource* source =
+            SourceFile(all, reinterpret_cast<const char*>(file), nullptr);
+        uint32_t glyph;
+        if (source != nullptr && source->Glyph(ACodePoint, glyph)) chosen = source;
+    }
+    if (set != nullptr) FcFontSetDestroy(set);
+    FcCharSetDestroy(wanted);
+    FcPatternDestroy(pattern);
+    all.Choices.emplace(std::move(key), chosen);
+    return chosen;
+}
+
 Caches* gCaches = nullptr; // while the caches exist
 uint32_t gGeneration = 1;  // counts the times the caches were emptied
 
@@ -84,6 +200,12 @@ void ReleaseCaches() {
     c.EmRatios.clear();
     c.Sources.clear();
     c.CleanupRegistered = false;
+    {
+        WideSources& wide = TheWideSources();
+        std::lock_guard hold(wide.Lock);
+        wide.Choices.clear();
+        wide.Files.clear();
+    }
     ++gGeneration;
 }
 
@@ -305,6 +427,62 @@ bool DesignAdvances(const QRawFont& raw, const std::array<uint32_t, 256>& glyphs
 
 TFontFace::~TFontFace() = default;
 
+TGlyphChoice TFontFace::Choose(std::string_view text, size_t& AIndex) const {
+    return Choose(NextCodePoint(text, AIndex));
+}
+
+TGlyphChoice TFontFace::Choose(char32_t ACodePoint) const {
+    const int b = UnicodeToAnsiChar(ACodePoint);
+    if (b >= 0) return {FGlyphs[static_cast<size_t>(b)], FAdvances[static_cast<size_t>(b)], 0};
+    std::lock_guard hold(FWideLock);
+    auto it = FWide.find(ACodePoint);
+    if (it == FWide.end()) it = FWide.emplace(ACodePoint, Lookup(ACodePoint)).first;
+    return it->second;
+}
+
+// Under FWideLock: the face itself, the fallbacks found so far, then a new fallback.
+TGlyphChoice TFontFace::Lookup(char32_t ACodePoint) const {
+    TGlyphChoice c;
+    auto from = [&](const TFallbackSource* ASource, size_t ASlot) {
+        if (ASource == nullptr || !ASource->Glyph(ACodePoint, c.Glyph)) return false;
+        c.Advance = ASource->Advance(c.Glyph, FPixelSize);
+        c.Face = static_cast<uint16_t>(ASlot);
+        return true;
+    };
+    if (from(FSource, 0)) return c;
+    for (size_t i = 0; i < FFallbacks.size(); ++i)
+        if (from(FFallbacks[i], i + 1)) return c;
+    const TFallbackSource* more = FallbackFor(FFamily, FStyle, ACodePoint);
+    if (more != nullptr && more != FSource && FFallbacks.size() < 0xFFFE) {
+        FFallbacks.push_back(more);
+        FFallbackRaw.emplace_back();
+        if (from(more, FFallbacks.size())) return c;
+    }
+    // No installed face has it: the face's missing glyph takes its room, and nothing is drawn.
+    c = TGlyphChoice{};
+    if (FSource != nullptr) c.Advance = FSource->Advance(0, FPixelSize);
+    return c;
+}
+
+std::string TFontFace::FaceFile(uint16_t AFace) const {
+    if (AFace == 0) return FFile;
+    std::lock_guard hold(FWideLock);
+    return AFace <= FFallbacks.size() ? FFallbacks[AFace - 1u]->File : std::string();
+}
+
+const QRawFont& TFontFace::FallbackRawFont(uint16_t AFace) const {
+    std::lock_guard hold(FWideLock);
+    if (AFace == 0 || AFace > FFallbacks.size()) return *FRaw;
+    std::unique_ptr<QRawFont>& raw = FFallbackRaw[AFace - 1u];
+    if (!raw) {
+        raw = std::make_unique<QRawFont>();
+        raw->loadFromData(FFallbacks[AFace - 1u]->Data,
+                          std::clamp(FPixelSize, 1.0, kMaxRawPixelSize), QFont::PreferNoHinting);
+        if (raw->isValid() && FPixelSize > 0) raw->setPixelSize(FPixelSize);
+    }
+    return *raw;
+}
+
 namespace detail {
 
 uint32_t FaceGeneration() {
@@ -348,10 +526,16 @@ const TFontFace& FontFace(const TFont& font, double deviceDpi) {
         face->FRaw = std::make_unique<QRawFont>(
             LoadRaw(source, key.PixelSize, (key.Style & 1) != 0, (key.Style & 2) != 0));
         face->FPixelSize = key.PixelSize;
+        face->FStyle = key.Style & 3;
         const QRawFont& raw = *face->FRaw;
         if (raw.isValid()) {
             face->FFamily = raw.familyName().toStdString();
             face->FFile = source.File;
+            if (!source.File.empty()) {
+                WideSources& wide = TheWideSources();
+                std::lock_guard hold(wide.Lock);
+                face->FSource = SourceFile(wide, source.File, &source.Data);
+            }
             QString chars(256, QChar(0));
             for (int c = 0; c < 256; ++c)
                 chars[c] = QChar(static_cast<char16_t>(AnsiCharToUnicode(static_cast<uint8_t>(c))));

@@ -112,7 +112,7 @@ protected:
     static int32_t Measure(const TFont& font, const std::string& text) {
         TCanvas& canvas = NeedAuxBitmap().Canvas();
         canvas.Font().Assign(font);
-        return canvas.TextWidth(Utf8ToAnsi(text));
+        return canvas.TextWidth(text);
     }
     static int32_t LineHeight(const TFont& font) {
         TCanvas& canvas = NeedAuxBitmap().Canvas();
@@ -158,7 +158,7 @@ TEST_F(TextControls, LabelPlacesItsTextByAlignmentAndLayout) {
         const auto texts = Texts();
         ASSERT_EQ(texts.size(), 1u);
         const TVQTextObject& t = *texts[0];
-        EXPECT_EQ(t.GetText(), Utf8ToAnsi("Total é"));
+        EXPECT_EQ(t.GetText(), "Total é");
         EXPECT_EQ(t.GetFont().GetName(), "Courier New");
         EXPECT_EQ(t.GetAlignment(), row.alignmentCode);
         EXPECT_EQ(t.GetLayout(), row.layoutCode);
