@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vq {
@@ -29,15 +30,23 @@ class TVQTextObject;
 
 enum TVQPDFFilterImageFormat { ifBitmap, ifJPeg, ifOriginal };
 
+class TFontFace;
+
 // The text measures the writer places text with: those of the canvas that plays pages back
-// (per-font advance tables at 96 pixels per inch).
+// (per-font advance tables at 96 pixels per inch, and the platform's face for texts beyond
+// Windows-1252).
 struct TVQPDFTextFace {
     std::array<double, 256> Advances{};
     int32_t LineHeight = 0;
-    int32_t Baseline = 0; // from the top of the text cell
+    int32_t Baseline = 0;                // from the top of the text cell
+    const TFontFace* Platform = nullptr; // its glyph look-ups are safe from any thread
+    // Widths of Windows-1252 text.
     int32_t Width(std::string_view AText) const;
     // The width of the text followed by one blank, as the canvas measures it.
     int32_t WidthWithBlank(std::string_view AText) const;
+    // The same for UTF-8 text.
+    int32_t WidthUtf8(std::string_view AText) const;
+    int32_t WidthWithBlankUtf8(std::string_view AText) const;
 };
 
 // Faces shared by the threads that compose pages. The platform's fonts belong to the thread
@@ -93,14 +102,24 @@ struct TVQPDFComposedPage {
         bool Image;
     };
     struct TFontUse {
-        std::string Name; // as recorded
-        uint8_t Style;    // style bits of the recorded font
+        std::string Name;       // as recorded; for a composite font the face's file
+        uint8_t Style;          // style bits of the recorded font
+        bool Composite = false; // a face's glyphs by number (text beyond Windows-1252)
+    };
+    // A glyph a composite font shows: its width in thousandths of the em and the text it
+    // stands for (UTF-8), for the font's widths and its ToUnicode map.
+    struct TGlyphUse {
+        uint32_t Font; // into Fonts
+        uint32_t Glyph;
+        double Width;
+        std::string Text;
     };
     int32_t Width = 0;
     int32_t Height = 0;
     std::string Content;
     std::vector<TRef> Refs;
     std::vector<TFontUse> Fonts;
+    std::vector<TGlyphUse> Glyphs;
     std::vector<TVQPDFImageData> Images;
     void Clear();
 };
@@ -142,7 +161,10 @@ private:
     const TVQPDFTextFace& FaceOf(const std::string& AName, const TVQMetaFont& AFont, int32_t ASize);
     void DrawText(const TVQTextObject& AText, const TStringList* AStoreMacros);
     void DrawImage(const TVQImageObject& AImage);
-    uint32_t FontIndex(const std::string& AName, uint8_t AStyle);
+    uint32_t FontIndex(const std::string& AName, uint8_t AStyle, bool AComposite = false);
+    // The text of a text object beyond Windows-1252: runs of glyphs per face, each in the
+    // composite font of its face.
+    void WideGlyphs(std::string_view AText, const TVQPDFTextFace& AFace, int32_t ASize);
     void FillColor(const TVQMetaColor& AColor);
     void Point(int32_t AX, int32_t AY);
     void Bounds(double ALeft, double ATop, double ARight, double ABottom);
@@ -157,7 +179,8 @@ private:
     std::vector<TTextFont> FTextFonts; // of the page being composed
     size_t FLastFont = 0;
     TTextState FState;
-    std::vector<TTextState> FSaved; // at each open clip's q
+    std::vector<TTextState> FSaved;           // at each open clip's q
+    std::unordered_set<uint64_t> FSeenGlyphs; // font index and glyph, of the page
 };
 
 // The image XObject payload of recorded image data; false when the data hold no picture (or a

@@ -3,13 +3,18 @@
 // the target as it was, and the kolvex convert command.
 #include "kolvex/filters/filter.h"
 #include "kolvex/platform/application.h"
+#include "kolvex/platform/fontface_p.h"
+#include "kolvex/platform/graphics.h"
 #include "pdf_test_util.h"
 
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <regex>
 
 namespace vq {
 namespace {
@@ -78,6 +83,19 @@ TEST(PDFFilter, EmbeddedFontsAndCompressedContentAreValid) {
     ExpectValidXRef(bytes);
     EXPECT_NE(bytes.find("/Filter/FlateDecode"), std::string::npos);
     EXPECT_NE(bytes.find("/FontFile2 "), std::string::npos);
+    // Subsets, not the whole files: every program is smaller than the smallest face's file.
+    uintmax_t smallest = UINTMAX_MAX;
+    for (const char* name : {"Arial", "Times New Roman", "Courier New"}) {
+        TFont font;
+        font.SetName(name);
+        smallest = std::min(smallest, std::filesystem::file_size(FontFace(font, 96).FileName()));
+    }
+    const std::regex length1("/Length1 ([0-9]+)");
+    int programs = 0;
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), length1);
+         it != std::sregex_iterator(); ++it, ++programs)
+        EXPECT_LT(std::stoull((*it)[1].str()), smallest / 2);
+    EXPECT_EQ(programs, 3);
     const std::string plain = Export(*s.Store, dir.File("plain.pdf"));
     EXPECT_EQ(plain.find("/FontFile2 "), std::string::npos);
     EXPECT_EQ(plain.find("/FlateDecode"), std::string::npos);
