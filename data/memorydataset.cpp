@@ -2,6 +2,7 @@
 #include "kolvex/data/memorydataset.h"
 
 #include "kolvex/data/csvreader_p.h"
+#include "kolvex/platform/ansi.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/formatdate.h"
 #include "kolvex/platform/formatnumber.h"
@@ -344,6 +345,13 @@ void TVQMemoryDataSet::ChooseRows() {
 }
 
 void TVQMemoryDataSet::LoadFromCSV(std::string_view text, const std::string& sourceName) {
+    FEncodingWarning.clear();
+    std::string converted;
+    if (!IsValidUtf8(text)) {
+        converted = AnsiToUtf8(text);
+        text = converted;
+        FEncodingWarning = sourceName + ": not valid UTF-8, read as Windows-1252";
+    }
     const std::vector<TCsvRecord> records = data::ReadCsv(text, sourceName);
     if (records.empty()) throw EDatabaseError(sourceName + ":1: no header line");
     const TCsvRecord& header = records[0];

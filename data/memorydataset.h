@@ -32,8 +32,12 @@ public:
     // date-times, or text. Values are read locale-independently: "." decimals, ISO dates. An
     // unquoted empty field is null. Errors name the source and the line. Loading while open
     // keeps the data set open, on its first record.
+    // Text is UTF-8; a text that is not valid UTF-8 is read as Windows-1252 and the data set
+    // says so in GetEncodingWarning.
     void LoadFromCSV(std::string_view text, const std::string& sourceName = "CSV");
     void LoadFromCSVFile(const std::string& path);
+    // "<source>: not valid UTF-8, read as Windows-1252" after such a load, else empty.
+    const std::string& GetEncodingWarning() const { return FEncodingWarning; }
 
     // A CSV file loaded (with LoadFromCSVFile) each time the data set opens; empty: the records
     // are the ones appended or loaded from code.
@@ -71,6 +75,7 @@ private:
     void RowsChanged();
 
     std::string FFileName;
+    std::string FEncodingWarning;
     std::vector<std::vector<Variant>> FRows;
     size_t FCursor = 0; // position among the records shown
     std::string FMasterFields;

@@ -127,7 +127,12 @@ TEST_F(PageStream, TextsBeyondWindows1252MakeAVersion4PageOfUtf8) {
         {"windows-1252", "M\xC3\xBCller \xE2\x82\xAC", '3', "M\xFCller \x80", "Title=List"},
         {"greek", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", '4',
          "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", "Title=List"},
-        {"polish beside 1252", "\xC5\x81\xC3\xB3" "d\xC5\xBA", '4', "\xC5\x81\xC3\xB3" "d\xC5\xBA",
+        {"polish beside 1252",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         '4',
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
          "Title=List"},
         {"only a macro beyond", "Total", '4', "Total", "Title=\xD0\x9C\xD0\xB8\xD1\x80"},
     };
@@ -441,7 +446,8 @@ TEST_F(PageStreamSeedTool, WriteFuzzSeeds) {
     write("every_kind", m.Bytes());
     TVQGraphicSurface wide;
     RecordEveryKind(wide);
-    wide.TextOut(10, 30, "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 e\xCC\x81"); // Greek, a combining mark
+    wide.TextOut(10, 30,
+                 "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 e\xCC\x81"); // Greek, a combining mark
     TMemoryStream w;
     wide.SaveToStream(w);
     write("every_kind_utf8", w.Bytes());
