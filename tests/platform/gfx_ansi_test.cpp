@@ -128,10 +128,16 @@ TEST(Utf8Text, GraphemeClustersKeepMarksJoinersAndSelectorsWithTheirLetter) {
         {"ascii", "ab", {1, 2}},
         {"two-byte letters", "\xCE\x91\xCE\xB8", {2, 4}},
         {"e and acute", "e\xCC\x81x", {3, 4}},
-        {"two marks", "a\xCC\x81\xCC\xA3" "b", {5, 6}},
+        {"two marks",
+         "a\xCC\x81\xCC\xA3"
+         "b",
+         {5, 6}},
         {"variation selector", "\xE2\x9D\xA4\xEF\xB8\x8F!", {6, 7}},
         {"zero-width joiner", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB.", {11, 12}},
-        {"mark first", "\xCC\x81" "a", {2, 3}},
+        {"mark first",
+         "\xCC\x81"
+         "a",
+         {2, 3}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
