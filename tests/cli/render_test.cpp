@@ -107,6 +107,44 @@ TEST(RenderCommand, AnExampleBecomesAPdfAndAPreparedReportOfTheSamePages) {
     EXPECT_EQ(PdfText(dir.File("again.pdf")), text);
 }
 
+// The suppliers' names are Polish, Czech, Greek and Russian: the PDF gives every one back as the
+// database holds it, with its fonts embedded as subsets; the prepared report is a format-4 file
+// and keeps them too.
+TEST(RenderCommand, SupplierNamesInAnyScriptPrintAsTheDatabaseHoldsThem) {
+    if (!HaveTool("pdftotext") || !HaveTool("pdffonts") || !HaveTool("qpdf"))
+        GTEST_SKIP() << "poppler or qpdf missing";
+    ScratchDir dir;
+    const std::string definition = kExamples + "/suppliers.json";
+    TRun run = RunKolvex({"render", definition, "-o", dir.File("suppliers.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    run = RunKolvex({"render", definition, "-o", dir.File("suppliers.rpf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(RunProgram("qpdf", {"--check", dir.File("suppliers.pdf")}).ExitCode, 0);
+
+    const std::string db = kExamples + "/shop.sqlite";
+    const int suppliers = DatabaseValue(db, "SELECT count(*) FROM suppliers").toInt();
+    ASSERT_GE(suppliers, 8);
+    const TRun raw = RunProgram("pdftotext", {"-raw", dir.File("suppliers.pdf"), "-"});
+    ASSERT_EQ(raw.ExitCode, 0) << raw.Err;
+    for (int id = 1; id <= suppliers; ++id)
+        for (const char* column : {"name", "contact", "city", "country", "terms"}) {
+            const std::string value =
+                DatabaseValue(db, std::string("SELECT ") + column +
+                                      " FROM suppliers WHERE id = " + std::to_string(id))
+                    .toString()
+                    .toStdString();
+            ExpectContains(raw.Out, value);
+        }
+    const TRun fonts = RunProgram("pdffonts", {dir.File("suppliers.pdf")});
+    ExpectContains(fonts.Out, "CID TrueType      Identity-H       yes yes yes");
+
+    run = RunKolvex({"info", dir.File("suppliers.rpf")});
+    ExpectContains(run.Out, "version: 4");
+    run = RunKolvex({"convert", dir.File("suppliers.rpf"), dir.File("again.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(PdfText(dir.File("again.pdf")), PdfText(dir.File("suppliers.pdf")));
+}
+
 TEST(RenderCommand, OptionsChooseTheReportTheDatabaseAndTheParameters) {
     if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler missing";
     ScratchDir dir;
