@@ -468,8 +468,19 @@ void ReadPayload(TIn& AIn, TVQGraphicObject& AObject, uint8_t AKind, bool AUtf8)
         o.SetLayout(r.Byte());
         o.SetOrigin(r.Point());
         o.SetTextFlags(r.UInt16());
-        AnsiString text = ReadString(AIn);
-        if (!AUtf8) AnsiToUtf8InPlace(text);
+        // Version-3 text is converted as it is read, into the object's own string.
+        const int32_t n = AIn.Int32();
+        AnsiString text;
+        if (n > 0) {
+            if (n > AIn.Remaining()) RaiseCorruptedFile();
+            const auto* p = reinterpret_cast<const char*>(AIn.Take(static_cast<size_t>(n)));
+            const std::string_view bytes(p, static_cast<size_t>(n));
+            if (AUtf8 ||
+                std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
+                text.assign(bytes);
+            else
+                AnsiToUtf8Into(bytes, text);
+        }
         o.SetText(std::move(text));
         r = TReadCursor{AIn.Take(brush + font)};
         r.Brush(o.GetBrush());

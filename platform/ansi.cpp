@@ -156,6 +156,32 @@ std::string ValidUtf8(std::string_view utf8) {
     return out;
 }
 
+void AnsiToUtf8Into(std::string_view ansi, std::string& AOut) {
+    AOut.clear();
+    AOut.reserve(ansi.size() + ansi.size() / 4);
+    for (unsigned char c : ansi)
+        if (c < 0x80)
+            AOut.push_back(static_cast<char>(c));
+        else
+            AppendUtf8(AOut, AnsiCharToUnicode(c));
+}
+
+bool Utf8ToAnsiExact(std::string_view utf8, std::string& AOut) {
+    AOut.clear();
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            AOut.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        const int b = UnicodeToAnsiChar(NextCodePoint(utf8, i));
+        if (b < 0) return false;
+        AOut.push_back(static_cast<char>(b));
+    }
+    return true;
+}
+
 void AnsiToUtf8InPlace(std::string& AText) {
     for (unsigned char c : AText)
         if (c >= 0x80) {

@@ -26,6 +26,10 @@ char32_t NextCodePoint(std::string_view utf8, size_t& AIndex);
 std::string AnsiToUtf8(std::string_view ansi);
 // The same in place; plain ASCII is left untouched without a copy.
 void AnsiToUtf8InPlace(std::string& AText);
+// AOut := the UTF-8 form of the 8-bit text, or its Windows-1252 form from UTF-8 when every
+// character fits (false otherwise, AOut then undefined); AOut's memory is reused.
+void AnsiToUtf8Into(std::string_view ansi, std::string& AOut);
+bool Utf8ToAnsiExact(std::string_view utf8, std::string& AOut);
 // The text with every malformed byte made the UTF-8 form of its Latin-1 character, so that the
 // result is valid UTF-8 whatever it came from.
 std::string ValidUtf8(std::string_view utf8);

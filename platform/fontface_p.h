@@ -8,6 +8,7 @@
 #include "kolvex/platform/types.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -79,6 +80,14 @@ private:
     friend const TFontFace& FontFace(const TFont&, double);
     TFontFace() = default;
     TGlyphChoice Lookup(char32_t ACodePoint) const;
+    // The common characters (below U+3000) in blocks of 256, each filled once from the face's
+    // own glyphs and then read without a lock; what the face lacks is looked up as the rest.
+    struct TGlyphBlock {
+        std::array<TGlyphChoice, 256> Glyphs;
+    };
+    static constexpr char32_t kBlockedLimit = 0x3000;
+    static constexpr uint16_t kNotInBlock = 0xFFFF;
+    const TGlyphBlock& FillBlock(size_t ABlock) const;
     std::unique_ptr<QRawFont> FRaw;
     std::array<double, 256> FAdvances{};
     std::array<uint32_t, 256> FGlyphs{};
@@ -93,6 +102,8 @@ private:
     mutable std::unordered_map<char32_t, TGlyphChoice> FWide;
     mutable std::vector<const TFallbackSource*> FFallbacks;
     mutable std::vector<std::unique_ptr<QRawFont>> FFallbackRaw;
+    mutable std::array<std::atomic<const TGlyphBlock*>, kBlockedLimit / 256> FBlocks{};
+    mutable std::vector<std::unique_ptr<TGlyphBlock>> FBlockStore;
 };
 
 // The face of font at deviceDpi (the font's Height is taken at its own PixelsPerInch and scaled).

@@ -432,12 +432,40 @@ TGlyphChoice TFontFace::Choose(std::string_view text, size_t& AIndex) const {
 }
 
 TGlyphChoice TFontFace::Choose(char32_t ACodePoint) const {
-    const int b = UnicodeToAnsiChar(ACodePoint);
-    if (b >= 0) return {FGlyphs[static_cast<size_t>(b)], FAdvances[static_cast<size_t>(b)], 0};
+    if (ACodePoint < 0x80) return {FGlyphs[ACodePoint], FAdvances[ACodePoint], 0};
+    if (ACodePoint < kBlockedLimit) {
+        const TGlyphBlock* block = FBlocks[ACodePoint >> 8].load(std::memory_order_acquire);
+        if (block == nullptr) block = &FillBlock(ACodePoint >> 8);
+        const TGlyphChoice& g = block->Glyphs[ACodePoint & 255];
+        if (g.Face != kNotInBlock) return g;
+    }
     std::lock_guard hold(FWideLock);
     auto it = FWide.find(ACodePoint);
     if (it == FWide.end()) it = FWide.emplace(ACodePoint, Lookup(ACodePoint)).first;
     return it->second;
+}
+
+const TFontFace::TGlyphBlock& TFontFace::FillBlock(size_t ABlock) const {
+    std::lock_guard hold(FWideLock);
+    if (const TGlyphBlock* done = FBlocks[ABlock].load(std::memory_order_relaxed)) return *done;
+    auto block = std::make_unique<TGlyphBlock>();
+    for (char32_t i = 0; i < 256; ++i) {
+        const char32_t cp = static_cast<char32_t>(ABlock << 8) + i;
+        TGlyphChoice& g = block->Glyphs[i];
+        const int b = UnicodeToAnsiChar(cp);
+        if (b >= 0) {
+            g = {FGlyphs[static_cast<size_t>(b)], FAdvances[static_cast<size_t>(b)], 0};
+        } else if (FSource != nullptr && FSource->Glyph(cp, g.Glyph)) {
+            g.Advance = FSource->Advance(g.Glyph, FPixelSize);
+            g.Face = 0;
+        } else {
+            g.Face = kNotInBlock;
+        }
+    }
+    const TGlyphBlock& result = *block;
+    FBlockStore.push_back(std::move(block));
+    FBlocks[ABlock].store(&result, std::memory_order_release);
+    return result;
 }
 
 // Under FWideLock: the face itself, the fallbacks found so far, then a new fallback.

@@ -257,15 +257,10 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
     const std::string& utf8 = raw.find('{') == AnsiString::npos ? raw : translated;
     // Text within Windows-1252 is written in the simple fonts, as it always was; any other
     // text in composite fonts of the faces that draw it.
-    AnsiString ansi;
-    bool wide = false;
-    if (!std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
-        if (FitsAnsi(utf8))
-            ansi = Utf8ToAnsi(utf8);
-        else
-            wide = true;
-    }
-    const std::string& text = wide || ansi.empty() ? utf8 : ansi;
+    const bool ascii =
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; });
+    const bool wide = !ascii && !Utf8ToAnsiExact(utf8, FAnsi);
+    const std::string& text = ascii || wide ? utf8 : FAnsi;
     // Texts too tall to draw are left out, as on the canvas.
     const int32_t size = PointSize(AText.GetFont());
     if (std::abs(static_cast<double>(size)) * 96.0 / 72.0 > MaxPlaybackFontPixels) return;

@@ -181,6 +181,7 @@ private:
     TTextState FState;
     std::vector<TTextState> FSaved;           // at each open clip's q
     std::unordered_set<uint64_t> FSeenGlyphs; // font index and glyph, of the page
+    std::string FAnsi;                        // a text in Windows-1252, reused
 };
 
 // The image XObject payload of recorded image data; false when the data hold no picture (or a
