@@ -228,8 +228,8 @@ void DrawClipping(TCanvas& c, FontSource& fonts, int32_t top) {
                      mtaCenter, mtlCenter, 0);
 }
 
-int RunDemo(const Args& args) {
-    if (args.size() != 1) return Fail("usage: kolvex demo OUTDIR");
+int RunDemo(const TParsedArgs& AArgs) {
+    const std::vector<std::string>& args = AArgs.Arguments;
     EnsureApplication();
     const std::filesystem::path dir = args[0];
     std::error_code ec;
@@ -263,8 +263,9 @@ int RunDemo(const Args& args) {
     return 0;
 }
 
-CommandRegistration reg{
-    {"demo", "demo OUTDIR   draw the canvas bridge demo page into OUTDIR/demo.png", &RunDemo}};
+const CommandRegistration reg{
+    {{"demo", "OUTDIR", "draw the canvas bridge demo page into OUTDIR/demo.png", {}, 1, 1},
+     &RunDemo}};
 
 } // namespace
 } // namespace vq::cli

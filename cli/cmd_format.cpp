@@ -10,11 +10,10 @@
 
 namespace {
 
-using vq::cli::Args;
 using vq::cli::Fail;
 
-int RunFormat(const Args& args) {
-    if (args.size() < 2) return Fail("usage: kolvex format PATTERN VALUE...");
+int RunFormat(const vq::cli::TParsedArgs& AArgs) {
+    const std::vector<std::string>& args = AArgs.Arguments;
     const std::string& pattern = args[0];
     // Whole numbers go through an integer field (every digit kept), others through a float
     // field; values are read with "." or with the locale's decimal separator.
@@ -41,6 +40,12 @@ int RunFormat(const Args& args) {
     return 0;
 }
 
-vq::cli::CommandRegistration reg{{"format", "format PATTERN VALUE...", &RunFormat}};
+const vq::cli::CommandRegistration reg{
+    {{"format",
+      "PATTERN VALUE...",
+      "values formatted with a number pattern, as a field shows them",
+      {},
+      2},
+     &RunFormat}};
 
 } // namespace

@@ -13,7 +13,6 @@
 
 namespace {
 
-using vq::cli::Args;
 using vq::cli::Fail;
 
 std::optional<double> ParseMillimetres(std::string_view text) {
@@ -51,22 +50,9 @@ int PrintTable(bool json) {
     return 0;
 }
 
-int RunPapers(const Args& args) {
-    bool json = false;
-    std::optional<std::string> size;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--json") {
-            json = true;
-        } else if (args[i] == "--size") {
-            if (i + 1 >= args.size())
-                return Fail("--size needs a size such as 210x297 (millimetres)");
-            size = args[++i];
-        } else {
-            return Fail("unknown option \"" + args[i] +
-                        "\" (usage: kolvex papers [--json] | "
-                        "kolvex papers --size WxH)");
-        }
-    }
+int RunPapers(const vq::cli::TParsedArgs& args) {
+    const bool json = args.Has("json");
+    const std::optional<std::string> size = args.Value("size");
     if (!size) return PrintTable(json);
 
     const size_t x = size->find_first_of("xX");
@@ -92,8 +78,14 @@ int RunPapers(const Args& args) {
     return 0;
 }
 
-vq::cli::CommandRegistration reg{
-    {"papers", "papers [--json] | papers --size WxH   the paper formats; the format of a size",
+const vq::cli::CommandRegistration reg{
+    {{"papers",
+      "",
+      "the paper formats; the format of a size",
+      {{"json", nullptr, "as JSON"},
+       {"size", "WxH", "the format of a size in millimetres, such as 210x297"}},
+      0,
+      0},
      &RunPapers}};
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "kolvex/cli/output.h"
 #include "kolvex/cli/printerchoice.h"
 #include "kolvex/cli/progressbar.h"
+#include "kolvex/cli/storefile.h"
 #include "kolvex/filters/filter.h"
 #include "kolvex/filters/printers.h"
 #include "kolvex/filters/spoolfilter.h"
@@ -17,56 +18,25 @@
 
 namespace {
 
-using vq::cli::Args;
-using vq::cli::Fail;
+using namespace vq::cli;
 
-constexpr const char* Usage =
-    "usage: kolvex print FILE.rpf [--printer NAME] [--pages TEXT] [--copies N]";
-
-// Releases the command's hold on the store, also on errors.
-struct TStoreHold {
-    vq::TVQGraphicStorage* Store;
-    ~TStoreHold() { Store->Unlink(nullptr); }
-};
-
-int RunPrint(const Args& args) {
-    vq::cli::QuietQtMessages();
-    std::optional<std::string> file;
-    std::optional<std::string> printerName;
-    std::string pages;
+int RunPrint(const TParsedArgs& AArgs) {
+    QuietQtMessages();
+    const std::string& file = AArgs.Arguments[0];
+    const std::optional<std::string> printerName = AArgs.Value("printer");
+    const std::string pages = AArgs.Value("pages").value_or("");
+    CheckPageSelection(pages);
     int copies = 1;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if ((a == "--printer" || a == "--pages" || a == "--copies") && i + 1 < args.size()) {
-            const std::string& value = args[++i];
-            if (a == "--printer") {
-                printerName = value;
-            } else if (a == "--pages") {
-                pages = value;
-            } else {
-                const auto [end, ec] =
-                    std::from_chars(value.data(), value.data() + value.size(), copies);
-                if (ec != std::errc() || end != value.data() + value.size() || copies < 1)
-                    return Fail("--copies needs a whole number of at least 1, not \"" + value +
-                                "\"");
-            }
-        } else if (!a.empty() && a[0] != '-' && !file) {
-            file = a;
-        } else {
-            return Fail("unknown or incomplete option \"" + a + "\" (" + Usage + ")");
-        }
+    if (const auto text = AArgs.Value("copies")) {
+        const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), copies);
+        if (ec != std::errc() || end != text->data() + text->size() || copies < 1)
+            return Fail("--copies needs a whole number of at least 1, not \"" + *text + "\"");
     }
-    if (!file) return Fail(Usage);
 
     // Unattended: no version message box.
     vq::ReportServiceMode = true;
-    auto* store = new vq::TVQGraphicStorage();
-    TStoreHold hold{store};
-    try {
-        store->LoadFromFile(*file);
-    } catch (const vq::Exception& e) {
-        return Fail(*file + ": " + e.what());
-    }
+    TStoreHold store;
+    LoadStore(file, *store);
     if (const std::string error = vq::cli::ChoosePrinter(printerName); !error.empty())
         return Fail(error);
     vq::TVQPrinterWrapper& printer = vq::VQPrinter();
@@ -76,14 +46,14 @@ int RunPrint(const Args& args) {
     vq::TVQSpoolFilter& filter = vq::SpoolFilter();
     int printed = 0;
     try {
-        printed = vq::FilterPages(store, &filter, 1, -1, pages, vq::FilterAllPages);
+        printed = vq::FilterPages(store.Get(), &filter, 1, -1, pages, vq::FilterAllPages);
     } catch (const vq::EAbort&) {
         vq::cli::EndProgressBar();
         return Fail("printing cancelled; nothing more was sent");
     }
     vq::cli::EndProgressBar();
     if (printed == 0)
-        return Fail("no page of " + *file + " (" + std::to_string(store->GetPageCount()) +
+        return Fail("no page of " + file + " (" + std::to_string(store->GetPageCount()) +
                     " pages) matches \"" + pages + "\"; nothing was printed");
     // With the copies made by the printer each page is sent once; made here, once a copy.
     std::string line = "sent " + std::to_string(printed) + (printed == 1 ? " page" : " pages") +
@@ -94,9 +64,15 @@ int RunPrint(const Args& args) {
     return 0;
 }
 
-const vq::cli::CommandRegistration registration{
-    {"print",
-     "print FILE.rpf [--printer NAME] [--pages TEXT] [--copies N]   print a prepared report",
-     RunPrint}};
+const CommandRegistration registration{
+    {{"print",
+      "FILE.rpf",
+      "print a prepared report",
+      {{"printer", "NAME", "the printer (default: the current one)"},
+       {"pages", "TEXT", "the pages to print, such as \"1;3;5-12\""},
+       {"copies", "N", "copies of each page (default 1)"}},
+      1,
+      1},
+     &RunPrint}};
 
 } // namespace

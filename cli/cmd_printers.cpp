@@ -20,8 +20,6 @@
 
 namespace {
 
-using vq::cli::Args;
-
 using vq::cli::Fail;
 
 struct TPrinterReport {
@@ -84,15 +82,9 @@ std::vector<TPrinterReport> Collect() {
     return reports;
 }
 
-int RunPrinters(const Args& args) {
+int RunPrinters(const vq::cli::TParsedArgs& args) {
     vq::cli::QuietQtMessages();
-    bool json = false;
-    for (const std::string& arg : args) {
-        if (arg == "--json")
-            json = true;
-        else
-            return Fail("unknown option \"" + arg + "\" (usage: kolvex printers [--json])");
-    }
+    const bool json = args.Has("json");
     const std::vector<TPrinterReport> reports = Collect();
     const vq::TVQPrinterMetrics defaults = vq::TVQPrinterWrapper::DefaultMetrics();
     std::ostringstream out;
@@ -140,8 +132,12 @@ int RunPrinters(const Args& args) {
     return 0;
 }
 
-vq::cli::CommandRegistration reg{
-    {"printers", "printers [--json]   the installed printers, their resolution and papers",
-     &RunPrinters}};
+const vq::cli::CommandRegistration reg{{{"printers",
+                                         "",
+                                         "the installed printers, their resolution and papers",
+                                         {{"json", nullptr, "as JSON"}},
+                                         0,
+                                         0},
+                                        &RunPrinters}};
 
 } // namespace

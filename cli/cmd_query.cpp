@@ -17,19 +17,18 @@
 
 namespace {
 
-using vq::cli::Args;
 using vq::cli::Fail;
+using vq::cli::UsageText;
 
-constexpr const char* kUsage = "usage: kolvex query (--db FILE.sqlite SQL | --csv FILE.csv) "
-                               "[--param NAME=VALUE ...] [--mask FIELD=FORMAT ...] [--json]";
-
-// "NAME=VALUE" split at the first "="; false without one or with an empty name.
-bool SplitAssignment(const std::string& text, std::pair<std::string, std::string>& out) {
-    const size_t eq = text.find('=');
-    if (eq == std::string::npos || eq == 0) return false;
-    out = {text.substr(0, eq), text.substr(eq + 1)};
-    return true;
-}
+const vq::cli::TCommandLine kQuery{
+    "query",
+    "(--db FILE.sqlite SQL | --csv FILE.csv)",
+    "the display texts of a SQLite query or a CSV file, as a table or JSON",
+    {{"db", "FILE.sqlite", "the database; the query follows", false, nullptr, false, true},
+     {"csv", "FILE.csv", "a CSV file instead of a query", false, nullptr, false, true},
+     {"param", "NAME=VALUE", "a parameter of the query (a number when it reads as one)", true},
+     {"mask", "FIELD=FORMAT", "the display format of a field", true},
+     {"json", nullptr, "as JSON"}}};
 
 // Tabs and line breaks inside a text would break the table and control characters would reach
 // the terminal: they are shown escaped, the way dump's JSON shows them.
@@ -72,44 +71,16 @@ std::string OneLine(std::string_view text) {
     return out;
 }
 
-int Query(const Args& args) {
-    std::string db, sql, csv;
-    std::vector<std::pair<std::string, std::string>> params, masks;
-    bool json = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        // The argument after the option, or none at the end of the line.
-        auto value = [&]() -> const std::string* {
-            return i + 1 < args.size() ? &args[++i] : nullptr;
-        };
-        if (a == "--db") {
-            const std::string* file = value();
-            const std::string* text = file ? value() : nullptr;
-            if (!text)
-                return Fail("--db needs a database file and a query; " + std::string(kUsage));
-            db = *file;
-            sql = *text;
-        } else if (a == "--csv") {
-            const std::string* file = value();
-            if (!file) return Fail("--csv needs a file; " + std::string(kUsage));
-            csv = *file;
-        } else if (a == "--param" || a == "--mask") {
-            const std::string* text = value();
-            std::pair<std::string, std::string> kv;
-            if (!text || !SplitAssignment(*text, kv))
-                return Fail(a + " needs " + (a == "--param" ? "NAME=VALUE" : "FIELD=FORMAT"));
-            auto& list = a == "--param" ? params : masks;
-            // A second value would silently replace the first.
-            for (const auto& [name, v] : list)
-                if (name == kv.first) return Fail(a + " " + name + " is given twice");
-            list.push_back(kv);
-        } else if (a == "--json") {
-            json = true;
-        } else {
-            return Fail("unknown argument '" + a + "'; " + kUsage);
-        }
-    }
-    if (db.empty() == csv.empty()) return Fail(kUsage);
+int Query(const vq::cli::TParsedArgs& args) {
+    const std::string db = args.Value("db").value_or("");
+    const std::string csv = args.Value("csv").value_or("");
+    const auto params = args.Assignments("param");
+    const auto masks = args.Assignments("mask");
+    const bool json = args.Has("json");
+    // The query follows the database file: "--db FILE SQL".
+    if (db.empty() == csv.empty() || args.Arguments.size() != (db.empty() ? 0u : 1u))
+        return Fail(UsageText(kQuery));
+    const std::string sql = db.empty() ? std::string() : args.Arguments[0];
     if (!csv.empty() && !params.empty()) return Fail("--param needs a query (--db)");
 
     std::unique_ptr<vq::TDataSet> ds;
@@ -175,19 +146,18 @@ int Query(const Args& args) {
     return 0;
 }
 
-int RunQuery(const Args& args) {
+int RunQuery(const vq::cli::TParsedArgs& args) {
     try {
         return Query(args);
     } catch (const vq::cli::EOutputError&) {
+        throw;
+    } catch (const vq::cli::EUsageError&) {
         throw;
     } catch (const std::exception& e) {
         return Fail(OneLine(e.what()));
     }
 }
 
-vq::cli::CommandRegistration reg{{"query",
-                                  "query (--db FILE.sqlite SQL | --csv FILE.csv) [--param "
-                                  "NAME=VALUE ...] [--mask FIELD=FORMAT ...] [--json]",
-                                  &RunQuery}};
+const vq::cli::CommandRegistration reg{{kQuery, &RunQuery}};
 
 } // namespace

@@ -1,21 +1,29 @@
 // kolvex render: loads a report definition, opens its data sets, prepares a report of it and
 // writes the pages as a PDF (or any format a save filter writes) or as a prepared-report file.
 #include "kolvex/cli/command.h"
+#include "kolvex/cli/filtersettings.h"
 #include "kolvex/cli/messageline.h"
 #include "kolvex/cli/output.h"
+#include "kolvex/cli/outputguard.h"
+#include "kolvex/cli/storefile.h"
+#include "kolvex/cli/watchdog.h"
+#include "kolvex/data/memorydataset.h"
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/definitions/definition.h"
 #include "kolvex/filters/filter.h"
-#include "kolvex/filters/pdf/pdffilter.h"
+#include "kolvex/filters/saveformats.h"
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/dataset.h"
+#include "kolvex/report/band.h"
 #include "kolvex/report/report.h"
 #include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,12 +32,7 @@
 
 namespace {
 
-using vq::cli::Args;
-using vq::cli::Fail;
-
-constexpr const char* kUsage =
-    "usage: kolvex render REPORT.json [--report NAME] [--db FILE.sqlite] "
-    "[--param NAME=VALUE ...] -o OUT.pdf|OUT.rpf [--pages TEXT]";
+using namespace vq::cli;
 
 struct TRenderOptions {
     std::string Definition;
@@ -39,68 +42,6 @@ struct TRenderOptions {
     std::string Output;
     std::optional<std::string> Pages;
 };
-
-bool ParseRenderArgs(const Args& AArgs, TRenderOptions& AOptions, std::string& AError) {
-    for (size_t i = 0; i < AArgs.size(); ++i) {
-        std::string a = AArgs[i];
-        if (a.size() < 2 || a[0] != '-') {
-            if (!AOptions.Definition.empty()) {
-                AError = "more than one definition file (\"" + AOptions.Definition + "\", \"" + a +
-                         "\"); " + kUsage;
-                return false;
-            }
-            AOptions.Definition = a;
-            continue;
-        }
-        std::string value;
-        bool hasValue = false;
-        if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
-            value = a.substr(eq + 1);
-            a.resize(eq);
-            hasValue = true;
-        }
-        if (a != "-o" && a != "--output" && a != "--report" && a != "--db" && a != "--param" &&
-            a != "--pages") {
-            AError = "unknown option " + a + "; " + kUsage;
-            return false;
-        }
-        if (!hasValue) {
-            if (i + 1 < AArgs.size()) {
-                value = AArgs[++i];
-            } else {
-                AError = "option " + a + " needs a value";
-                return false;
-            }
-        }
-        if (a == "-o" || a == "--output") {
-            AOptions.Output = value;
-        } else if (a == "--report") {
-            AOptions.ReportName = value;
-        } else if (a == "--db") {
-            AOptions.Database = value;
-        } else if (a == "--pages") {
-            AOptions.Pages = value;
-        } else {
-            const size_t eq = value.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                AError = "--param needs NAME=VALUE, not \"" + value + "\"";
-                return false;
-            }
-            const std::string name = value.substr(0, eq);
-            for (const auto& [n, v] : AOptions.Params)
-                if (n == name) {
-                    AError = "--param " + name + " is given twice";
-                    return false;
-                }
-            AOptions.Params.emplace_back(name, value.substr(eq + 1));
-        }
-    }
-    if (AOptions.Definition.empty() || AOptions.Output.empty()) {
-        AError = kUsage;
-        return false;
-    }
-    return true;
-}
 
 bool EndsWithNoCase(std::string_view AText, std::string_view ASuffix) {
     return AText.size() >= ASuffix.size() &&
@@ -215,61 +156,167 @@ void CheckFields(const std::vector<vq::TComponent*>& AComponents,
             CheckField<vq::TVQDataBound<vq::TVQCustomMultiLine>>(c, AReport);
 }
 
-// The save filters the command offers, alive while one is looked up by extension.
-struct TRenderFilters {
-    vq::TVQPDFFilter Pdf;
-};
+// A band without height prints nothing of what it holds (growing with stretched controls,
+// AutoExpand, does not give it one); one that sizes itself to its controls (AutoSize) may
+// start at 0.
+void CheckBandHeights(const std::vector<vq::TComponent*>& AComponents,
+                      const vq::TVQCustomReport& AReport) {
+    for (vq::TComponent* c : AComponents) {
+        auto* band = dynamic_cast<vq::TVQCustomBand*>(c);
+        if (!band) continue;
+        const int32_t height = band->GetHeight();
+        if (height < 0 || (height == 0 && !band->GetAutoSize()))
+            throw EPrepare(AReport, band->GetName() +
+                                        ".Height: a band needs a height above 0, not " +
+                                        std::to_string(height));
+    }
+}
 
-int Render(const Args& AArgs) {
+// A --timeout value: seconds above zero, fractions allowed.
+double TimeoutSeconds(const std::string& AText) {
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(AText.data(), AText.data() + AText.size(), seconds);
+    if (error != std::errc() || end != AText.data() + AText.size() || !(seconds > 0) ||
+        seconds > 1e9)
+        throw EUsageError("--timeout needs a number of seconds above 0, not \"" + AText + "\"");
+    return seconds;
+}
+
+// The files the definition reads, which the output must not overwrite.
+std::vector<std::string> InputFiles(const std::vector<vq::TComponent*>& AComponents,
+                                    const TRenderOptions& AOptions) {
+    std::vector<std::string> files{AOptions.Definition, AOptions.Database};
+    for (vq::TComponent* c : AComponents) {
+        if (auto* q = dynamic_cast<vq::TVQSqlDataSet*>(c)) files.push_back(q->GetDatabaseFile());
+        if (auto* m = dynamic_cast<vq::TVQMemoryDataSet*>(c)) files.push_back(m->GetFileName());
+    }
+    return files;
+}
+
+int Render(const TParsedArgs& AArgs) {
+    ApplyForceOption(AArgs);
     TRenderOptions options;
-    std::string error;
-    if (!ParseRenderArgs(AArgs, options, error)) return Fail(error);
+    options.Definition = AArgs.Arguments[0];
+    options.ReportName = AArgs.Value("report").value_or("");
+    options.Database = AArgs.Value("db").value_or("");
+    options.Params = AArgs.Assignments("param");
+    options.Output = *AArgs.Value("output");
+    options.Pages = AArgs.Value("pages");
 
     // The output's format is settled before anything is loaded or prepared.
-    TRenderFilters filters;
     const bool rpf = EndsWithNoCase(options.Output, ".rpf");
-    vq::TVQCustomSaveFilter* filter = rpf ? nullptr : vq::SaveFilterByFileName(options.Output);
+    std::unique_ptr<vq::TVQCustomSaveFilter> filter =
+        rpf ? nullptr : vq::CreateSaveFilter(options.Output);
     if (!rpf && filter == nullptr)
-        return Fail(options.Output + ": no output format for this file extension (.pdf, .rpf)");
+        return Fail(options.Output + ": no output format for this file extension (" +
+                    vq::SaveFormatExtensions() + ", .rpf)");
     if (rpf && options.Pages)
         return Fail("--pages applies to an output written by a save filter, such as a PDF");
+    if (rpf && AArgs.Has("set"))
+        return Fail("--set applies to an output written by a save filter, such as a PDF");
+    const TFilterSettings settings = AArgs.Assignments("set");
+    if (filter) ApplyFilterSettings(*filter, settings);
+    if (options.Pages) CheckPageSelection(*options.Pages);
+
+    // --timeout counts from here: once it passes, the report stops at its next record and SQLite
+    // within its running statement; what cannot be stopped (loading) is checked after it.
+    struct TStopTargets {
+        std::mutex Lock;
+        vq::TVQCustomReport* Report = nullptr;
+        std::vector<vq::TVQSqlDataSet*> Queries;
+    } targets;
+    std::unique_ptr<TWatchdog> watchdog;
+    const std::optional<std::string> timeout = AArgs.Value("timeout");
+    if (timeout)
+        watchdog = std::make_unique<TWatchdog>(TimeoutSeconds(*timeout), [&targets] {
+            const std::lock_guard<std::mutex> hold(targets.Lock);
+            if (targets.Report) targets.Report->Cancel();
+            for (vq::TVQSqlDataSet* q : targets.Queries)
+                q->Interrupt();
+        });
+    auto expired = [&] { return watchdog && watchdog->Expired(); };
+    auto timedOut = [&] {
+        return Fail(options.Definition + ": the report took longer than --timeout " + *timeout +
+                    " seconds");
+    };
 
     vq::TComponent form;
     vq::TDefinitionLoadOptions load;
     load.DatabaseFile = options.Database;
+    vq::TDefinitionOutputs outputs;
+    load.Outputs = &outputs;
     const std::vector<vq::TComponent*> components =
         vq::LoadReportDefinition(options.Definition, form, load);
+    RefuseOutputOverInputs(options.Output, InputFiles(components, options));
     vq::TVQCustomReport* report = ChooseReport(components, options);
     ApplyParams(components, options);
-    OpenDataSets(components, *report);
-    CheckFields(components, *report);
 
-    // Errors while preparing reach the message service, which writes their one line.
-    if (!report->Prepare()) return 1;
+    {
+        const std::lock_guard<std::mutex> hold(targets.Lock);
+        targets.Report = report;
+        for (vq::TComponent* c : components)
+            if (auto* q = dynamic_cast<vq::TVQSqlDataSet*>(c)) targets.Queries.push_back(q);
+    }
+    if (expired()) return timedOut();
+    bool prepared = false;
+    try {
+        CheckBandHeights(components, *report);
+        OpenDataSets(components, *report);
+        CheckFields(components, *report);
+        // Errors while preparing reach the message service, which writes their one line.
+        prepared = report->Prepare();
+    } catch (const std::exception&) {
+        if (expired()) return timedOut();
+        throw;
+    }
+    if (expired()) return timedOut();
+    watchdog.reset();
+    if (!prepared) return 1;
     vq::TVQGraphicStorage& pages = report->Master().GetPages();
     if (rpf) {
         pages.SaveToFile(options.Output);
     } else {
-        filter->SetFileName(options.Output);
+        if (options.Pages) RequireSelectedPages(pages, *options.Pages);
+        // The definition's settings for the format, then the command line's over them.
+        const vq::TVQSaveFormat* format = vq::SaveFormatByFileName(options.Output);
+        if (auto own = outputs.find(format->Name); own != outputs.end()) {
+            filter = std::move(own->second);
+            filter->SetFileName(options.Output);
+            ApplyFilterSettings(*filter, settings);
+        }
         filter->FilterPages(&pages, 1, -1, options.Pages.value_or(""), vq::FilterAllPages);
     }
     return 0;
 }
 
-int RunRender(const Args& AArgs) {
+int RunRender(const TParsedArgs& AArgs) {
     try {
         return Render(AArgs);
-    } catch (const vq::cli::EOutputError&) {
+    } catch (const EOutputError&) {
+        throw;
+    } catch (const EUsageError&) {
         throw;
     } catch (const std::exception& e) {
         return Fail(vq::cli::MessageLine(e.what()));
     }
 }
 
-vq::cli::CommandRegistration reg{
-    {"render",
-     "render REPORT.json [--report NAME] [--db FILE.sqlite] [--param NAME=VALUE ...] "
-     "-o OUT.pdf|OUT.rpf [--pages TEXT]   prepare a report of a definition file into a file",
-     &RunRender}};
+const CommandRegistration reg{
+    {{"render",
+      "REPORT.json",
+      "prepare a report of a definition file into a file of an output format or a prepared "
+      "report (OUT.rpf)",
+      {{"report", "NAME", "the report to prepare (default: the first no other report chains to)"},
+       {"db", "FILE.sqlite", "the database of every SQL data set"},
+       {"param", "NAME=VALUE", "a parameter of every query that declares it", true},
+       {"output", "OUT", "the file to write; its extension chooses the format", false, "o", true},
+       {"pages", "TEXT", "the pages to write, such as \"1;3;5-12\""},
+       {"set", "NAME=VALUE", "a setting of the output format's filter (EmbedFonts=true)", true},
+       {"timeout", "SECONDS", "stop the whole render after this many seconds"},
+       kForceOption},
+      1,
+      1},
+     &RunRender,
+     [] { return "output formats (and .rpf):\n" + SaveFormatsHelp(); }}};
 
 } // namespace

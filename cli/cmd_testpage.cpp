@@ -18,8 +18,6 @@
 
 namespace {
 
-using vq::cli::Args;
-
 using vq::cli::Fail;
 
 // A value name ("fpA4", letter case ignored) or a position in the paper table.
@@ -34,23 +32,11 @@ std::optional<vq::TVQPaperSize> ParsePaper(const std::string& text) {
     return std::nullopt;
 }
 
-int RunTestPage(const Args& args) {
+int RunTestPage(const vq::cli::TParsedArgs& args) {
     vq::cli::QuietQtMessages();
-    std::optional<std::string> printerName;
-    std::optional<std::string> paperText;
-    bool landscape = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--landscape") {
-            landscape = true;
-        } else if ((args[i] == "--printer" || args[i] == "--paper") && i + 1 < args.size()) {
-            (args[i] == "--printer" ? printerName : paperText) = args[i + 1];
-            ++i;
-        } else {
-            return Fail("unknown or incomplete option \"" + args[i] +
-                        "\" (usage: kolvex testpage [--printer NAME] [--paper VALUE] "
-                        "[--landscape])");
-        }
-    }
+    const std::optional<std::string> printerName = args.Value("printer");
+    const std::optional<std::string> paperText = args.Value("paper");
+    const bool landscape = args.Has("landscape");
 
     if (const std::string error = vq::cli::ChoosePrinter(printerName); !error.empty())
         return Fail(error);
@@ -117,8 +103,15 @@ int RunTestPage(const Args& args) {
     return 0;
 }
 
-vq::cli::CommandRegistration reg{
-    {"testpage", "testpage [--printer NAME] [--paper VALUE] [--landscape]   print a test page",
+const vq::cli::CommandRegistration reg{
+    {{"testpage",
+      "",
+      "print a test page",
+      {{"printer", "NAME", "the printer (default: the current one)"},
+       {"paper", "VALUE", "a paper of kolvex papers, by name (fpA4) or number"},
+       {"landscape", nullptr, "the page across"}},
+      0,
+      0},
      &RunTestPage}};
 
 } // namespace

@@ -1,23 +1,25 @@
-// Sub-commands of the kolvex program register themselves here; main.cpp looks them up by name.
+// Sub-commands of the kolvex program register themselves here with their command line (options.h);
+// main.cpp looks them up by name, reads their arguments and answers their --help.
 #pragma once
+
+#include "kolvex/cli/options.h"
 
 #include <string>
 #include <vector>
 
 namespace vq::cli {
 
-using Args = std::vector<std::string>;
-
 struct Command {
-    const char* Name;
-    const char* Usage; // one line, shown by "kolvex --help"
-    int (*Run)(const Args& args);
+    TCommandLine Line;
+    int (*Run)(const TParsedArgs& args);
+    // More of the command's --help that only the running program knows (the output formats).
+    std::string (*MoreHelp)() = nullptr;
 };
 
 std::vector<Command>& Commands();
 
 struct CommandRegistration {
-    explicit CommandRegistration(Command command) { Commands().push_back(command); }
+    explicit CommandRegistration(Command command) { Commands().push_back(std::move(command)); }
 };
 
 // Prints "kolvex: " and the message on standard error; returns the exit code for a failure.
@@ -26,5 +28,8 @@ int Fail(const std::string& message);
 // Qt's notes about the session (runtime folder, fonts, print system) would spoil a command's one
 // line of error output; after this call only Qt's critical messages reach standard error.
 void QuietQtMessages();
+
+// The output formats of the table of save formats, one per line, for help texts.
+std::string SaveFormatsHelp();
 
 } // namespace vq::cli

@@ -7,82 +7,6 @@
 
 namespace vq::cli {
 
-namespace {
-
-// Length of the valid UTF-8 sequence at s[i] (overlong forms and surrogates excluded), 0 when
-// there is none.
-size_t Utf8Length(std::string_view s, size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const size_t n = b < 0x80           ? 1
-                     : (b >> 5) == 0x6  ? 2
-                     : (b >> 4) == 0xE  ? 3
-                     : (b >> 3) == 0x1E ? 4
-                                        : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    uint32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (size_t k = 1; k < n; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
-} // namespace
-
-void AppendJsonString(std::string& out, std::string_view utf8) {
-    static const char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (size_t i = 0; i < utf8.size();) {
-        const size_t n = Utf8Length(utf8, i);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        if (n > 1) {
-            out.append(utf8.substr(i, n));
-            i += n;
-            continue;
-        }
-        const char c = utf8[i++];
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += kHex[(c >> 4) & 0xF];
-                out += kHex[c & 0xF];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
 void AppendTerminalText(std::string& out, std::string_view utf8) {
     static const char kHex[] = "0123456789abcdef";
     auto escape = [&out](unsigned code) {
@@ -91,7 +15,8 @@ void AppendTerminalText(std::string& out, std::string_view utf8) {
         out += kHex[code & 0xF];
     };
     for (size_t i = 0; i < utf8.size();) {
-        const size_t n = Utf8Length(utf8, i);
+        char32_t cp = 0;
+        const size_t n = DecodeUtf8(utf8, i, cp);
         const auto b = static_cast<unsigned char>(utf8[i]);
         if (n == 0) {
             out += "\xEF\xBF\xBD";
@@ -116,12 +41,6 @@ void AppendTerminalText(std::string& out, std::string_view utf8) {
                 out += static_cast<char>(b);
         }
     }
-}
-
-std::string JsonString(std::string_view utf8) {
-    std::string out;
-    AppendJsonString(out, utf8);
-    return out;
 }
 
 std::string JsonNumber(double value) {

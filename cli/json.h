@@ -2,6 +2,8 @@
 // without the user's locale, and a small writer that places the commas.
 #pragma once
 
+#include "kolvex/utils/jsontext.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,9 +11,9 @@
 
 namespace vq::cli {
 
-// A quoted JSON string; bytes that are no valid UTF-8 become U+FFFD, so the output stays JSON.
-void AppendJsonString(std::string& out, std::string_view utf8);
-std::string JsonString(std::string_view utf8);
+// Quoted JSON strings, as definition files write them too (utils/jsontext.h).
+using vq::AppendJsonString;
+using vq::JsonString;
 // Text for a terminal, unquoted: tab and line breaks as \t, \n, \r, every other control
 // character (C0, DEL, C1) as \u00XX like a JSON string, bytes that are no valid UTF-8 as U+FFFD.
 void AppendTerminalText(std::string& out, std::string_view utf8);

@@ -8,51 +8,55 @@
 #include "kolvex/utils/consts.h"
 #include "kolvex/utils/log.h"
 
-#include <QMessageLogContext>
-#include <QString>
-#include <QtGlobal>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
-
-namespace vq::cli {
-
-std::vector<Command>& Commands() {
-    static std::vector<Command> commands;
-    return commands;
-}
-
-int Fail(const std::string& message) {
-    std::cerr << "kolvex: " << message << "\n";
-    return 1;
-}
-
-namespace {
-void CriticalOnly(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
-}
-} // namespace
-
-void QuietQtMessages() {
-    qInstallMessageHandler(CriticalOnly);
-}
-
-} // namespace vq::cli
 
 namespace {
 
 void PrintHelp() {
-    std::string text = "usage: kolvex --version | --help | COMMAND [ARGS...]\n";
+    std::string text = "usage: kolvex --version | --help | COMMAND [ARGS...] | COMMAND --help\n";
     auto commands = vq::cli::Commands();
-    std::sort(commands.begin(), commands.end(),
-              [](const auto& a, const auto& b) { return std::strcmp(a.Name, b.Name) < 0; });
-    for (const auto& c : commands)
-        text += std::string("  ") + c.Usage + "\n";
+    std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) {
+        return std::strcmp(a.Line.Name, b.Line.Name) < 0;
+    });
+    for (const auto& c : commands) {
+        const std::string usage = vq::cli::UsageText(c.Line).substr(std::strlen("usage: kolvex "));
+        text += "  " + usage + "\n      " + c.Line.Summary + "\n";
+    }
+    text += "output formats (convert, render):\n" + vq::cli::SaveFormatsHelp();
     vq::cli::Out(text);
+}
+
+int RunCommand(const vq::cli::Command& ACommand, const vq::cli::Args& AArgs) {
+    using namespace vq::cli;
+    TParsedArgs args;
+    try {
+        args = ParseCommandLine(ACommand.Line, AArgs);
+    } catch (const EUsageError& e) {
+        return Fail(e.what());
+    }
+    if (args.Help) {
+        std::string text = HelpText(ACommand.Line);
+        if (ACommand.MoreHelp) text += ACommand.MoreHelp();
+        Out(text);
+        return 0;
+    }
+    try {
+        return ACommand.Run(args);
+    } catch (const EUsageError& e) {
+        return Fail(e.what());
+    } catch (const std::bad_alloc&) {
+        EndProgressBar();
+        std::string what;
+        for (const std::string& a : args.Arguments)
+            what += " " + a;
+        return Fail("out of memory in kolvex " + std::string(ACommand.Line.Name) + what);
+    }
 }
 
 int Run(int argc, char** argv) {
@@ -72,7 +76,7 @@ int Run(int argc, char** argv) {
     }
     Args args(argv + 2, argv + argc);
     for (const auto& c : Commands())
-        if (first == c.Name) return c.Run(args);
+        if (first == c.Line.Name) return RunCommand(c, args);
     return Fail("unknown command \"" + first + "\" (see kolvex --help)");
 }
 

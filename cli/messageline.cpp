@@ -9,7 +9,45 @@
 
 namespace vq::cli {
 
+namespace {
+
+bool IdentifierChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The report's errors end in "CLASS(MESSAGE)" after their carriage return: a user is told the
+// message, not the exception class; running out of memory is said as such.
+std::string_view WithoutClassName(std::string_view rest, std::string& storage) {
+    size_t n = 0;
+    while (n < rest.size() && IdentifierChar(rest[n]))
+        ++n;
+    if (n == 0 || n + 1 >= rest.size() || rest[n] != '(' || rest.back() != ')') return rest;
+    const std::string_view name = rest.substr(0, n);
+    const std::string_view message = rest.substr(n + 1, rest.size() - n - 2);
+    if (name == "bad_alloc" || name == "bad_array_new_length") {
+        storage = "out of memory";
+        return storage;
+    }
+    if (name.front() != 'E' && name != "Exception" && name.find("error") == std::string_view::npos)
+        return rest;
+    return message;
+}
+
+} // namespace
+
 std::string MessageLine(std::string_view text) {
+    std::string cleaned;
+    if (const size_t cr = text.find('\r'); cr != std::string_view::npos) {
+        size_t start = cr + 1;
+        if (start < text.size() && text[start] == '\n') ++start;
+        std::string storage;
+        const std::string_view rest = WithoutClassName(text.substr(start), storage);
+        if (rest.size() != text.size() - start) {
+            cleaned = std::string(text.substr(0, start)) + std::string(rest);
+            text = cleaned;
+        }
+    }
+    if (text == "std::bad_alloc") text = "out of memory";
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {

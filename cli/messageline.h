@@ -9,7 +9,9 @@ namespace vq::cli {
 
 // The text as one line: a carriage return (with the line feed after it) becomes ": ", since a
 // bare one would overwrite the line on a terminal; a lone line feed becomes a space and other
-// control characters '?'.
+// control characters '?'. The exception class a report's error names is left out
+// ("Error while preparing report: Nesting too deep at 1000!"), and std::bad_alloc reads "out of
+// memory".
 std::string MessageLine(std::string_view text);
 
 // Installs the service; every message then reads "kolvex: TEXT" on standard error.

@@ -58,7 +58,9 @@ void Register() {
         .String("DatabaseFile", &TVQSqlDataSet::GetDatabaseFile, &TVQSqlDataSet::SetDatabaseFile)
         .String("SQL", &TVQSqlDataSet::GetSQL,
                 [](TVQSqlDataSet& d, const std::string& sql) { d.SetSQL(sql); })
-        .StringMap("Params", &ParamLines, &SetParamLines);
+        .StringMap("Params", &ParamLines, &SetParamLines)
+        .Int64("SqliteHeapLimit", &TVQSqlDataSet::GetSqliteHeapLimit,
+               &TVQSqlDataSet::SetSqliteHeapLimit, int64_t{1} << 30);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "kolvex/data/csvreader_p.h"
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/exception.h"
+#include "kolvex/platform/filecheck.h"
 #include "kolvex/platform/formatdate.h"
 #include "kolvex/platform/formatnumber.h"
 #include "kolvex/platform/stringlist.h"
@@ -431,6 +432,7 @@ void TVQMemoryDataSet::LoadFromCSV(std::string_view text, const std::string& sou
 }
 
 void TVQMemoryDataSet::LoadFromCSVFile(const std::string& path) {
+    CheckFileToRead(path, kMaxCsvFileBytes, "a CSV file");
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError("Cannot open file \"" + path + "\": " + file.errorString().toStdString());

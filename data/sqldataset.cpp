@@ -2,6 +2,7 @@
 #include "kolvex/data/sqldataset.h"
 
 #include "kolvex/data/qtvalue_p.h"
+#include "kolvex/data/sqlauthorizer_p.h"
 #include "kolvex/data/sqlguard_p.h"
 #include "kolvex/platform/exception.h"
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 
 #include <dlfcn.h>
 
@@ -52,6 +54,11 @@ struct TSqliteApi {
     int (*BindText)(void*, int, const char*, int, void (*)(void*)) = nullptr;
     const char* (*Errmsg)(void*) = nullptr;
     void* (*DbHandle)(void*) = nullptr;
+    int (*SetAuthorizer)(void*,
+                         int (*)(void*, int, const char*, const char*, const char*, const char*),
+                         void*) = nullptr;
+    long long (*HardHeapLimit)(long long) = nullptr;
+    void (*Interrupt)(void*) = nullptr;
     bool Direct = false;
 };
 
@@ -86,6 +93,9 @@ const TSqliteApi* SqliteApi() {
         Bind(lib, api.BindText, "sqlite3_bind_text");
         Bind(lib, api.Errmsg, "sqlite3_errmsg");
         Bind(lib, api.DbHandle, "sqlite3_db_handle");
+        Bind(lib, api.SetAuthorizer, "sqlite3_set_authorizer");
+        Bind(lib, api.HardHeapLimit, "sqlite3_hard_heap_limit64");
+        Bind(lib, api.Interrupt, "sqlite3_interrupt");
         dlclose(lib); // NOLOAD took a reference; the driver keeps the library loaded
         if (!api.ColumnDecltype || !api.StmtReadonly) {
             api = {};
@@ -278,6 +288,12 @@ struct TVQSqlDataSet::TImpl {
     std::unique_ptr<TDirect> Direct; // instead of Query, on SQLite
     std::vector<TFieldType> Types;
     data::TSqlScan Scan;
+    // Filled by SQLite's authorizer on the data set's own connection.
+    data::TSqlAuthorization Authorization;
+    // The SQLite connection while open, for Interrupt from another thread.
+    std::mutex InterruptLock;
+    void* InterruptTarget = nullptr;
+    void (*InterruptFunction)(void*) = nullptr;
     QString EndTransaction; // ends the read-only transaction the data set started, if any
     int Position = -1;      // rows fetched since the last execution, -1 before the first
     int Count = -1;
@@ -415,7 +431,17 @@ void TVQSqlDataSet::SetFieldType(const std::string& fieldName, TFieldType type) 
     FFieldTypes.emplace_back(fieldName, type);
 }
 
+void TVQSqlDataSet::RaiseRefusal() const {
+    if (!F->Authorization.Refusal.empty())
+        DatabaseError(F->Authorization.Refusal + " (query: " + FSQL + ")");
+}
+
 void TVQSqlDataSet::QueryError(const std::string& what) const {
+    // SQLite's words for its heap limit, which the data set set on its own connection.
+    if (what == "out of memory" && !F->OwnConnection.isEmpty() && FSqliteHeapLimit > 0)
+        DatabaseError(what + ": the query needs more than the " +
+                      std::to_string(FSqliteHeapLimit >> 20) +
+                      " MiB SQLite may use (SqliteHeapLimit) (query: " + FSQL + ")");
     DatabaseError(what + " (query: " + FSQL + ")");
 }
 
@@ -474,6 +500,16 @@ void TVQSqlDataSet::InternalOpen() {
         if (!F->Db.open())
             DatabaseError("Cannot open database '" + FDatabaseFile +
                           "': " + ErrorText(F->Db.lastError()));
+        F->Authorization = {};
+        const TSqliteApi* api = SqliteApi();
+        void* db = SqliteConnection(F->Db);
+        if (api && api->SetAuthorizer && db)
+            api->SetAuthorizer(db, &data::SqliteAuthorize, &F->Authorization);
+        // A query that builds huge values (hex(zeroblob(4e8)), a cross join's sort) fails with
+        // SQLite's "out of memory" instead of taking the machine's. The limit is SQLite's, for
+        // the whole process.
+        if (api && api->HardHeapLimit && FSqliteHeapLimit > 0)
+            api->HardHeapLimit(static_cast<long long>(FSqliteHeapLimit));
     } else {
         if (FConnectionName.empty()) DatabaseError("No database connection");
         F->Db = QSqlDatabase::database(QString::fromStdString(FConnectionName), false);
@@ -482,6 +518,12 @@ void TVQSqlDataSet::InternalOpen() {
         F->EndTransaction = BeginReadOnlyTransaction(F->Db, FConnectionName);
     }
 
+    if (F->Db.driverName().startsWith(QLatin1String("QSQLITE"))) {
+        const TSqliteApi* api = SqliteApi();
+        const std::lock_guard<std::mutex> hold(F->InterruptLock);
+        F->InterruptTarget = SqliteConnection(F->Db);
+        F->InterruptFunction = api ? api->Interrupt : nullptr;
+    }
     // A driver that cannot prepare statements has Qt write the values into the query text.
     if ((!F->Scan.Names.empty() || F->Scan.Positional > 0) &&
         !F->Db.driver()->hasFeature(QSqlDriver::PreparedQueries))
@@ -495,7 +537,10 @@ void TVQSqlDataSet::InternalOpen() {
     q.setForwardOnly(true);
     // The statement without its ";" and the comments after it, which drivers may take for a
     // second statement.
-    if (!q.prepare(QString::fromStdString(F->Scan.Statement))) fail(ErrorText(q.lastError()));
+    if (!q.prepare(QString::fromStdString(F->Scan.Statement))) {
+        RaiseRefusal();
+        fail(ErrorText(q.lastError()));
+    }
     void* stmt =
         F->Db.driverName().startsWith(QLatin1String("QSQLITE")) ? SqliteStatement(q) : nullptr;
     const TSqliteApi* api = stmt ? SqliteApi() : nullptr;
@@ -612,6 +657,7 @@ bool TVQSqlDataSet::OpenDirect() {
     if (api->PrepareV2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != kSqliteOk ||
         !stmt) {
         if (stmt) api->Finalize(stmt);
+        RaiseRefusal();
         return false; // Qt's driver reports the error in its words
     }
     auto direct = std::make_unique<TDirect>(*api, stmt);
@@ -712,7 +758,16 @@ void TVQSqlDataSet::Rebind(bool activeChanged) {
     if (!q.exec()) QueryError(ErrorText(q.lastError()));
 }
 
+void TVQSqlDataSet::Interrupt() {
+    const std::lock_guard<std::mutex> hold(F->InterruptLock);
+    if (F->InterruptFunction && F->InterruptTarget) F->InterruptFunction(F->InterruptTarget);
+}
+
 void TVQSqlDataSet::InternalClose() {
+    {
+        const std::lock_guard<std::mutex> hold(F->InterruptLock);
+        F->InterruptTarget = nullptr;
+    }
     F->MasterParams.clear();
     F->NoMasterRow = false;
     F->Direct.reset();
@@ -750,14 +805,13 @@ bool TVQSqlDataSet::InternalFirst() {
     QSqlQuery& q = *F->Query;
     if (F->Position > 0) {
         // Forward only: going back to the start runs the query again.
-        if (!q.exec()) DatabaseError(ErrorText(q.lastError()) + " (query: " + FSQL + ")");
+        if (!q.exec()) QueryError(ErrorText(q.lastError()));
         F->Position = -1;
     }
     if (F->Position < 0) {
         F->Position = 0;
         const bool any = q.next();
-        if (!any && q.lastError().isValid())
-            DatabaseError(ErrorText(q.lastError()) + " (query: " + FSQL + ")");
+        if (!any && q.lastError().isValid()) QueryError(ErrorText(q.lastError()));
         return any;
     }
     return q.isValid();
@@ -766,7 +820,7 @@ bool TVQSqlDataSet::InternalFirst() {
 bool TVQSqlDataSet::StepDirect() {
     std::string error;
     const bool row = F->Direct->Step(error);
-    if (!error.empty()) DatabaseError(error + " (query: " + FSQL + ")");
+    if (!error.empty()) QueryError(error);
     return row;
 }
 
@@ -775,8 +829,7 @@ bool TVQSqlDataSet::InternalNext() {
     if (F->Direct) return F->OnRow = StepDirect();
     QSqlQuery& q = *F->Query;
     const bool any = q.next();
-    if (!any && q.lastError().isValid())
-        DatabaseError(ErrorText(q.lastError()) + " (query: " + FSQL + ")");
+    if (!any && q.lastError().isValid()) QueryError(ErrorText(q.lastError()));
     return any;
 }
 
@@ -797,16 +850,29 @@ int TVQSqlDataSet::InternalRecordCount() {
     return F->Count = c.value(0).toInt();
 }
 
+void TVQSqlDataSet::CheckValueSize(int index, int64_t bytes) const {
+    if (bytes <= static_cast<int64_t>(kMaxSqlValueBytes)) return;
+    DatabaseError("Field '" + GetField(index).GetFieldName() + "' of record " +
+                  std::to_string(F->Position + 1) + " holds " + std::to_string(bytes >> 20) +
+                  " MiB; at most " + std::to_string(kMaxSqlValueBytes >> 20) +
+                  " MiB are read of one value (query: " + FSQL + ")");
+}
+
 void TVQSqlDataSet::InternalGetFieldValue(int index, Variant& value) {
     if (F->Direct) {
         // Off a row SQLite's column values are undefined; Qt's driver gives null there.
-        if (F->OnRow)
+        if (F->OnRow) {
+            CheckValueSize(index, F->Direct->Api.ColumnBytes(F->Direct->Stmt, index));
             F->Direct->Value(index, F->Types[static_cast<size_t>(index)], value);
-        else
+        } else {
             value.SetNull();
+        }
         return;
     }
-    data::FromQVariant(F->Query->value(index), F->Types[static_cast<size_t>(index)], value);
+    const QVariant v = F->Query->value(index);
+    if (v.typeId() == QMetaType::QByteArray) CheckValueSize(index, v.toByteArray().size());
+    if (v.typeId() == QMetaType::QString) CheckValueSize(index, v.toString().size() * 2);
+    data::FromQVariant(v, F->Types[static_cast<size_t>(index)], value);
 }
 
 } // namespace vq

@@ -4,6 +4,7 @@
 
 #include "kolvex/platform/dataset.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ Variant ParamValueFromText(std::string_view text);
 // The text form of a parameter value that ParamValueFromText reads back (reals in the shortest
 // form with a ".", whatever the locale; whole reals end in ".0").
 std::string ParamValueToText(const Variant& value);
+
+// The largest text or blob read from one field of one record.
+constexpr size_t kMaxSqlValueBytes = size_t{64} << 20;
 
 class TVQSqlDataSet : public TDataSet {
 public:
@@ -62,6 +66,15 @@ public:
     // Whether the open data set reads SQLite directly.
     bool ReadsSqliteDirectly() const;
 
+    // The heap SQLite may use, in bytes, set when the data set opens a file on a connection of
+    // its own (0 leaves it as it is). SQLite keeps one limit for the whole process.
+    // Stops a statement SQLite is running on the open data set's connection (it then fails with
+    // "interrupted"); safe to call from another thread, and a no-op when nothing runs.
+    void Interrupt();
+
+    void SetSqliteHeapLimit(int64_t bytes) { FSqliteHeapLimit = bytes; }
+    int64_t GetSqliteHeapLimit() const { return FSqliteHeapLimit; }
+
     // With a master source, every ":name" parameter that shares its name with a field of the
     // master takes that field's value on the master's current record (over a value set for it),
     // and each move of the master runs the prepared statement again with the new values, on
@@ -83,6 +96,10 @@ private:
     class TDirect;
     void CheckInactive(const char* what) const;
     [[noreturn]] void QueryError(const std::string& what) const;
+    // Raises what SQLite's authorizer refused while the statement was prepared, if anything.
+    void RaiseRefusal() const;
+    // Raises EDatabaseError naming the field and record for a value past kMaxSqlValueBytes.
+    void CheckValueSize(int index, int64_t bytes) const;
     bool OpenDirect();
     bool StepDirect();
     // Finds the parameters that the master's fields give; EDatabaseError for a parameter
@@ -102,6 +119,7 @@ private:
     std::map<std::string, Variant> FParams;
     std::vector<std::pair<std::string, TFieldType>> FFieldTypes;
     bool FSqliteDirect = true;
+    int64_t FSqliteHeapLimit = int64_t{1} << 30;
 };
 
 } // namespace vq

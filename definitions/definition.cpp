@@ -2,12 +2,14 @@
 #include "kolvex/definitions/definition.h"
 
 #include "kolvex/definitions/json_p.h"
+#include "kolvex/filters/saveformats.h"
 #include "kolvex/parser/parserclasses.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/colornames.h"
 #include "kolvex/platform/component.h"
 #include "kolvex/platform/control.h"
 #include "kolvex/platform/dataset.h"
+#include "kolvex/platform/filecheck.h"
 #include "kolvex/platform/properties.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/report/control.h"
@@ -43,10 +45,11 @@ struct TFileProperty {
     const char* Class;
     const char* Property;
     const char* What;
+    uint64_t MaxBytes; // of a file read whole; SQLite reads its pages as needed
 };
 constexpr TFileProperty kFileProperties[] = {
-    {"TVQSqlDataSet", "DatabaseFile", "database file"},
-    {"TVQMemoryDataSet", "FileName", "CSV file"},
+    {"TVQSqlDataSet", "DatabaseFile", "database file", UINT64_MAX},
+    {"TVQMemoryDataSet", "FileName", "CSV file", kMaxCsvFileBytes},
 };
 
 const TFileProperty* FindFileProperty(const TPersistent& object, const TPropInfo& prop) {
@@ -164,6 +167,7 @@ public:
                 Guard(e.Path, [&] { e.Component->Loaded(); });
             for (const auto& activate : FActivate)
                 Guard(activate.second, [&] { activate.first->Open(); });
+            if (const TJsonValue* outputs = doc.Find("outputs")) LoadOutputs(*outputs);
         } catch (...) {
             for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it)
                 delete *it;
@@ -208,8 +212,11 @@ private:
                                          "; expected 1");
             } else if (key == "components") {
                 if (value.Kind != jkArray) Expect("$.components", "an array of components", value);
+            } else if (key == "outputs") {
+                if (value.Kind != jkObject)
+                    Expect("$.outputs", "an object of settings by output format", value);
             } else {
-                Fail(MemberPath("$", key), "unknown member; expected kolvex, components");
+                Fail(MemberPath("$", key), "unknown member; expected kolvex, components, outputs");
             }
         }
         if (!doc.Find("kolvex")) Fail("$", "missing member \"kolvex\" (the format version, 1)");
@@ -319,6 +326,31 @@ private:
         if (component && IsDataSet(object))
             if (const TJsonValue* fields = json.Find("Fields"))
                 ApplyFields(static_cast<TDataSet&>(object), *fields, path + ".Fields");
+    }
+
+    // Each format's settings are set on a filter of that format, as a settings object's are.
+    void LoadOutputs(const TJsonValue& json) {
+        TDefinitionOutputs outputs;
+        for (const auto& [name, settings] : json.Members) {
+            const std::string path = MemberPath("$.outputs", name);
+            const TVQSaveFormat* format = SaveFormatByName(name);
+            if (!format || format->Name != name) {
+                std::vector<std::string> names;
+                for (const TVQSaveFormat& f : SaveFormats())
+                    names.push_back(f.Name);
+                Fail(path, "unknown output format; expected one of " + Join(names));
+            }
+            std::unique_ptr<TVQCustomSaveFilter> filter = format->Factory();
+            const TClassInfo* info = GetClassInfo(*filter);
+            if (!info) Fail(path, "the " + name + " format publishes no settings");
+            if (settings.Kind != jkObject)
+                Expect(path,
+                       "an object of settings (" + Join(PropertyNames(*filter, *info, false)) + ")",
+                       settings);
+            ApplyMembers(*filter, *info, settings, path, false);
+            outputs[name] = std::move(filter);
+        }
+        if (FOptions.Outputs) *FOptions.Outputs = std::move(outputs);
     }
 
     void ApplyFields(TDataSet& dataSet, const TJsonValue& json, const std::string& path) {
@@ -471,14 +503,16 @@ private:
             const std::string replaced = QFileInfo(QString::fromStdString(FOptions.DatabaseFile))
                                              .absoluteFilePath()
                                              .toStdString();
-            if (!QFileInfo(QString::fromStdString(replaced)).isFile())
+            const std::string problem = FileReadProblem(replaced, file.MaxBytes, "a database file");
+            if (!problem.empty())
                 Fail(path, "the database file " + Quote(FOptions.DatabaseFile) +
-                               " given in place of " + Quote(name) + " does not exist");
+                               " given in place of " + Quote(name) + " " + problem);
             return replaced;
         }
         const std::string resolved = Resolve(name);
-        if (!QFileInfo(QString::fromStdString(resolved)).isFile())
-            Fail(path, "the " + std::string(file.What) + " " + Quote(name) + " does not exist" +
+        const std::string problem = FileReadProblem(resolved, file.MaxBytes, "a CSV file");
+        if (!problem.empty())
+            Fail(path, "the " + std::string(file.What) + " " + Quote(name) + " " + problem +
                            (resolved != name ? " (looked for " + resolved + ")" : ""));
         return resolved;
     }
@@ -516,9 +550,11 @@ private:
         TPicture picture;
         if (key == "file") {
             const std::string resolved = Resolve(value.Text);
-            if (!QFileInfo(QString::fromStdString(resolved)).isFile())
-                Fail(itemPath, "the picture file " + Quote(value.Text) +
-                                   " does not exist (looked for " + resolved + ")");
+            const std::string problem =
+                FileReadProblem(resolved, kMaxPictureFileBytes, "a picture file");
+            if (!problem.empty())
+                Fail(itemPath, "the picture file " + Quote(value.Text) + " " + problem +
+                                   " (looked for " + resolved + ")");
             Guard(itemPath, [&] { picture.LoadFromFile(resolved); });
         } else if (key == "data") {
             const auto decoded = QByteArray::fromBase64Encoding(
@@ -720,6 +756,9 @@ std::vector<TComponent*> LoadReportDefinitionFromText(std::string_view text,
 
 std::vector<TComponent*> LoadReportDefinition(const std::string& fileName, TComponent& owner,
                                               const TDefinitionLoadOptions& options) {
+    const std::string problem = FileReadProblem(fileName, kMaxDefinitionFileBytes, "a definition");
+    if (!problem.empty())
+        throw EDefinitionError(fileName + ": cannot read the definition: " + problem);
     QFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::ReadOnly))
         throw EDefinitionError(fileName +

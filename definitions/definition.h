@@ -6,19 +6,24 @@
 //        "SQL": "select * from customers where Country = :country", "Params": {"country": "DE"},
 //        "Fields": {"Balance": {"DisplayFormat": "#,##0.00"}}},
 //       {"class": "TDataSource", "Name": "CustomersSource", "DataSet": "Customers"},
-//       {"class": "TVQReport", "Name": "CustomerList", "children": [ ... ]}]}
+//       {"class": "TVQReport", "Name": "CustomerList", "children": [ ... ]}],
+//      "outputs": {"pdf": {"EmbedFonts": true, "CompressContent": true}}}
 //
 // Each component is its class, its Name, the published properties its storage rules keep (nested
 // settings objects as objects, enumerations by value name, sets as arrays of names, colours as
 // "#RRGGBB" or a colour name, links by the linked component's name, pictures as {"file": ...}
 // or {"data": base64}, string lists as arrays, name=value lists as objects) and, for controls
 // that hold others, "children" in order. File names are relative to the definition file.
-// Events are not stored: a host attaches its handlers after loading.
+// Events are not stored: a host attaches its handlers after loading. "outputs" (optional) holds
+// settings of output formats by the format's name in the table of save formats, each checked
+// against the published properties of that format's filter.
 #pragma once
 
 #include "kolvex/platform/exception.h"
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +31,11 @@
 namespace vq {
 
 class TComponent;
+class TVQCustomSaveFilter;
+
+// A filter for each format named in a definition's "outputs", with the settings given there,
+// by the format's name.
+using TDefinitionOutputs = std::map<std::string, std::unique_ptr<TVQCustomSaveFilter>>;
 
 // A definition that cannot be loaded or saved. The message names the file, the JSON path of the
 // offending value and what was expected:
@@ -39,6 +49,8 @@ struct TDefinitionLoadOptions {
     // When set, replaces the database file of every SQL data set that names one, before the
     // file is checked or opened (relative names are taken from the current folder).
     std::string DatabaseFile;
+    // When set, receives the filters of "outputs" (they are checked either way).
+    TDefinitionOutputs* Outputs = nullptr;
 };
 
 // Creates the components of a definition file in owner, each with the loading state set from

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kolvex/platform/exception.h"
+#include "kolvex/utils/jsontext.h"
 
 #include <string>
 #include <string_view>
@@ -76,7 +77,7 @@ private:
     }
 };
 
-// Appends text as a JSON string with quotes and escapes.
-void AppendJsonString(std::string& out, std::string_view text);
+// Quoted JSON strings, as the commands write them too (utils/jsontext.h).
+using vq::AppendJsonString;
 
 } // namespace vq::definitions

@@ -125,10 +125,9 @@ int TVQCustomFilter::FilterPages(TVQGraphicStorage* APages, int AFirstPage, int 
     } progressScope{*this};
     if (FShowProgress) CreateProgress();
 
-    const int printerCopies = std::max(VQPrinter().GetCopies(), 1);
     const int copies = APages != nullptr && EmulatesCopies(*APages, AFirstPage, ALastPage,
                                                            APageSelection, AOddPages)
-                           ? printerCopies
+                           ? std::max(RunCopies(), 1)
                            : 1;
     if (FProgress) FProgress->SetMax(ProgressMaximum(AFirstPage, ALastPage, copies));
 
@@ -195,6 +194,10 @@ bool TVQCustomFilter::PageWanted(int APage, const std::string& APageSelection, i
 
 bool TVQCustomFilter::EmulatesCopies(TVQGraphicStorage&, int, int, const std::string&, int) {
     return FClassOptions.Contains(foEmulateCopies);
+}
+
+int TVQCustomPrintFilter::RunCopies() const {
+    return VQPrinter().GetCopies();
 }
 
 std::string TVQCustomPrintFilter::GetOptionsLabel() const {

@@ -83,6 +83,10 @@ public:
     // first "-", either order); a number that does not convert counts as -1. An empty (or blank)
     // selection accepts every page.
     static bool PageInRange(int APage, const std::string& APageSelection);
+    // Empty when every item of the selection text is a page or a range of pages (blanks
+    // around numbers allowed); else what is wrong and where, "at character 3: expected a page
+    // number".
+    static std::string PageSelectionError(const std::string& APageSelection);
     // PageInRange (an empty selection taking every page) and the parity.
     static bool PageWanted(int APage, const std::string& APageSelection, int AOddPages);
 
@@ -117,6 +121,8 @@ protected:
     // InternalBeginDoc with the run's arguments. Default: foEmulateCopies is set.
     virtual bool EmulatesCopies(TVQGraphicStorage& APages, int AFirstPage, int ALastPage,
                                 const std::string& APageSelection, int AOddPages);
+    // The copies a run makes when it emulates them; asked once a run. Default: 1.
+    virtual int RunCopies() const { return 1; }
 
     TVQFilterClassOptions FClassOptions;
 
@@ -149,6 +155,10 @@ public:
     virtual void SetOptionIndex(int AIndex);
     // The orientation of the pages to come; default: nothing.
     virtual void SetOrientation(TVQPageOrientation AOrientation);
+
+protected:
+    // The copies chosen for the printer (VQPrinter().GetCopies()).
+    int RunCopies() const override;
 };
 
 // Filters that write a file. The file is written through Output(): a temporary file in the
@@ -165,6 +175,10 @@ public:
     // The extension the filter writes, with or without the leading ".".
     const std::string& GetDefaultExt() const { return FDefaultExt; }
     void SetDefaultExt(const std::string& AValue) { FDefaultExt = AValue; }
+    // The copies of every page a run writes when the filter emulates copies; default 1 (less
+    // counts as 1). A save never consults the printer.
+    int GetCopies() const { return FCopies; }
+    void SetCopies(int AValue) { FCopies = AValue; }
 
 protected:
     // The output of the running document, opened on first use (raises the file-creation error
@@ -174,11 +188,13 @@ protected:
     // A descendant that overrides these calls them first.
     void InternalAbortDoc() noexcept override;
     void InternalCommitDoc() override;
+    int RunCopies() const override { return FCopies; }
 
 private:
     struct TOutput;
     std::string FFileName;
     std::string FDefaultExt;
+    int FCopies = 1;
     std::unique_ptr<TOutput> FOutput;
 };
 
@@ -194,7 +210,8 @@ int FilterPages(TVQGraphicStorage* APages, TVQCustomFilter* AFilter = nullptr, i
                 int AOddPages = FilterAllPages);
 
 // The first save filter in ActiveFilters whose DefaultExt matches the file name's extension
-// (letter case ignored, "." added where missing); none when there is none.
+// (letter case ignored, "." added where missing), or whose DefaultExt belongs to the format of
+// the table (saveformats.h) that claims the extension; none when no such filter is alive.
 TVQCustomSaveFilter* SaveFilterByFileName(const std::string& AFileName);
 
 } // namespace vq

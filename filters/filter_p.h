@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vq {
 
 class TVQCustomFilter;
+
+// The extension of a file name: from its last "." after the last "/", empty when none.
+std::string FileExtension(const std::string& AFileName);
 
 void RegisterFilter(TVQCustomFilter* AFilter);
 void UnregisterFilter(TVQCustomFilter* AFilter);

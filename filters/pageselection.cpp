@@ -4,6 +4,7 @@
 #include "kolvex/platform/stringlist.h"
 
 #include <charconv>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -50,6 +51,39 @@ bool TVQCustomFilter::PageInRange(int APage, const std::string& APageSelection) 
         start = end + 1;
     }
     return false;
+}
+
+std::string TVQCustomFilter::PageSelectionError(const std::string& APageSelection) {
+    const std::string& s = APageSelection;
+    const auto at = [](size_t APos, const std::string& AWhat) {
+        return "at character " + std::to_string(APos + 1) + ": " + AWhat;
+    };
+    const auto blank = [&](size_t i) { return i < s.size() && (s[i] == ' ' || s[i] == '\t'); };
+    const auto digit = [&](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+    if (TrimBlanks(s).empty()) return {};
+    size_t i = 0;
+    // item = number ["-" number]; items separated by ";"
+    for (;;) {
+        for (int bound = 0; bound < 2; ++bound) {
+            while (blank(i))
+                ++i;
+            if (i < s.size() && s[i] == '+') ++i;
+            if (!digit(i)) return at(i, "expected a page number");
+            const size_t start = i;
+            while (digit(i))
+                ++i;
+            int value = 0;
+            if (!ConvertNumber(std::string_view(s).substr(start, i - start), value))
+                return at(start, "the page number is too large");
+            while (blank(i))
+                ++i;
+            if (bound == 1 || i >= s.size() || s[i] != '-') break;
+            ++i;
+        }
+        if (i >= s.size()) return {};
+        if (s[i] != ';') return at(i, "expected \";\" or \"-\" between page numbers");
+        ++i;
+    }
 }
 
 } // namespace vq

@@ -2,6 +2,7 @@
 #include "kolvex/filters/filter.h"
 
 #include "kolvex/filters/filter_p.h"
+#include "kolvex/filters/saveformats.h"
 #include "kolvex/filters/spoolfilter.h"
 #include "kolvex/platform/stringlist.h"
 #include "kolvex/utils/tokens.h"
@@ -18,14 +19,6 @@ namespace {
 std::vector<TVQCustomFilter*>& Filters() {
     static std::vector<TVQCustomFilter*> filters;
     return filters;
-}
-
-// The extension of a file name: from its last "." after the last "/", empty when none.
-std::string FileExtension(const std::string& AFileName) {
-    const size_t slash = AFileName.find_last_of('/');
-    const size_t dot = AFileName.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return AFileName.substr(dot);
 }
 
 } // namespace
@@ -60,9 +53,15 @@ int FilterPages(TVQGraphicStorage* APages, TVQCustomFilter* AFilter, int AFirstP
 
 TVQCustomSaveFilter* SaveFilterByFileName(const std::string& AFileName) {
     const std::string ext = FormatFileExt(FileExtension(AFileName));
+    // A live filter answers for every extension its format claims: an HTML filter whose
+    // DefaultExt is ".html" also writes "page.htm".
+    const TVQSaveFormat* format = SaveFormatByFileName(AFileName);
     for (TVQCustomFilter* filter : Filters()) {
         auto* save = dynamic_cast<TVQCustomSaveFilter*>(filter);
-        if (save != nullptr && SameText(FormatFileExt(save->GetDefaultExt()), ext)) return save;
+        if (save == nullptr) continue;
+        const std::string own = FormatFileExt(save->GetDefaultExt());
+        if (SameText(own, ext)) return save;
+        if (format != nullptr && own.size() > 1 && SaveFormatByFileName(own) == format) return save;
     }
     return nullptr;
 }

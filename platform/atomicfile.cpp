@@ -19,6 +19,8 @@ namespace vq {
 
 namespace {
 
+bool gReplaceReadOnlyFiles = false;
+
 std::string Reason(int AErr) {
     return std::strerror(AErr);
 }
@@ -103,6 +105,10 @@ private:
     const std::string& FFileName;
 };
 
+void SetReplaceReadOnlyFiles(bool AReplace) {
+    gReplaceReadOnlyFiles = AReplace;
+}
+
 TAtomicFileWriter::TAtomicFileWriter(const std::string& AFileName)
     : FFileName(AFileName), FTargetName(FollowLink(AFileName)) {
     if (AFileName.empty()) RaiseCreate(AFileName, "No file name.");
@@ -110,12 +116,21 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& AFileName)
     const bool exists = ::stat(FTargetName.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) RaiseCreate(AFileName, "It is a folder.");
     if (exists && !S_ISREG(st.st_mode)) {
-        // No rename can replace a device or a pipe: write into it as it is.
-        const int handle = ::open(FTargetName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        // No rename can replace a device or a pipe: write into it as it is. A pipe that no one
+        // reads would block the open for ever, so it is opened without waiting.
+        const int handle = ::open(FTargetName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+        if (handle < 0 && errno == ENXIO)
+            RaiseCreate(AFileName, "It is a pipe that no program reads.");
         if (handle < 0) RaiseCreate(AFileName, Reason(errno));
+        ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
         FStream = std::make_unique<TWriteStream>(handle, FFileName);
         return;
     }
+    // As cp does: a file its owner made read-only is not replaced unless that is asked for.
+    // No write bit counts for root too, who may write anything.
+    if (exists && !gReplaceReadOnlyFiles &&
+        ((st.st_mode & 0222) == 0 || (::access(FTargetName.c_str(), W_OK) != 0 && errno == EACCES)))
+        RaiseCreate(AFileName, "It is read-only.");
     // A name of at most NAME_MAX bytes whatever the target's: ".<start of base>.<number>.tmp".
     const std::string base = BaseOf(FTargetName).substr(0, 200);
     const std::string prefix = FolderOf(FTargetName) + "/." + base + ".";

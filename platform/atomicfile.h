@@ -9,6 +9,9 @@ namespace vq {
 
 class TStream;
 
+// Whether read-only targets are replaced (a program's --force); off by default, as for cp.
+void SetReplaceReadOnlyFiles(bool AReplace);
+
 // Writes to a new temporary file in the target's folder and renames it over the target on
 // Commit, so a reader sees the old file or the complete new one, never a part. Until Commit
 // succeeds the target is untouched; the temporary file goes when writing, Commit or the writer's
@@ -21,7 +24,10 @@ class TStream;
 //
 // A symbolic link is followed: the file it names is replaced and the link stays. A target that
 // exists but is no regular file (a terminal, a pipe, /dev/null) cannot be replaced by renaming
-// and is written in place, its errors raised as for any other. A folder is refused.
+// and is written in place, its errors raised as for any other; a pipe that no program reads is
+// refused rather than waited for. A folder is refused, and so is a file we may not write to (its
+// owner made it read-only) unless SetReplaceReadOnlyFiles(true) was called. The rename gives the
+// target a new inode: hard links to the old file keep the old contents.
 class TAtomicFileWriter {
 public:
     // Creates the temporary file; raises EFCreateError naming the target when it cannot.

@@ -2,6 +2,8 @@
 // and written by dib.cpp (BMP, ICO) and by Qt's image plug-ins (PNG, GIF, JPEG, ...).
 #include "kolvex/platform/bitmap.h"
 
+#include "kolvex/platform/filecheck.h"
+
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/dib_p.h"
 #include "kolvex/platform/exception.h"
@@ -91,6 +93,7 @@ void TGraphic::SaveToFile(const std::string& fileName) const {
 }
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
+    CheckFileToRead(fileName, kMaxPictureFileBytes, "a picture file");
     TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
     LoadFromStream(f);
 }
@@ -496,6 +499,7 @@ void TPicture::LoadFromStream(TStream& stream) {
 }
 
 void TPicture::LoadFromFile(const std::string& fileName) {
+    CheckFileToRead(fileName, kMaxPictureFileBytes, "a picture file");
     TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
     LoadFromStream(f);
 }

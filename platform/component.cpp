@@ -45,15 +45,29 @@ void TComponent::SetName(const std::string& name) {
     if (name == FName) return;
     if (!name.empty() && !IsValidIdentifier(name))
         throw EComponentError("'" + name + "' is not a valid component name");
-    if (FOwner) FOwner->ValidateName(name, this);
+    if (FOwner) {
+        FOwner->ValidateName(name, this);
+        FOwner->UnindexName(this);
+    }
     FName = name;
+    if (FOwner) FOwner->IndexName(this);
 }
 
 void TComponent::ValidateName(const std::string& name, const TComponent* except) const {
     if (name.empty()) return;
-    for (const auto& component : FComponents)
-        if (component.get() != except && SameText(component->FName, name))
-            throw EComponentError("A component named " + name + " already exists");
+    const auto it = FNameIndex.find(LowerAscii(name));
+    if (it != FNameIndex.end() && it->second != except)
+        throw EComponentError("A component named " + name + " already exists");
+}
+
+void TComponent::IndexName(TComponent* component) {
+    if (!component->FName.empty()) FNameIndex[LowerAscii(component->FName)] = component;
+}
+
+void TComponent::UnindexName(const TComponent* component) {
+    if (component->FName.empty()) return;
+    const auto it = FNameIndex.find(LowerAscii(component->FName));
+    if (it != FNameIndex.end() && it->second == component) FNameIndex.erase(it);
 }
 
 TComponent* TComponent::GetComponent(int index) const {
@@ -64,16 +78,20 @@ TComponent* TComponent::GetComponent(int index) const {
 int TComponent::GetComponentIndex() const {
     if (!FOwner) return -1;
     const auto& list = FOwner->FComponents;
+    if (FIndexHint < list.size() && list[FIndexHint].get() == this)
+        return static_cast<int>(FIndexHint);
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == this) return static_cast<int>(i);
+        if (list[i].get() == this) {
+            FIndexHint = i;
+            return static_cast<int>(i);
+        }
     return -1;
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
     if (name.empty()) return nullptr;
-    for (const auto& component : FComponents)
-        if (SameText(component->FName, name)) return component.get();
-    return nullptr;
+    const auto it = FNameIndex.find(LowerAscii(name));
+    return it == FNameIndex.end() ? nullptr : it->second;
 }
 
 void TComponent::InsertComponent(TComponent* component) {
@@ -95,16 +113,20 @@ void TComponent::RemoveComponent(TComponent* component) {
 
 void TComponent::Insert(TComponent* component) {
     StructureChanged();
+    component->FIndexHint = FComponents.size();
     FComponents.emplace_back(component);
     component->FOwner = this;
+    IndexName(component);
 }
 
 void TComponent::Remove(TComponent* component) {
     StructureChanged();
-    for (auto it = FComponents.begin(); it != FComponents.end(); ++it) {
+    UnindexName(component);
+    // From the back: components usually go in the reverse of their creation.
+    for (auto it = FComponents.rbegin(); it != FComponents.rend(); ++it) {
         if (it->get() == component) {
             (void)it->release();
-            FComponents.erase(it);
+            FComponents.erase(std::next(it).base());
             break;
         }
     }
@@ -116,6 +138,7 @@ void TComponent::DestroyComponents() {
         std::unique_ptr<TComponent> component = std::move(FComponents.back());
         FComponents.pop_back();
         StructureChanged();
+        UnindexName(component.get());
         component->FOwner = nullptr;
         component.reset();
     }
@@ -158,7 +181,14 @@ void TComponent::Loaded() {
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
-    if (operation == opRemove && component) RemoveFreeNotification(component);
+    if (operation == opInsert) {
+        // Only the newcomer hears of its own arrival: a notice to every sibling per insertion
+        // made loading a large form quadratic, and no sibling acts on insertions.
+        if (component && component != this && component->FOwner == this)
+            component->Notification(component, operation);
+        return;
+    }
+    if (component) RemoveFreeNotification(component);
     NotifyAll(component, operation);
 }
 

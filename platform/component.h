@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vq {
@@ -82,7 +83,8 @@ public:
     virtual void Loaded();
 
     // Removal (and insertion) notices. The default forgets a free-notification link to a removed
-    // component and passes the notice on to every owned component.
+    // component and passes a removal on to every owned component; an insertion goes from the new
+    // owner to the inserted component only, so loading a form of many components stays linear.
     virtual void Notification(TComponent* component, TOperation operation);
 
     // Counts changes of ownership (and, for controls, of parents) anywhere: what is derived
@@ -102,9 +104,16 @@ private:
     void Remove(TComponent* component);
     void NotifyAll(TComponent* component, TOperation operation);
 
+    void IndexName(TComponent* component);
+    void UnindexName(const TComponent* component);
+
     TComponent* FOwner = nullptr;
     std::string FName;
     std::vector<std::unique_ptr<TComponent>> FComponents;
+    // Owned components by lower-case name (names are ASCII identifiers, compared ignoring case).
+    std::unordered_map<std::string, TComponent*> FNameIndex;
+    // Where this component last stood in its owner's list; checked before it is trusted.
+    mutable size_t FIndexHint = 0;
     std::vector<TComponent*> FFreeNotifies;
     TComponentState FComponentState;
 };

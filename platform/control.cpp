@@ -34,9 +34,10 @@ void TControl::SetParent(TControl* parent) {
 }
 
 void TControl::RemoveChild(TControl* child) {
-    const auto it = std::find(FControls.begin(), FControls.end(), child);
-    if (it == FControls.end()) return;
-    FControls.erase(it);
+    // From the back: children usually go in the reverse of their creation.
+    const auto rit = std::find(FControls.rbegin(), FControls.rend(), child);
+    if (rit == FControls.rend()) return;
+    FControls.erase(std::next(rit).base());
     StructureChanged();
     child->FParent = nullptr;
     if (!InState(csDestroying)) RequestAlign();

@@ -599,8 +599,14 @@ Variant Arith(TOp op, const Variant& a, const Variant& b, const char* name) {
 } // namespace
 
 Variant operator+(const Variant& a, const Variant& b) {
-    if (a.Type() == varString && (b.Type() == varString || b.IsEmpty()))
+    if (a.Type() == varString && (b.Type() == varString || b.IsEmpty())) {
+        // A formula that doubles a text in a loop would otherwise take all memory.
+        if (a.StringRef().size() + b.StringRef().size() > kMaxVariantStringBytes)
+            throw EVariantOverflow("Variant overflow: a text of more than " +
+                                   std::to_string(kMaxVariantStringBytes >> 20) +
+                                   " MiB cannot be made");
         return Variant(a.StringRef() + b.StringRef());
+    }
     if (b.Type() == varString && a.IsEmpty()) return b;
     return Arith(opAdd, a, b, "+");
 }

@@ -138,7 +138,9 @@ private:
 // to an integer), raising EVariantError when it is not one. Integers stay integers (widening to
 // 64 bits, then to double on overflow); currency stays currency beside integers and currency;
 // a date plus or minus a number is a date, a date minus a date a double. "/" always gives a
-// double; dividing by zero raises EVariantError.
+// double; dividing by zero raises EVariantError. Joined texts are at most
+// kMaxVariantStringBytes long (EVariantOverflow beyond).
+constexpr size_t kMaxVariantStringBytes = size_t{64} << 20;
 Variant operator+(const Variant& a, const Variant& b);
 Variant operator-(const Variant& a, const Variant& b);
 Variant operator*(const Variant& a, const Variant& b);

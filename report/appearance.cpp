@@ -8,6 +8,7 @@
 #include "kolvex/utils/rounding_p.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace vq {
 
@@ -43,6 +44,21 @@ void Stretch(TVQGraphicSurface& surface, const TRect& r, const TGraphic& graphic
 }
 
 } // namespace
+
+void CheckLayoutExtent(const char* property, int64_t pixels) {
+    if (pixels >= -kMaxLayoutExtent && pixels <= kMaxLayoutExtent) return;
+    throw EInvalidOperation(std::string(property) + " " + std::to_string(pixels) +
+                            " is out of range (" + std::to_string(-kMaxLayoutExtent) + " .. " +
+                            std::to_string(kMaxLayoutExtent) + ")");
+}
+
+void CheckLayoutExtentMm(const char* property, double mm) {
+    if (mm >= -kMaxLayoutExtentMm && mm <= kMaxLayoutExtentMm) return;
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%g", mm);
+    throw EInvalidOperation(std::string(property) + " " + shown + " mm is out of range (at most " +
+                            std::to_string(static_cast<int64_t>(kMaxLayoutExtentMm)) + " mm)");
+}
 
 int32_t MmToPixels(double mm) {
     return RoundToInt32(mm * 96.0 / 25.4);
@@ -133,6 +149,11 @@ void TVQBorders::PaintTo(TVQGraphicSurface& surface, const TRect& r) const {
 
 void TVQMargins::Set(double& field, double v) {
     if (v == field) return;
+    const char* name = &field == &FLeftMargin    ? "LeftMargin"
+                       : &field == &FTopMargin   ? "TopMargin"
+                       : &field == &FRightMargin ? "RightMargin"
+                                                 : "BottomMargin";
+    CheckLayoutExtentMm(name, v);
     field = v;
     FPixels = Rect(MmToPixels(FLeftMargin), MmToPixels(FTopMargin), MmToPixels(FRightMargin),
                    MmToPixels(FBottomMargin));

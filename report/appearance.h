@@ -81,6 +81,16 @@ enum TVQSettingsChange {
 // Millimetres as layout pixels (96 per inch), rounded with halves to even.
 int32_t MmToPixels(double mm);
 
+// The largest position or size, in layout pixels (about 17 km), that a control may be given:
+// the layout adds and multiplies a few of them in 32 bits, which must not overflow.
+constexpr int64_t kMaxLayoutExtent = int64_t{1} << 26;
+// The same in millimetres.
+constexpr double kMaxLayoutExtentMm = double(kMaxLayoutExtent) * 25.4 / 96.0;
+// Raise EInvalidOperation naming the property when the value lies outside
+// ±kMaxLayoutExtent (pixels) or ±kMaxLayoutExtentMm (millimetres, NaN included).
+void CheckLayoutExtent(const char* property, int64_t pixels);
+void CheckLayoutExtentMm(const char* property, double mm);
+
 class TVQBorders : public TPersistent {
 public:
     explicit TVQBorders(TVQCustomControl* owner = nullptr) : FParentControl(owner) {}

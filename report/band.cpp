@@ -364,13 +364,17 @@ void TVQCustomBand::Paint(TCanvas& canvas) {
 TVQCustomDetailGrid::TVQCustomDetailGrid(TComponent* owner) : TVQCustomBand(owner) {}
 
 TRect TVQCustomDetailGrid::GetClientCellRect(int32_t column, int32_t row) const {
-    const int32_t spacing = MmToPixels(FColSpacing);
-    const int32_t width =
-        FColWidth > 0 ? MmToPixels(FColWidth)
-                      : RoundToInt32(double(GetWidth() - (FColCount - 1) * spacing) / FColCount);
-    const int32_t height = GetHeight();
-    const int32_t left = column * (width + spacing);
-    return Rect(left, row * height, left + width, row * height + height);
+    // In 64 bits: a grid of many columns multiplies its spacing by the count.
+    const int64_t spacing = MmToPixels(FColSpacing);
+    const int64_t width =
+        FColWidth > 0
+            ? MmToPixels(FColWidth)
+            : RoundToInt32((double(GetWidth()) - double(FColCount - 1) * double(spacing)) /
+                           FColCount);
+    const int64_t height = GetHeight();
+    const int64_t left = column * (width + spacing), top = int64_t{row} * height;
+    return Rect(ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + width),
+                ClampToInt32(top + height));
 }
 
 void TVQCustomDetailGrid::CalcEffectiveRect(TRect& rect) const {
@@ -483,12 +487,14 @@ void TVQCustomDetailGrid::SetColCount(int32_t value) {
 
 void TVQCustomDetailGrid::SetColSpacing(double value) {
     if (value == FColSpacing) return;
+    CheckLayoutExtentMm("ColSpacing", value);
     FColSpacing = value;
     Changed();
 }
 
 void TVQCustomDetailGrid::SetColWidth(double value) {
     if (value == FColWidth) return;
+    CheckLayoutExtentMm("ColWidth", value);
     FColWidth = value;
     Changed();
 }

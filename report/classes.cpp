@@ -1,5 +1,6 @@
 // The published properties of report elements and their settings objects.
 #include "kolvex/data/dataclasses.h"
+#include "kolvex/filters/filterclasses.h"
 #include "kolvex/platform/properties.h"
 #include "kolvex/report/appearance.h"
 #include "kolvex/report/band.h"
@@ -313,6 +314,7 @@ void Register() {
 
 void RegisterReportClasses() {
     RegisterDataClasses();
+    RegisterFilterClasses();
     EnsureRegistered(&Register);
 }
 

@@ -104,6 +104,11 @@ TVQCustomControl::~TVQCustomControl() {
 // Bounds pipeline.
 
 void TVQCustomControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+    // Hosts, definitions and formulas all reach the bounds here.
+    CheckLayoutExtent("Left", left);
+    CheckLayoutExtent("Top", top);
+    CheckLayoutExtent("Width", width);
+    CheckLayoutExtent("Height", height);
     FOldBoundsRect = GetBoundsRect();
     const TRect old = FOldBoundsRect;
     AdjustToFixedSize(width, height);

@@ -12,6 +12,7 @@
 #include "kolvex/report/expressions.h"
 #include "kolvex/report/skipper.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,7 @@ public:
     bool Prepare();
     // Discards the prepared pages; refused while the chain prepares.
     void Clear();
+    // Stops preparing at the next record; safe to call from another thread.
     void Cancel();
     // Prepares when nothing is prepared (raising when that fails), then writes the pages.
     void SaveToStream(TStream& stream);
@@ -156,7 +158,8 @@ protected:
     void SurfaceClosed() override;
 
     TVQReportExpressions FExpressions{*this};
-    bool FCanceled = false;
+    // Set by Cancel, which another thread (a watchdog) may call while the report prepares.
+    std::atomic<bool> FCanceled{false};
     TVQGraphicStorage* FPages;
     mutable std::shared_ptr<TVQGraphicSurface> FPageSurface;
     TVQCustomReport* FNextReport = nullptr;

@@ -20,14 +20,19 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <tuple>
 
 namespace vq {
 
 int32_t TVQPDFTextFace::Width(std::string_view AText) const {
+    return static_cast<int32_t>(std::lround(std::min(ExactWidth(AText), 2.0e9)));
+}
+
+double TVQPDFTextFace::ExactWidth(std::string_view AText) const {
     double w = 0;
     for (unsigned char c : AText)
         w += Advances[c];
-    return static_cast<int32_t>(std::lround(std::min(w, 2.0e9)));
+    return w;
 }
 
 int32_t TVQPDFTextFace::WidthWithBlank(std::string_view AText) const {
@@ -106,11 +111,32 @@ void TVQPDFFaceCache::Stop() {
 
 void TVQPDFComposedPage::Clear() {
     Width = Height = 0;
+    PaperWidth = PaperHeight = 0;
     Content.clear();
     Refs.clear();
     Fonts.clear();
     Glyphs.clear();
     Images.clear();
+}
+
+std::pair<double, double> PDF_PaperPoints(const TVQGraphicSurface& APage,
+                                          const TStringList* AStoreMacros) {
+    const auto millimetres = [&](const char* AName) {
+        double v = PtStrToFloat(APage.GetMacros().GetValue(AName), 0);
+        if (!(v > 0) && AStoreMacros) v = PtStrToFloat(AStoreMacros->GetValue(AName), 0);
+        return v > 0 ? v : 0.0;
+    };
+    double width = millimetres("PaperWidth") / 25.4 * 72.0;
+    double height = millimetres("PaperHeight") / 25.4 * 72.0;
+    if (width <= 0 || height <= 0) return {0, 0};
+    const double pageWidth = PDF_PixelsToPoints(APage.GetWidth());
+    const double pageHeight = PDF_PixelsToPoints(APage.GetHeight());
+    if ((width > height) != (pageWidth > pageHeight)) std::swap(width, height);
+    // The page was laid out on that paper rounded to whole pixels; a paper that differs more
+    // names another page than this one.
+    const double slack = PDF_PixelsToPoints(1);
+    if (std::abs(width - pageWidth) > slack || std::abs(height - pageHeight) > slack) return {0, 0};
+    return {width, height};
 }
 
 namespace {
@@ -304,17 +330,14 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
     const AnsiString* shown = &text;
     if (AText.GetAlignment() == mtaJustify) {
         justified = text;
-        int position = static_cast<int>(justified.size());
-        auto widthWithBlank = [&](const std::string& s) {
-            return wide ? face.WidthWithBlankUtf8(s) : face.WidthWithBlank(s);
-        };
-        int64_t width = widthWithBlank(justified);
-        while (width <= R - x) {
-            if (!IterateJustification(justified, position)) break;
-            const int64_t widened = widthWithBlank(justified);
-            if (widened <= width) break;
-            width = widened;
-        }
+        // The blanks are counted in a few measurements, as the canvas does: a box far wider
+        // than the text must not cost one pass per blank.
+        JustifyText(
+            justified, static_cast<double>(R - x),
+            [&](const AnsiString& s) { return wide ? face.WidthUtf8(s) : face.Width(s); },
+            [&](const AnsiString& s) {
+                return wide ? face.Platform->Width(s) : face.ExactWidth(s);
+            });
         shown = &justified;
     }
 
@@ -466,7 +489,15 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
     FSeenGlyphs.clear();
     AOut.Width = APage.GetWidth();
     AOut.Height = APage.GetHeight();
+    std::tie(AOut.PaperWidth, AOut.PaperHeight) = PDF_PaperPoints(APage, AStoreMacros);
     TVQPDFBuffer& o = FOut;
+    // On paper a little shorter or taller than the whole pixels, the page keeps its top edge.
+    if (const double shift = AOut.PaperHeight - PDF_PixelsToPoints(AOut.Height);
+        AOut.PaperHeight > 0 && shift != 0) {
+        o.Append("1 0 0 1 0 ");
+        o.AppendFloat(shift);
+        o.Line(" cm");
+    }
     int clipDepth = 0;
     const int count = APage.GetObjectCount();
     for (int i = 0; i < count; ++i) {

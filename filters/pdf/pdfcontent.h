@@ -19,6 +19,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace vq {
@@ -42,6 +43,8 @@ struct TVQPDFTextFace {
     const TFontFace* Platform = nullptr; // its glyph look-ups are safe from any thread
     // Widths of Windows-1252 text.
     int32_t Width(std::string_view AText) const;
+    // Unrounded, for telling whether a blank widens the text at all.
+    double ExactWidth(std::string_view AText) const;
     // The width of the text followed by one blank, as the canvas measures it.
     int32_t WidthWithBlank(std::string_view AText) const;
     // The same for UTF-8 text.
@@ -116,6 +119,10 @@ struct TVQPDFComposedPage {
     };
     int32_t Width = 0;
     int32_t Height = 0;
+    // The page's paper in points when the page (or its store) names one of about the page's
+    // size; 0 otherwise, and the MediaBox is the pixel size.
+    double PaperWidth = 0;
+    double PaperHeight = 0;
     std::string Content;
     std::vector<TRef> Refs;
     std::vector<TFontUse> Fonts;
@@ -123,6 +130,12 @@ struct TVQPDFComposedPage {
     std::vector<TVQPDFImageData> Images;
     void Clear();
 };
+
+// The paper of a page in points: its paper size in millimetres (from the page's macros, else the
+// store's), turned to the page's orientation, when it lies within a pixel of the page's own
+// size; {0, 0} when the page names no paper or one that does not fit it.
+std::pair<double, double> PDF_PaperPoints(const TVQGraphicSurface& APage,
+                                          const TStringList* AStoreMacros);
 
 struct TVQPDFComposeOptions {
     TVQPDFFilterImageFormat ImageFormat = ifJPeg;

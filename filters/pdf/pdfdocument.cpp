@@ -260,9 +260,15 @@ void TVQPDFDocument::WritePage(const TVQPDFComposedPage& APage) {
     w.Writeln("/Parent ", PDF_IndirectObjStr(FPageTreeObjAt));
     w.Writeln("/Resources ", PDF_IndirectObjStr(FResourcesObjAt));
     w.Write("/MediaBox [ 0 0 ");
-    b.AppendPoints(APage.Width);
-    b.Append(' ');
-    b.AppendPoints(APage.Height);
+    if (APage.PaperWidth > 0) {
+        b.AppendFloat(APage.PaperWidth);
+        b.Append(' ');
+        b.AppendFloat(APage.PaperHeight);
+    } else {
+        b.AppendPoints(APage.Width);
+        b.Append(' ');
+        b.AppendPoints(APage.Height);
+    }
     w.Writeln(" ]");
     const int32_t contents = w.ReservObj();
     w.Writeln("/Contents ", PDF_IndirectObjStr(contents));

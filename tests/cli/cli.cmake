@@ -4,3 +4,18 @@ kolvex_add_test(cli_render_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/render_test.cpp ${CMAKE_CURRENT_LIST_DIR}/examples_test.cpp
   DEPS kolvex_definitions Qt6::Sql)
 add_dependencies(cli_render_test kolvex_cli kolvex_examples)
+
+# The command-line reader of every command, and the program's message lines.
+kolvex_add_test(cli_options_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/messageline_test.cpp
+  DEPS kolvex_cli_commands)
+
+# The kolvex command with a format of the test's own, to see the table of formats reach the
+# commands.
+add_executable(kolvex_fakeformat ${PROJECT_SOURCE_DIR}/cli/main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fake_format.cpp)
+target_link_libraries(kolvex_fakeformat PRIVATE kolvex_cli_commands)
+kolvex_add_test(cli_formats_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/formats_test.cpp
+  DEPS kolvex_metafile)
+add_dependencies(cli_formats_test kolvex_fakeformat kolvex_examples)

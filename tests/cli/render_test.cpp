@@ -213,6 +213,16 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
     WriteText(badBand, Replaced(list, "\"BandType\": \"btDetail\"", "\"BandType\": \"btDetial\""));
     const std::string good = dir.File("good.json");
     WriteText(good, list);
+    const std::string flat = dir.File("flat.json");
+    WriteText(flat,
+              Replaced(list,
+                       "\"BandType\": \"btDetail\", \"Align\": \"faTop\",\n        \"Height\": 19",
+                       "\"BandType\": \"btDetail\", \"Align\": \"faTop\",\n        \"Height\": 0"));
+    const std::string endless = dir.File("endless.json");
+    WriteText(endless, Replaced(list, "SELECT id, name, city, country, balance FROM customers",
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                "SELECT count(*) AS id, '' AS name, '' AS city, '' AS country, "
+                                "0.0 AS balance FROM n"));
 
     struct Row {
         const char* Name;
@@ -222,7 +232,7 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
         // The failing query would be reported if the output's format were not refused first.
         {"unknown extension",
          {badQuery, "-o", dir.File("out.txt")},
-         dir.File("out.txt") + ": no output format for this file extension (.pdf, .rpf)"},
+         dir.File("out.txt") + ": no output format for this file extension (.pdf"},
         {"bad definition",
          {badBand, "-o", dir.File("out.pdf")},
          badBand + ": $.components[2].children[2].BandType: unknown value \"btDetial\"; expected "
@@ -251,6 +261,13 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
         {"missing database",
          {good, "--db", dir.File("none.sqlite"), "-o", dir.File("out.pdf")},
          good + ": $.components[0].DatabaseFile: the database file"},
+        {"a query that never ends, stopped by --timeout",
+         {endless, "--timeout", "0.5", "-o", dir.File("out.pdf")},
+         endless + ": the report took longer than --timeout 0.5 seconds"},
+        {"a band without height",
+         {flat, "-o", dir.File("out.pdf")},
+         "CustomerList: Error while preparing report: Detail.Height: a band needs a height above "
+         "0, not 0"},
         {"no output", {good}, "usage: kolvex render"},
         {"pages of a prepared-report file",
          {good, "-o", dir.File("out.rpf"), "--pages", "1"},
@@ -269,13 +286,64 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
     }
 }
 
+// An output that is one of the inputs, by any name, is refused before anything is written; a
+// read-only output is kept unless --force is given.
+TEST(RenderCommand, OutputsNeverOverwriteInputsOrReadOnlyFiles) {
+    ScratchDir dir;
+    const std::string db = dir.File("db.pdf");
+    std::filesystem::copy_file(kExamples + "/shop.sqlite", db);
+    const std::string definition = dir.File("list.json");
+    WriteText(definition, ReadText(std::string(KOLVEX_SOURCE_DIR) + "/examples/customers.json"));
+    std::filesystem::create_symlink(definition, dir.File("link.pdf"));
+    const std::string rpf = dir.File("list.rpf");
+    ASSERT_EQ(RunKolvex({"render", definition, "--db", db, "-o", rpf}).ExitCode, 0);
+    std::filesystem::create_symlink(rpf, dir.File("rpflink.pdf"));
+    const std::string before = ReadText(db) + ReadText(definition) + ReadText(rpf);
+    struct Row {
+        std::vector<std::string> Args;
+        std::string Message;
+    } rows[] = {
+        {{"render", definition, "--db", db, "-o", db},
+         db + ": the output is the input " + db + "; choose another output file"},
+        {{"render", definition, "--db", db, "-o", dir.File("link.pdf")},
+         dir.File("link.pdf") + ": the output is the input " + definition},
+        {{"convert", rpf, dir.File("rpflink.pdf")},
+         dir.File("rpflink.pdf") + ": the output is the input " + rpf},
+    };
+    for (const Row& r : rows) {
+        const TRun run = RunKolvex(r.Args);
+        EXPECT_NE(run.ExitCode, 0);
+        EXPECT_EQ(run.Err.rfind("kolvex: " + r.Message, 0), 0u) << run.Err;
+    }
+    EXPECT_EQ(ReadText(db) + ReadText(definition) + ReadText(rpf), before);
+
+    const std::string kept = dir.File("kept.pdf");
+    WriteText(kept, "old");
+    std::filesystem::permissions(kept, std::filesystem::perms::owner_read);
+    TRun run = RunKolvex({"convert", rpf, kept});
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_NE(run.Err.find("It is read-only."), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadText(kept), "old");
+    run = RunKolvex({"convert", rpf, kept, "--force"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(ReadText(kept).rfind("%PDF-", 0), 0u);
+}
+
 TEST(RenderCommand, HelpDocumentsEveryCommand) {
     const TRun run = RunKolvex({"--help"});
     ASSERT_EQ(run.ExitCode, 0);
     for (const char* command : {"render REPORT.json [--report NAME] [--db FILE.sqlite] [--param "
-                                "NAME=VALUE ...] -o OUT.pdf|OUT.rpf [--pages TEXT]",
+                                "NAME=VALUE ...] -o OUT [--pages TEXT]",
                                 "convert", "dump", "info", "query", "print", "papers"})
         ExpectContains(run.Out, command);
+    // Every command answers --help with its options, and ignores nothing else then.
+    for (const char* command : {"render", "convert", "dump", "info", "query", "print", "papers",
+                                "printers", "testpage", "format", "demo"}) {
+        const TRun help = RunKolvex({command, "--help"});
+        EXPECT_EQ(help.ExitCode, 0) << command << ": " << help.Err;
+        ExpectContains(help.Out, std::string("usage: kolvex ") + command);
+        ExpectContains(help.Out, "  --help ");
+    }
 }
 
 } // namespace

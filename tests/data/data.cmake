@@ -12,6 +12,12 @@ kolvex_add_test(data_dataset_test
     ${CMAKE_CURRENT_LIST_DIR}/dataset_postgres_test.cpp
   DEPS kolvex_data)
 
+# The authorizer on a connection of the test's own, through the SQLite library itself.
+find_package(SQLite3 REQUIRED)
+kolvex_add_test(data_sqlauthorizer_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sqlauthorizer_test.cpp
+  DEPS kolvex_data SQLite::SQLite3)
+
 kolvex_add_test(data_cli_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_cli_test.cpp
   DEPS Qt6::Core Qt6::Sql)

@@ -194,7 +194,7 @@ TEST_F(KolvexQuery, ErrorsAreOneLine) {
          "kolvex: --param a is given twice\n"},
         {"bad parameter",
          {"query", "--db", FDb, "SELECT 1", "--param", "=1"},
-         "kolvex: --param needs NAME=VALUE\n"},
+         "kolvex: --param needs NAME=VALUE, not \"=1\"\n"},
         {"parameters with CSV",
          {"query", "--csv", "x.csv", "--param", "a=1"},
          "kolvex: --param needs a query (--db)\n"},
@@ -210,7 +210,7 @@ TEST_F(KolvexQuery, ErrorsAreOneLine) {
          "kolvex: " KOLVEX_TEST_DATA "/csv/unclosed.csv:3: unclosed quoted field\n"},
         {"unknown option",
          {"query", "--db", FDb, "SELECT 1", "--fast"},
-         "kolvex: unknown argument '--fast'; usage: kolvex query (--db FILE.sqlite SQL | --csv "
+         "kolvex: unknown option --fast; usage: kolvex query (--db FILE.sqlite SQL | --csv "
          "FILE.csv) [--param NAME=VALUE ...] [--mask FIELD=FORMAT ...] [--json]\n"},
     };
     for (const Row& r : rows) {

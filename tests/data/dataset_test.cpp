@@ -477,6 +477,17 @@ TEST_F(DataSetTest, NothingIsEverWritten) {
             EXPECT_EQ(OpenError(ds), std::string(r.Error) + " (query: " + r.Sql + ")");
         }
     }
+    // A quoted name passes the text check; on a connection of its own the data set has SQLite's
+    // authorizer refuse it (a host's connection keeps the host's own settings).
+    for (const char* sql :
+         {"SELECT hex(\"fts3_tokenizer\"('simple'))", "SELECT hex(`fts3_tokenizer`('simple'))",
+          "SELECT hex([fts3_tokenizer]('simple')) AS p FROM people"}) {
+        TVQSqlDataSet ds;
+        ds.SetDatabaseFile(FFile);
+        ds.SetSQL(sql);
+        EXPECT_EQ(OpenError(ds),
+                  std::string("The function fts3_tokenizer() is not allowed (query: ") + sql + ")");
+    }
     EXPECT_EQ(Scalar("SELECT count(*) FROM people"), before);
     EXPECT_EQ(Scalar("PRAGMA user_version"), 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(FDir.File("other.sqlite"))));
@@ -497,6 +508,34 @@ TEST_F(DataSetTest, NothingIsEverWritten) {
     names.SetSQL("SELECT copy, \"set\", lock FROM stock WHERE lock = 0");
     names.Open();
     EXPECT_EQ(names.FieldByName("copy").GetAsInteger(), 2);
+}
+
+// Queries that build huge values end with a message instead of taking the machine's memory.
+TEST_F(DataSetTest, HugeValuesAreBounded) {
+    TVQSqlDataSet heap;
+    heap.SetDatabaseFile(FFile);
+    heap.SetSqliteHeapLimit(int64_t{32} << 20);
+    heap.SetSQL("SELECT length(hex(zeroblob(100000000))) AS n");
+    EXPECT_EQ(OpenError(heap),
+              "out of memory: the query needs more than the 32 MiB SQLite may use "
+              "(SqliteHeapLimit) (query: SELECT length(hex(zeroblob(100000000))) AS n)");
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct);
+        TVQSqlDataSet big;
+        big.SetDatabaseFile(FFile);
+        big.SetSqliteDirect(direct);
+        big.SetSQL("SELECT id, zeroblob(70000000) AS b FROM people WHERE id = 2");
+        big.Open();
+        try {
+            big.FieldByName("b").GetValue();
+            ADD_FAILURE() << "read a value past the bound";
+        } catch (const EDatabaseError& e) {
+            EXPECT_STREQ(e.what(),
+                         "Field 'b' of record 1 holds 66 MiB; at most 64 MiB are read of one "
+                         "value (query: SELECT id, zeroblob(70000000) AS b FROM people WHERE id "
+                         "= 2)");
+        }
+    }
 }
 
 // Reading creates nothing beside the database, also in WAL mode; a WAL file that a writer keeps

@@ -7,6 +7,7 @@
 #include "kolvex/data/memorydataset.h"
 #include "kolvex/data/sqldataset.h"
 #include "kolvex/definitions/definition.h"
+#include "kolvex/filters/pdf/pdffilter.h"
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/storage.h"
 #include "kolvex/parser/parser.h"
@@ -587,7 +588,21 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
         {"no version", R"({"components": []})",
          "$: missing member \"kolvex\" (the format version, 1)"},
         {"unknown root member", R"({"kolvex": 1, "components": [], "extra": 0})",
-         "$.extra: unknown member; expected kolvex, components"},
+         "$.extra: unknown member; expected kolvex, components, outputs"},
+        {"outputs of another kind", R"({"kolvex": 1, "components": [], "outputs": []})",
+         "$.outputs: expected an object of settings by output format, found an array"},
+        {"unknown output format", R"({"kolvex": 1, "components": [], "outputs": {"xyz": {}}})",
+         "$.outputs.xyz: unknown output format; expected one of pdf..."},
+        {"unknown setting of a format",
+         R"({"kolvex": 1, "components": [], "outputs": {"pdf": {"FileName": "/etc/x"}}})",
+         "$.outputs.pdf.FileName: unknown property of TVQPDFFilter; expected one of DisplayName, "
+         "ShowProgress, Copies, EmbedFonts, CompressContent, ImageFormat, Threads"},
+        {"a setting of the wrong kind",
+         R"({"kolvex": 1, "components": [], "outputs": {"pdf": {"EmbedFonts": "yes"}}})",
+         "$.outputs.pdf.EmbedFonts: expected true or false, found the string \"yes\""},
+        {"settings that are no object", R"({"kolvex": 1, "components": [], "outputs": {"pdf": 1}})",
+         "$.outputs.pdf: expected an object of settings (DisplayName, ShowProgress, Copies, "
+         "EmbedFonts, CompressContent, ImageFormat, Threads), found the number 1"},
         {"no class", defs(R"({"Name": "X"})"), "$.components[0]: missing member \"class\""},
         {"a value of the wrong kind", defs(R"({"class": "TTestLabel", "Width": "wide"})"),
          "$.components[0].Width: expected an integer, found the string \"wide\""},
@@ -623,6 +638,24 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
          defs(R"({"class": "TVQSqlDataSet", "Name": "Q", "DatabaseFile": "shop.sqlite",
                   "SQL": "select nosuch from customers", "Active": true})"),
          "$.components[0].Active: ..."},
+        // Sizes and positions the layout arithmetic could not hold in 32 bits.
+        {"a height past the layout's range",
+         defs(R"({"class": "TVQGroup", "children": [{"class": "TVQBand", "Height": 2147483647}]})"),
+         "$.components[0].children[0].Height: Height 2147483647 is out of range (-67108864 .. "
+         "67108864)"},
+        {"a position past the layout's range",
+         defs(R"({"class": "TVQGroup", "children": [{"class": "TVQBand", "Left": -2147483648}]})"),
+         "$.components[0].children[0].Left: Left -2147483648 is out of range (-67108864 .. "
+         "67108864)"},
+        {"a margin past the layout's range",
+         defs(R"({"class": "TVQGroup", "Margins": {"TopMargin": -1e308}})"),
+         "$.components[0].Margins.TopMargin: TopMargin -1e+308 mm is out of range (at most "
+         "17755886 mm)"},
+        {"a column spacing past the layout's range",
+         defs(R"({"class": "TVQGroup", "children": [{"class": "TVQDetailGrid",
+                  "ColSpacing": 1e308}]})"),
+         "$.components[0].children[0].ColSpacing: ColSpacing 1e+308 mm is out of range (at most "
+         "17755886 mm)"},
         {"a parameter value with a line break",
          defs(R"({"class": "TVQSqlDataSet", "Params": {"a": "x\ny"}})"),
          "$.components[0].Params.a: a value must not contain a line break"},
@@ -644,6 +677,13 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
     EXPECT_EQ(LoadError(defs(R"({"class": "TTestLabel", "Name": "host"})"), form),
               "$.components[0].Name: the name \"host\" is already taken by a component of the "
               "owner");
+    // A device or a pipe would never end or block: only regular files are read.
+    try {
+        LoadReportDefinition("/dev/zero", form);
+        ADD_FAILURE();
+    } catch (const EDefinitionError& e) {
+        EXPECT_STREQ(e.what(), "/dev/zero: cannot read the definition: is not a regular file");
+    }
     try {
         LoadReportDefinition(Path("none.json"), form);
         ADD_FAILURE();
@@ -653,6 +693,27 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
             0u)
             << e.what();
     }
+}
+
+TEST_F(Definitions, OutputsCarryTheSettingsOfTheirFormat) {
+    TComponent form;
+    TDefinitionOutputs outputs;
+    TDefinitionLoadOptions options;
+    options.Outputs = &outputs;
+    LoadReportDefinitionFromText(
+        R"({"kolvex": 1, "components": [],
+            "outputs": {"pdf": {"EmbedFonts": true, "CompressContent": true, "Copies": 2,
+                                "ImageFormat": "ifBitmap"}}})",
+        "outputs.json", "", form, options);
+    ASSERT_EQ(outputs.size(), 1u);
+    auto* pdf = dynamic_cast<TVQPDFFilter*>(outputs["pdf"].get());
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_TRUE(pdf->GetEmbedFonts());
+    EXPECT_TRUE(pdf->GetCompressContent());
+    EXPECT_EQ(pdf->GetCopies(), 2);
+    EXPECT_EQ(pdf->GetImageFormat(), ifBitmap);
+    EXPECT_EQ(pdf->GetThreads(), 0);
+    EXPECT_EQ(pdf->GetFileName(), "");
 }
 
 // The texts of every page of a prepared report, with their positions.

@@ -5,6 +5,7 @@
 #include "kolvex/filters/filter.h"
 #include "kolvex/filters/filter_p.h"
 #include "kolvex/filters/printers.h"
+#include "kolvex/filters/saveformats.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/feedback.h"
 #include "kolvex/platform/progress.h"
@@ -332,6 +333,7 @@ public:
     using TVQCustomSaveFilter::TVQCustomSaveFilter;
     int FailAtPage = 0;
     int CancelAtPage = 0;
+    void EmulateCopies() { FClassOptions.Include(foEmulateCopies); }
 
 protected:
     void InternalBeginDoc() override { Write("begin\n"); }
@@ -397,10 +399,74 @@ TEST_F(FilterTest, SaveReplacesTheTargetOnlyWhenTheDocumentEndsWell) {
     EXPECT_EQ(files(), std::vector<std::string>{"out.txt"});
 }
 
+// A save makes the copies of its own setting, whatever the printer is set to.
+TEST_F(FilterTest, SaveFiltersCopyByTheirOwnSetting) {
+    TVQGraphicStorage* store = NumberedStore(2);
+    TStoreHold hold{store};
+    const std::string target = Temp.Path() + "/copies.txt";
+    TSaveFilter filter;
+    filter.SetShowProgress(false);
+    filter.SetFileName(target);
+    filter.EmulateCopies();
+    VQPrinter().SetCopies(3);
+    EXPECT_EQ(filter.FilterPages(store), 2);
+    EXPECT_EQ(Slurp(target), "begin\npage 1\npage 2\nend\n");
+    filter.SetCopies(2);
+    EXPECT_EQ(filter.FilterPages(store), 4);
+    EXPECT_EQ(Slurp(target), "begin\npage 1\npage 2\npage 1\npage 2\nend\n");
+    VQPrinter().SetCopies(1);
+}
+
 class TExtFilter : public TSaveFilter {
 public:
     explicit TExtFilter(const std::string& ext) { SetDefaultExt(ext); }
 };
+
+class TExtFilter0 : public TExtFilter {
+public:
+    TExtFilter0() : TExtFilter(".html") {}
+};
+
+TEST_F(FilterTest, TheTableOfSaveFormats) {
+    // The folders' own format is there without any registration by the caller.
+    const TVQSaveFormat* pdf = SaveFormatByFileName("x/REPORT.Pdf");
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_EQ(pdf->Name, "pdf");
+    EXPECT_EQ(SaveFormatByName("PDF"), pdf);
+
+    const size_t before = SaveFormats().size();
+    RegisterSaveFormat({"web", {".html", "htm"}, "web page", &NewSaveFilter<TExtFilter0>});
+    EXPECT_EQ(SaveFormats().size(), before + 1);
+    EXPECT_EQ(SaveFormats().back().Extensions, (std::vector<std::string>{".html", ".htm"}));
+    EXPECT_EQ(SaveFormatByFileName("a.b/page.HTM"), &SaveFormats().back());
+    EXPECT_EQ(SaveFormatByFileName("page.htm.txt"), nullptr);
+    EXPECT_EQ(SaveFormatByFileName("dir.htm/page"), nullptr);
+    EXPECT_NE(SaveFormatExtensions().find(".pdf"), std::string::npos);
+    EXPECT_EQ(SaveFormatExtensions().substr(SaveFormatExtensions().size() - 11), ".html, .htm");
+
+    std::unique_ptr<TVQCustomSaveFilter> made = CreateSaveFilter("out/page.htm");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetFileName(), "out/page.htm");
+    EXPECT_EQ(CreateSaveFilter("page.txt"), nullptr);
+    EXPECT_EQ(SaveFilterByFileName("page.htm"), made.get());
+    made.reset();
+    // A live filter answers for every extension of its format.
+    TExtFilter live(".html");
+    EXPECT_EQ(SaveFilterByFileName("page.htm"), &live);
+
+    // Two formats for one file name, or one with nothing to make, are refused.
+    for (const TVQSaveFormat& bad :
+         std::vector<TVQSaveFormat>{{"web", {".web"}, "again", &NewSaveFilter<TExtFilter0>},
+                                    {"other", {".HTM"}, "claims .htm", &NewSaveFilter<TExtFilter0>},
+                                    {"", {".x"}, "no name", &NewSaveFilter<TExtFilter0>},
+                                    {"none", {}, "no extension", &NewSaveFilter<TExtFilter0>},
+                                    {"dot", {"."}, "empty extension", &NewSaveFilter<TExtFilter0>},
+                                    {"nofactory", {".nf"}, "no factory", nullptr}})
+        EXPECT_THROW(RegisterSaveFormat(bad), Exception) << bad.Description;
+    UnregisterSaveFormat("web");
+    EXPECT_EQ(SaveFormats().size(), before);
+    EXPECT_EQ(SaveFormatByFileName("page.htm"), nullptr);
+}
 
 TEST_F(FilterTest, RegistryAndTheChoiceOfFilter) {
     const size_t before = ActiveFilters().size();

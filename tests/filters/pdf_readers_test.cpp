@@ -101,6 +101,64 @@ TEST(PDFReaders, StructureAndPageSizesOfAMixedDocument) {
     EXPECT_NE(info.find("Page    2 size:  842.25 x 595.5 pts"), std::string::npos) << info;
 }
 
+// A page whose paper is known is that paper to the hundredth of a point, so that readers name
+// it and printers do not scale; its top edge stays where the pixels put it.
+TEST(PDFReaders, PagesOfAKnownPaperAreThatPaper) {
+    if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP() << "poppler missing";
+    EnsureApplication();
+    struct Row {
+        const char* Name;
+        int32_t Width, Height;          // pixels
+        double PaperWidth, PaperHeight; // millimetres, 0 for none
+        const char* MediaBox;
+        const char* Info; // pdfinfo's size of the page
+    } rows[] = {
+        {"A4", 794, 1123, 210, 297, "595.2756 841.8898", "595.276 x 841.89 pts (A4)"},
+        {"A4 across", 1123, 794, 210, 297, "841.8898 595.2756", "841.89 x 595.276 pts (A4)"},
+        {"Letter", 816, 1056, 215.9, 279.4, "612 792", "612 x 792 pts (letter)"},
+        {"A5", 559, 794, 148, 210, "419.5276 595.2756", "419.528 x 595.276 pts"},
+        {"no paper", 794, 1123, 0, 0, "595.5 842.25", "595.5 x 842.25 pts (A4)"},
+        {"a paper that is not the page's", 400, 300, 210, 297, "300 225", "300 x 225 pts"},
+    };
+    ScratchDir dir;
+    TVQGraphicStorage* store = new TVQGraphicStorage();
+    for (const Row& row : rows) {
+        auto page = NewPage(row.Width, row.Height);
+        if (row.PaperWidth > 0) {
+            page->SetPaperWidth(row.PaperWidth);
+            page->SetPaperHeight(row.PaperHeight);
+        }
+        page->GetFont().SetName("Arial");
+        page->GetFont().SetSize(12);
+        page->TextOut(60, 40, "Top");
+        store->Add(page);
+    }
+    const std::string file = dir.File("papers.pdf");
+    const std::string bytes = Export(*store, file);
+    store->Unlink(nullptr);
+    ExpectValidXRef(bytes);
+    int code = 0;
+    const std::string info = RunTool("pdfinfo -f 1 -l 6 '" + file + "'", code);
+    ASSERT_EQ(code, 0) << info;
+    size_t at = 0;
+    int number = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        at = bytes.find("/Type/Page\r\n", at);
+        ASSERT_NE(at, std::string::npos);
+        const size_t box = bytes.find("/MediaBox [ 0 0 ", at);
+        EXPECT_EQ(bytes.substr(box + 16, bytes.find(" ]", box) - box - 16), row.MediaBox);
+        ++at;
+        const std::string line = "Page    " + std::to_string(number) + " size:  " + row.Info;
+        EXPECT_NE(info.find(line + "\n"), std::string::npos) << info;
+        // The text at the top is as far from the top edge as on a page of the pixel size.
+        const auto words = Words(file, number);
+        ASSERT_TRUE(words.count("Top")) << number;
+        EXPECT_NEAR(words.at("Top").YMin, Words(file, 5).at("Top").YMin, 0.01);
+        ++number;
+    }
+}
+
 TEST(PDFReaders, TextsLandAtTheirRecordedPositions) {
     if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
     ScratchDir dir;

@@ -438,6 +438,17 @@ TEST(PDFContent, JustifiedTextGetsTheCanvasBlanksAndUnderlinesAreDrawn) {
     EXPECT_GT(expected.size(), 5u);
     EXPECT_NE(justified.find("(" + expected + ") Tj"), std::string::npos) << justified;
 
+    // A box far wider than its text (from a hostile file) costs a few measurements, not one
+    // pass per blank, and still gets the canvas's blanks.
+    auto wide = NewPage(400, 100);
+    wide->GetFont().Assign(s->GetFont());
+    wide->TextRectEx(Rect(0, 0, 2000000, 20), 0, 0, "a b", mtaJustify, mtlTop, 0);
+    AnsiString wideExpected = "a b";
+    JustifyText(wideExpected, 2000000 - canvas.TextWidth(" ") / 2,
+                [&](const AnsiString& t) { return canvas.TextWidth(t); });
+    EXPECT_GT(wideExpected.size(), 100000u);
+    EXPECT_NE(Content(*wide).find("(" + wideExpected + ") Tj"), std::string::npos);
+
     auto u = NewPage(400, 100);
     u->GetFont().SetStyle({fsUnderline, fsStrikeOut});
     u->TextOut(0, 0, "under");

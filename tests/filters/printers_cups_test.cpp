@@ -386,8 +386,8 @@ TEST_F(CupsPrinting, TestPageCommandRefusesUnknownPrintersAndPapers) {
         {{"testpage", "--paper", "fpCustom"},
          "kolvex: fpCustom has no size; choose a paper format (see kolvex papers)\n"},
         {{"testpage", "--paper"},
-         "kolvex: unknown or incomplete option \"--paper\" (usage: kolvex testpage [--printer "
-         "NAME] [--paper VALUE] [--landscape])\n"},
+         "kolvex: option --paper needs a value (VALUE); usage: kolvex testpage [--printer NAME] "
+         "[--paper VALUE] [--landscape]\n"},
     };
     for (const auto& row : rows) {
         const TRun run = RunProgram(KolvexProgram(), row.Args);

@@ -152,8 +152,8 @@ TEST(NoPrinter, Commands) {
              {{"print", file, "--copies", "2x"},
               "--copies needs a whole number of at least 1, not \"2x\""},
              {{"print", file, "--pages"},
-              "unknown or incomplete option \"--pages\" (usage: kolvex print FILE.rpf [--printer "
-              "NAME] [--pages TEXT] [--copies N])"},
+              "option --pages needs a value (TEXT); usage: kolvex print FILE.rpf [--printer NAME] "
+              "[--pages TEXT] [--copies N]"},
              {{"print", temp.Path() + "/missing.rpf"}, ""}}) {
         const TRun bad = RunProgram(KolvexProgram(), args, env);
         EXPECT_EQ(bad.ExitCode, 1);

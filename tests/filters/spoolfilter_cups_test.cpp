@@ -343,11 +343,14 @@ TEST_F(SpoolFilterCups, PrintCommand) {
         RemoveQueueOutput(id.substr(0, id.find_first_of("\r\n")), Since);
     }
 
-    const TRun none = RunProgram(KolvexProgram(), {"print", file, "--pages", "7;x"});
+    const TRun none = RunProgram(KolvexProgram(), {"print", file, "--pages", "7;9"});
     EXPECT_EQ(none.ExitCode, 1);
     EXPECT_EQ(none.Out, "");
     EXPECT_EQ(none.Err,
-              "kolvex: no page of " + file + " (4 pages) matches \"7;x\"; nothing was printed\n");
+              "kolvex: no page of " + file + " (4 pages) matches \"7;9\"; nothing was printed\n");
+    const TRun bad = RunProgram(KolvexProgram(), {"print", file, "--pages", "7;x"});
+    EXPECT_EQ(bad.ExitCode, 1);
+    EXPECT_EQ(bad.Err, "kolvex: --pages \"7;x\": at character 3: expected a page number\n");
 
     const TRun unknown = RunProgram(KolvexProgram(), {"print", file, "--printer", "NoSuchQueue"});
     EXPECT_EQ(unknown.ExitCode, 1);

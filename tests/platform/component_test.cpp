@@ -89,6 +89,41 @@ TEST(Component, InsertAndRemoveMoveOwnership) {
     EXPECT_EQ(second.ComponentCount(), 0);
 }
 
+// Siblings do not hear of an insertion (that made loading a large form quadratic); the lookup by
+// name, the taken-name check and the index follow renames, moves and removals.
+TEST(Component, ManySiblingsStayIndexedAndQuiet) {
+    std::vector<std::string> journal;
+    TProbe owner(nullptr, "Owner", journal);
+    std::vector<TProbe*> items;
+    for (int i = 0; i < 1000; ++i)
+        items.push_back(new TProbe(&owner, "Item" + std::to_string(i), journal));
+    auto* late = new TProbe(nullptr, "Late", journal);
+    journal.clear();
+    owner.InsertComponent(late);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Owner +Late", "Late +Late"}));
+
+    EXPECT_EQ(owner.FindComponent("ITEM999"), items[999]);
+    items[10]->SetName("Renamed");
+    EXPECT_EQ(owner.FindComponent("item10"), nullptr);
+    EXPECT_EQ(owner.FindComponent("renamed"), items[10]);
+    EXPECT_NO_THROW(items[11]->SetName("Item10"));
+    EXPECT_THROW(items[12]->SetName("RENAMED"), vq::EComponentError);
+
+    TProbe other(nullptr, "Other", journal);
+    other.InsertComponent(items[500]);
+    EXPECT_EQ(owner.FindComponent("Item500"), nullptr);
+    EXPECT_EQ(other.FindComponent("item500"), items[500]);
+    EXPECT_EQ(items[501]->GetComponentIndex(), 500);
+    EXPECT_EQ(items[499]->GetComponentIndex(), 499);
+    delete items[0];
+    EXPECT_EQ(owner.FindComponent("Item0"), nullptr);
+    EXPECT_EQ(items[501]->GetComponentIndex(), 499);
+    EXPECT_EQ(owner.GetComponent(499), items[501]);
+    owner.DestroyComponents();
+    EXPECT_EQ(owner.FindComponent("Item999"), nullptr);
+    EXPECT_NO_THROW(new TProbe(&owner, "Item999", journal));
+}
+
 TEST(Component, OwnershipCyclesAreRefused) {
     TComponent root;
     auto* child = new TComponent(&root);

@@ -1,11 +1,14 @@
 // Streams: exact little-endian bytes, read errors, length checks and file share modes.
+#include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/exception.h"
+#include "kolvex/platform/filecheck.h"
 #include "kolvex/platform/stream.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vq {
@@ -193,6 +196,44 @@ TEST_F(FileStreamTest, MissingFileRaisesOpenError) {
         EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"" + FName + "\".", 0), 0u);
     }
     EXPECT_FALSE(DeleteFile(FName));
+}
+
+// Files read whole are checked first: a pipe or a device would block or never end, and a
+// sparse file of gigabytes would be read in full before it failed.
+TEST(FileCheck, OnlyRegularFilesWithinTheBoundAreRead) {
+    const std::string dir = TempPath("check");
+    std::filesystem::create_directories(dir);
+    const std::string small = dir + "/small.png", sparse = dir + "/sparse.png",
+                      pipe = dir + "/pipe.png";
+    for (const std::string& file : {small, sparse}) {
+        TFileStream created(file, fmCreate);
+        created.WriteBuffer("0123456789", 10);
+    }
+    std::filesystem::resize_file(sparse, (uint64_t{300} << 20) + 1);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Row {
+        std::string Path;
+        std::string Problem;
+    } rows[] = {
+        {small, ""},
+        {dir + "/missing.png", "does not exist"},
+        {dir, "is not a regular file"},
+        {pipe, "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {sparse, "is 301 MiB, more than the 256 MiB read of a picture file"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(FileReadProblem(r.Path, kMaxPictureFileBytes, "a picture file"), r.Problem)
+            << r.Path;
+    TPicture picture;
+    try {
+        picture.LoadFromFile(pipe);
+        ADD_FAILURE() << "read a pipe";
+    } catch (const EFOpenError& e) {
+        EXPECT_STREQ(e.what(),
+                     ("Cannot open file \"" + pipe + "\": is not a regular file").c_str());
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -128,6 +128,12 @@ TEST_F(VariantTest, FailedOperationsRaise) {
         {"currency overflow",
          [] { return Variant(Currency::FromScaled(INT64_MAX)) + Variant(Currency::FromScaled(1)); },
          "Variant overflow in currency operation +"},
+        {"text past the bound",
+         [] {
+             const Variant half(std::string(size_t{33} << 20, 'x'));
+             return half + half;
+         },
+         "Variant overflow: a text of more than 64 MiB cannot be made"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);

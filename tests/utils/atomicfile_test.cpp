@@ -141,6 +141,38 @@ TEST(AtomicFile, DevicesAreWrittenInPlaceAndFoldersRefused) {
     EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
+// A pipe no program reads is refused at once instead of blocking; a read-only file is kept, as
+// cp keeps it, unless replacing it was asked for.
+TEST(AtomicFile, UnreadPipesAndReadOnlyFilesAreRefused) {
+    ScratchDir dir;
+    const std::string pipe = dir.File("out.pdf");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    try {
+        vq::WriteFileAtomically(pipe, "x");
+        ADD_FAILURE() << "wrote into a pipe without a reader";
+    } catch (const vq::EFCreateError& e) {
+        EXPECT_NE(std::string(e.what()).find("It is a pipe that no program reads."),
+                  std::string::npos)
+            << e.what();
+    }
+
+    const std::string kept = dir.File("kept.pdf");
+    ScratchDir::Write(kept, "old");
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read);
+    try {
+        vq::WriteFileAtomically(kept, "new");
+        ADD_FAILURE() << "replaced a read-only file";
+    } catch (const vq::EFCreateError& e) {
+        EXPECT_NE(std::string(e.what()).find("It is read-only."), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ScratchDir::Read(kept), "old");
+    vq::SetReplaceReadOnlyFiles(true);
+    vq::WriteFileAtomically(kept, "new");
+    vq::SetReplaceReadOnlyFiles(false);
+    EXPECT_EQ(ScratchDir::Read(kept), "new");
+    EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"kept.pdf", "out.pdf"}));
+}
+
 TEST(AtomicFile, StreamSeeksAndReadsBack) {
     ScratchDir dir;
     const std::string target = dir.File("t.bin");

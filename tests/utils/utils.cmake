@@ -6,6 +6,7 @@ kolvex_add_test(utils_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/rounding_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tokens_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/jsontext_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hexdata_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/geometry_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rotate_test.cpp
