@@ -117,6 +117,15 @@ struct WideSources {
     std::mutex Lock;
     std::unordered_map<std::string, std::unique_ptr<TFallbackSource>> Files;
     std::unordered_map<std::string, const TFallbackSource*> Choices;
+    // The installed faces in fontconfig's order of preference for a family and style, asked
+    // for once: each character then costs one pass over it at most, whatever a page holds.
+    struct Sorted {
+        FcFontSet* Set = nullptr;
+        ~Sorted() {
+            if (Set != nullptr) FcFontSetDestroy(Set);
+        }
+    };
+    std::unordered_map<std::string, std::unique_ptr<Sorted>> Preferences;
 };
 
 WideSources& TheWideSources() {
@@ -147,23 +156,26 @@ const TFallbackSource* FallbackFor(const std::string& AFamily, uint8_t AStyle,
                                    char32_t ACodePoint) {
     WideSources& all = TheWideSources();
     std::lock_guard hold(all.Lock);
-    std::string key = AFamily;
-    key += static_cast<char>('0' + AStyle);
-    key += std::to_string(static_cast<uint32_t>(ACodePoint));
+    std::string family = AFamily;
+    family += static_cast<char>('0' + AStyle);
+    std::string key = family + std::to_string(static_cast<uint32_t>(ACodePoint));
     auto known = all.Choices.find(key);
     if (known != all.Choices.end()) return known->second;
 
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(AFamily.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, (AStyle & 1) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, (AStyle & 2) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcCharSet* wanted = FcCharSetCreate();
-    FcCharSetAddChar(wanted, ACodePoint);
-    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    std::unique_ptr<WideSources::Sorted>& sorted = all.Preferences[family];
+    if (!sorted) {
+        sorted = std::make_unique<WideSources::Sorted>();
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(AFamily.c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, (AStyle & 1) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, (AStyle & 2) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        sorted->Set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+        FcPatternDestroy(pattern);
+    }
+    FcFontSet* set = sorted->Set;
     const TFallbackSource* chosen = nullptr;
     for (int i = 0; set != nullptr && i < set->nfont && chosen == nullptr; ++i) {
         FcPattern* font = set->fonts[i];
@@ -181,9 +193,6 @@ const TFallbackSource* FallbackFor(const std::string& AFamily, uint8_t AStyle,
         uint32_t glyph;
         if (source != nullptr && source->Glyph(ACodePoint, glyph)) chosen = source;
     }
-    if (set != nullptr) FcFontSetDestroy(set);
-    FcCharSetDestroy(wanted);
-    FcPatternDestroy(pattern);
     all.Choices.emplace(std::move(key), chosen);
     return chosen;
 }
@@ -204,6 +213,7 @@ void ReleaseCaches() {
         WideSources& wide = TheWideSources();
         std::lock_guard hold(wide.Lock);
         wide.Choices.clear();
+        wide.Preferences.clear();
         wide.Files.clear();
     }
     ++gGeneration;

@@ -86,7 +86,8 @@ std::string PDF_EncodeText(std::string_view AText);
 // A host text (UTF-8) for the document information dictionary: made Windows-1252, "(" and ")"
 // escaped, a backslash kept only where it starts a valid escape (so a text may carry escapes of
 // its own), and every byte outside printable ASCII written as the octal escape of its
-// PDFDocEncoding code.
+// PDFDocEncoding code. A text beyond Windows-1252 is written as UTF-16BE with a byte-order
+// mark, its bytes escaped the same way (a backslash there is the character itself).
 std::string PDF_EncodeInfoText(std::string_view AUtf8);
 
 } // namespace vq

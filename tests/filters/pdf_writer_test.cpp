@@ -61,7 +61,10 @@ TEST(PDFFormats, TextAndInformationEscapes) {
         {"\xE2\x82\xAC 5", "\\240 5"}, // the euro sign: PDFDocEncoding 0240
         {"\xE2\x80\x94", "\\204"},     // em dash
         {"tab\t", "tab\\011"},
-        {"\xE4\xB8\xAD", "?"}, // outside Windows-1252
+        // Beyond Windows-1252: UTF-16BE with its byte-order mark, every byte escaped as needed.
+        {"\xE4\xB8\xAD", "\\376\\377N-"},                   // U+4E2D
+        {"\xCE\x91(", "\\376\\377\\003\\221\\000\\("},      // Greek capital alpha and "("
+        {"\xF0\x9F\x98\x80", "\\376\\377\\330=\\336\\000"}, // U+1F600 as a surrogate pair
     };
     for (const auto& r : rows)
         EXPECT_EQ(PDF_EncodeInfoText(r.In), r.Out) << r.In;
