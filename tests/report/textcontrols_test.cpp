@@ -564,6 +564,22 @@ TEST_F(MemoLayout, WrapsAtTheWidthAndGrowsItsHeight) {
         {"empty lines count", "aa\n\nbb", 10, {"aa", "", "bb"}},
         {"a tab is eight blanks", "a\tb", 10, {"a\tb"}},
         {"a tab past the width wraps", "a\tbc", 10, {"a\t", "bc"}},
+        // UTF-8: a letter of two bytes is one column, a combining mark none.
+        {"greek letters are one column each",
+         "\xCE\xB1\xCE\xB2\xCE\xB3 \xCE\xB4\xCE\xB5\xCE\xB6 \xCE\xB7",
+         8,
+         {"\xCE\xB1\xCE\xB2\xCE\xB3 \xCE\xB4\xCE\xB5\xCE\xB6 ", "\xCE\xB7"}},
+        {"marks stay with their letters",
+         "e\xCC\x81"
+         "e\xCC\x81"
+         "e\xCC\x81"
+         " bbb cc",
+         7,
+         {"e\xCC\x81"
+          "e\xCC\x81"
+          "e\xCC\x81"
+          " bbb ",
+          "cc"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
