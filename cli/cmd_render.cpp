@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -262,6 +263,12 @@ int Render(const TParsedArgs& AArgs) {
     try {
         CheckBandHeights(components, *report);
         OpenDataSets(components, *report);
+        // A CSV file that is not UTF-8 was read as Windows-1252: the report goes on, the user
+        // is told.
+        for (vq::TComponent* c : components)
+            if (auto* m = dynamic_cast<vq::TVQMemoryDataSet*>(c);
+                m != nullptr && !m->GetEncodingWarning().empty())
+                std::fprintf(stderr, "kolvex: warning: %s\n", m->GetEncodingWarning().c_str());
         CheckFields(components, *report);
         // Errors while preparing reach the message service, which writes their one line.
         prepared = report->Prepare();

@@ -145,6 +145,30 @@ TEST(RenderCommand, SupplierNamesInAnyScriptPrintAsTheDatabaseHoldsThem) {
     EXPECT_EQ(PdfText(dir.File("again.pdf")), PdfText(dir.File("suppliers.pdf")));
 }
 
+// A CSV file that is not UTF-8 is read as Windows-1252: render says so on one line and goes on.
+TEST(RenderCommand, ACsvInWindows1252IsReadSoWithAWarning) {
+    if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler missing";
+    ScratchDir dir;
+    WriteText(dir.File("people.csv"),
+              "id:integer,name,city,country,balance:float\n1,M\xFCller,M\xFCnchen,Germany,1.5\n");
+    const std::string list = ReadText(std::string(KOLVEX_SOURCE_DIR) + "/examples/customers.json");
+    const std::string definition = dir.File("csv.json");
+    WriteText(
+        definition,
+        Replaced(
+            list,
+            R"({"class": "TVQSqlDataSet", "Name": "Customers", "DatabaseFile": "shop.sqlite",
+     "SQL": "SELECT id, name, city, country, balance FROM customers ORDER BY id",)",
+            R"({"class": "TVQMemoryDataSet", "Name": "Customers", "FileName": "people.csv",)"));
+    const TRun run = RunKolvex({"render", definition, "-o", dir.File("csv.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "kolvex: warning: " + dir.File("people.csv") +
+                           ": not valid UTF-8, read as Windows-1252\n");
+    const std::string text = PdfText(dir.File("csv.pdf"));
+    ExpectContains(text, "M\xC3\xBCller");
+    ExpectContains(text, "M\xC3\xBCnchen");
+}
+
 TEST(RenderCommand, OptionsChooseTheReportTheDatabaseAndTheParameters) {
     if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler missing";
     ScratchDir dir;
