@@ -76,7 +76,7 @@ AnsiString CanvasGetRectData(TCanvas& ACanvas, const TRect& ARect);
 // a whole factor only (ignored for a picture without width).
 void CanvasSetRectData(TCanvas& ACanvas, const TRect& ARect, const AnsiString& AData, bool AParity);
 void CanvasStretchDraw(TCanvas& ACanvas, const TRect& ARect, const AnsiString& AData, bool AParity);
-// One line of 8-bit text in ARect with the meta alignment, layout and text flags; AX is used
+// One line of text (UTF-8) in ARect with the meta alignment, layout and text flags; AX is used
 // for left and justified alignment, AY for top and justified layout. The canvas's current font
 // and brush are used as they are.
 void CanvasTextRectEx(TCanvas& ACanvas, const TRect& ARect, int32_t AX, int32_t AY,

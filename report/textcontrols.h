@@ -41,7 +41,7 @@ const char* InfoTypeName(TVQInfoType info);
 // "LastPageNumber" for composite index 0, else "LastPageNumber_" and the index.
 std::string LastPageMacroName(int32_t compositeIndex);
 
-// A caption in 8-bit text with its measures in one font, kept while caption and font stay.
+// A caption (UTF-8) with its measures in one font, kept while caption and font stay.
 struct TVQMeasuredText {
     std::string Caption;
     AnsiString Text;

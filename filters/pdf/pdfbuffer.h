@@ -78,7 +78,7 @@ std::string PDF_Zeros(int64_t AValue, int AWidth);
 // "D:" and the local date and time as YYYYMMDDHHMMSS, without time zone.
 std::string PDF_CurrentDateTimeStr();
 
-// Recorded 8-bit text inside a PDF string: "(", ")" and "\" get a backslash, bytes below 32
+// Windows-1252 text inside a PDF string: "(", ")" and "\" get a backslash, bytes below 32
 // and 127 become three-digit octal escapes; all other bytes stay (WinAnsiEncoding).
 void PDF_EncodeText(std::string_view AText, TVQPDFBuffer& AOut);
 std::string PDF_EncodeText(std::string_view AText);
