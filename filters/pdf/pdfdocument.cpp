@@ -116,9 +116,24 @@ std::string FontFileFromTables(const QRawFont& ARaw) {
     return out;
 }
 
+// A subset's tag: six capital letters that differ with the glyphs it holds (PDF 1.7, 9.6.4).
+std::string SubsetTag(const std::string& AName, const std::vector<uint32_t>& AGlyphs) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (unsigned char c : AName)
+        mix(c);
+    for (const uint32_t g : AGlyphs)
+        mix(g);
+    std::string tag;
+    for (int i = 0; i < 6; ++i, h /= 26)
+        tag.push_back(static_cast<char>('A' + h % 26));
+    return tag;
+}
+
 } // namespace
 
-std::string PDFFontProgram(const std::string& AFontName, uint8_t AStyle) {
+std::string PDFFontProgram(const std::string& AFontName, uint8_t AStyle, bool* ASubset) {
+    if (ASubset != nullptr) *ASubset = false;
     TFont font;
     font.SetName(AFontName);
     font.SetSize(750);
@@ -133,8 +148,10 @@ std::string PDFFontProgram(const std::string& AFontName, uint8_t AStyle) {
         for (int c = 32; c < 256; ++c)
             characters.push_back(AnsiCharToUnicode(static_cast<unsigned char>(c)));
         TVQPDFFontSubset subset;
-        if (PDFSubsetCharacters(face.FileName(), characters, subset) && subset.TrueType)
+        if (PDFSubsetCharacters(face.FileName(), characters, subset) && subset.TrueType) {
+            if (ASubset != nullptr) *ASubset = true;
             return subset.Program;
+        }
     }
     return FontFileFromTables(face.RawFont());
 }
@@ -353,7 +370,8 @@ void TVQPDFDocument::WriteTrueTypeFont(int32_t AIndex, const TFontEntry& AFont,
         return;
     }
     std::string program;
-    if (EmbedFonts) program = PDFFontProgram(AFont.Name, AFont.Style);
+    bool subset = false;
+    if (EmbedFonts) program = PDFFontProgram(AFont.Name, AFont.Style, &subset);
 
     AnsiString base = ABaseName;
     const bool bold = (AFont.Style & mfsBold) != 0, italic = (AFont.Style & mfsItalic) != 0;
@@ -363,6 +381,8 @@ void TVQPDFDocument::WriteTrueTypeFont(int32_t AIndex, const TFontEntry& AFont,
         base += ",Bold";
     else if (italic)
         base += ",Italic";
+    // An embedded subset's name carries its tag (PDF 1.7, 9.6.4).
+    if (subset) base = SubsetTag(base, {}) + "+" + base;
     const std::string name = PDFNameChars(base);
 
     TVQPDFObjectWriter& w = FWriter;
@@ -449,20 +469,6 @@ void TVQPDFDocument::WriteFontFile(int32_t AObject, const std::string& AProgram,
 }
 
 namespace {
-
-// A subset's tag: six capital letters that differ with the glyphs it holds (PDF 1.7, 9.6.4).
-std::string SubsetTag(const std::string& AName, const std::vector<uint32_t>& AGlyphs) {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    for (unsigned char c : AName)
-        mix(c);
-    for (const uint32_t g : AGlyphs)
-        mix(g);
-    std::string tag;
-    for (int i = 0; i < 6; ++i, h /= 26)
-        tag.push_back(static_cast<char>('A' + h % 26));
-    return tag;
-}
 
 void AppendHex16(TVQPDFBuffer& AOut, uint32_t AValue) {
     static const char hex[] = "0123456789ABCDEF";

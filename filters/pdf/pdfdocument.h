@@ -23,8 +23,9 @@ struct TVQPDFDocumentInfoTexts {
     std::string Title, Subject, Author, KeyWords, Creator, Producer;
 };
 
-// The font program of a face as a TrueType file, for embedding; empty when there is none.
-std::string PDFFontProgram(const std::string& AFontName, uint8_t AStyle);
+// The font program of a face as a TrueType file, for embedding: the subset of its Windows-1252
+// characters (ASubset set), or the face rebuilt whole from its tables; empty when there is none.
+std::string PDFFontProgram(const std::string& AFontName, uint8_t AStyle, bool* ASubset = nullptr);
 
 class TVQPDFDocument {
 public:

@@ -105,15 +105,17 @@ TEST(PDFFilter, EmbeddedFontsAndCompressedContentAreValid) {
     const std::string check = RunTool("qpdf --check '" + file + "'", code);
     EXPECT_EQ(code, 0) << check;
     EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
-    // Every TrueType font is embedded; the standard fonts are not.
+    // Every TrueType font is embedded as a subset (its name tagged); the standard fonts are not.
     const std::string fonts = RunTool("pdffonts '" + file + "'", code);
     EXPECT_EQ(code, 0) << fonts;
     for (const char* name : {"Arial", "TimesNewRoman", "CourierNew"}) {
         const size_t at = fonts.find(name);
         ASSERT_NE(at, std::string::npos) << fonts;
-        const std::string line = fonts.substr(at, fonts.find('\n', at) - at);
+        const size_t start = fonts.rfind('\n', at) + 1;
+        const std::string line = fonts.substr(start, fonts.find('\n', at) - start);
+        EXPECT_EQ(line.find('+'), 6u) << line;
         EXPECT_NE(line.find("TrueType"), std::string::npos) << line;
-        EXPECT_NE(line.find(" yes "), std::string::npos) << line;
+        EXPECT_NE(line.find("WinAnsi          yes yes "), std::string::npos) << line;
     }
     const std::string text = RunTool("pdftotext '" + file + "' -", code);
     EXPECT_NE(text.find("Page 2 of 3"), std::string::npos) << text;
