@@ -1,5 +1,6 @@
 // kolvex convert: a prepared report to another file version, one page to a PNG image, or the
 // pages to any format of the table of save formats.
+#include "kolvex/cli/clock.h"
 #include "kolvex/cli/command.h"
 #include "kolvex/cli/fileerror.h"
 #include "kolvex/cli/filtersettings.h"
@@ -57,6 +58,7 @@ int RunConvert(const TParsedArgs& AArgs) {
     const std::string& input = AArgs.Arguments[0];
     const std::string& output = AArgs.Arguments[1];
     ApplyForceOption(AArgs);
+    ApplyFixedClock(std::nullopt);
     const bool png = EndsWithNoCase(output, ".png");
     const bool rpf = EndsWithNoCase(output, ".rpf");
     // Another version of a prepared report may take its place (the store is read whole before

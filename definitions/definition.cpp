@@ -1,6 +1,7 @@
 // Loading and saving report definition files over the property registry.
 #include "kolvex/definitions/definition.h"
 
+#include "kolvex/barcode/barcode.h"
 #include "kolvex/definitions/json_p.h"
 #include "kolvex/filters/saveformats.h"
 #include "kolvex/parser/parserclasses.h"
@@ -105,9 +106,10 @@ std::vector<std::string> CreatableClasses() {
 }
 
 // Every class a definition may name: data sets and sources, the expression parser, the report
-// elements.
+// elements and barcodes.
 void RegisterClasses() {
     RegisterReportClasses();
+    RegisterBarcodeClasses();
     RegisterParserClasses();
 }
 

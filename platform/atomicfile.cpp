@@ -20,6 +20,7 @@ namespace vq {
 namespace {
 
 bool gReplaceReadOnlyFiles = false;
+bool gDurableCommits = true;
 
 std::string Reason(int AErr) {
     return std::strerror(AErr);
@@ -83,7 +84,7 @@ public:
 
     // Data on the disk, then the handle closed; the first failure raises.
     void Finish(bool ARegular) {
-        if (::fsync(FHandle) != 0) {
+        if (gDurableCommits && ::fsync(FHandle) != 0) {
             const int err = errno;
             // Terminals, pipes and the null device have nothing to make durable.
             if (ARegular || (err != EINVAL && err != EROFS && err != ENOTSUP)) {
@@ -107,6 +108,10 @@ private:
 
 void SetReplaceReadOnlyFiles(bool AReplace) {
     gReplaceReadOnlyFiles = AReplace;
+}
+
+void SetDurableCommits(bool ADurable) {
+    gDurableCommits = ADurable;
 }
 
 TAtomicFileWriter::TAtomicFileWriter(const std::string& AFileName)
@@ -180,7 +185,8 @@ void TAtomicFileWriter::Commit() {
             UnregisterExitCleanupFile(FTempName);
             FTempName.clear();
             // The new name itself made durable; a folder that refuses this changes nothing.
-            const int folder = ::open(FolderOf(FTargetName).c_str(), O_RDONLY | O_CLOEXEC);
+            const int folder =
+                gDurableCommits ? ::open(FolderOf(FTargetName).c_str(), O_RDONLY | O_CLOEXEC) : -1;
             if (folder >= 0) {
                 ::fsync(folder);
                 ::close(folder);

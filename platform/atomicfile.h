@@ -11,6 +11,9 @@ class TStream;
 
 // Whether read-only targets are replaced (a program's --force); off by default, as for cp.
 void SetReplaceReadOnlyFiles(bool AReplace);
+// Whether Commit waits until the bytes and the new name are on the disk (the default). A batch
+// of many files that checks each by its hash when it resumes turns it off and syncs once.
+void SetDurableCommits(bool ADurable);
 
 // Writes to a new temporary file in the target's folder and renames it over the target on
 // Commit, so a reader sees the old file or the complete new one, never a part. Until Commit

@@ -140,7 +140,26 @@ TDateTime TimeOf(TDateTime value) {
     return std::fabs(value - std::trunc(value));
 }
 
+namespace {
+bool gClockFixed = false;
+TDateTime gFixedClock = 0;
+} // namespace
+
+void SetFixedClock(TDateTime value) {
+    gFixedClock = value;
+    gClockFixed = true;
+}
+
+void ClearFixedClock() {
+    gClockFixed = false;
+}
+
+bool HasFixedClock() {
+    return gClockFixed;
+}
+
 TDateTime Now() {
+    if (gClockFixed) return gFixedClock;
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();

@@ -43,9 +43,15 @@ int DayOfWeek(TDateTime value);
 TDateTime DateOf(TDateTime value);
 TDateTime TimeOf(TDateTime value);
 
-// Local date and time of the machine.
+// Local date and time of the machine, or the fixed clock while one is set.
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();
+
+// Fixes what Now() answers (reproducible output: the same inputs give the same bytes); cleared
+// by ClearFixedClock. Not for use while other threads ask Now().
+void SetFixedClock(TDateTime value);
+void ClearFixedClock();
+bool HasFixedClock();
 
 } // namespace vq

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <vector>
 
 namespace vq {
 
@@ -98,8 +99,14 @@ struct FaceKeyHash {
 // object does: the caches are emptied when it is destroyed.
 struct Caches {
     std::unordered_map<std::string, FaceSource> Sources;
+    // Font files' bytes by path: names that resolve to one file (every unknown name resolves to
+    // the fallback's) share its bytes instead of each holding a copy.
+    std::unordered_map<std::string, QByteArray> Files;
     std::unordered_map<std::string, double> EmRatios;
     std::unordered_map<FaceKey, std::unique_ptr<TFontFace>, FaceKeyHash> Faces;
+    // The faces of the last full cache: a reference handed out just before it was emptied stays
+    // good until it is emptied once more.
+    std::vector<std::unique_ptr<TFontFace>> Retired;
     // The few faces in use right now, replaced in turn: a band alternates between a handful of
     // fonts, and comparing them beats hashing the name.
     struct RecentFace {
@@ -110,6 +117,9 @@ struct Caches {
     size_t Next = 0;
     bool CleanupRegistered = false;
 };
+
+// About 7 KB each; a report uses a few dozen.
+constexpr size_t kMaxCachedFaces = 1024;
 
 // The font files read for characters beyond the tables, by path, and the fallback chosen for a
 // family, style and character. Looked up from any thread, so they have a lock of their own.
@@ -206,8 +216,10 @@ void ReleaseCaches() {
     c.Recent = {};
     c.Next = 0;
     c.Faces.clear();
+    c.Retired.clear();
     c.EmRatios.clear();
     c.Sources.clear();
+    c.Files.clear();
     c.CleanupRegistered = false;
     {
         WideSources& wide = TheWideSources();
@@ -357,10 +369,16 @@ const FaceSource& SourceOf(const std::string& name, uint8_t style) {
         }
     }
     if (!file.Path.isEmpty()) {
-        QFile f(file.Path);
-        if (f.open(QIODevice::ReadOnly)) {
-            source.Data = f.readAll();
-            source.File = file.Path.toStdString();
+        const std::string path = file.Path.toStdString();
+        auto& files = TheCaches().Files;
+        auto known = files.find(path);
+        if (known == files.end()) {
+            QFile f(file.Path);
+            if (f.open(QIODevice::ReadOnly)) known = files.emplace(path, f.readAll()).first;
+        }
+        if (known != files.end()) {
+            source.Data = known->second;
+            source.File = path;
         }
     }
     return cache.emplace(key, std::move(source)).first->second;
@@ -558,6 +576,17 @@ const TFontFace& FontFace(const TFont& font, double deviceDpi) {
     }
     FaceKey key{font.GetName(), pixelSize, style};
     auto it = cache.find(key);
+    if (it == cache.end() && cache.size() >= kMaxCachedFaces) {
+        // Every size of every font would otherwise stay for the life of the process (a page
+        // from a file may ask for thousands); holders notice through the generation.
+        caches.Retired.clear();
+        for (auto& [k, face] : cache)
+            caches.Retired.push_back(std::move(face));
+        cache.clear();
+        recent = {};
+        next = 0;
+        ++gGeneration;
+    }
     if (it == cache.end()) {
         std::unique_ptr<TFontFace> face(new TFontFace());
         const FaceSource& source = SourceOf(font.GetName(), key.Style);

@@ -8,6 +8,7 @@
 #include "kolvex/report/dbresult.h"
 #include "kolvex/report/pager.h"
 #include "kolvex/report/report.h"
+#include "kolvex/report/richtextcontrols.h"
 #include "kolvex/report/site.h"
 #include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
@@ -306,6 +307,7 @@ void Register() {
     RegisterSites();
     RegisterBands();
     RegisterTextControls();
+    RegisterRichTextControls();
     RegisterDBResult();
     RegisterDriverClasses();
 }

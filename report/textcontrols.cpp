@@ -297,70 +297,6 @@ void TVQCustomAngleLabel::Paint(TCanvas& canvas) {
     if (!report || report->GetShowDesigners()) DrawBounds(canvas);
 }
 
-// Data binding.
-
-template <class Base> void TVQDataBound<Base>::SetDataField(const std::string& value) {
-    if (value == FDataField) return;
-    FDataField = value;
-    if (!value.empty()) FDataFormula.clear();
-    this->MakeCaption();
-}
-
-template <class Base> void TVQDataBound<Base>::SetDataFormula(const std::string& value) {
-    if (value == FDataFormula) return;
-    FDataFormula = value;
-    if (!value.empty()) FDataField.clear();
-    this->MakeCaption();
-}
-
-template <class Base> void TVQDataBound<Base>::SetDataSource(TDataSource* value) {
-    if (value == FDataSource) return;
-    if (FDataSource) this->RemoveFreeNotification(FDataSource);
-    FDataSource = value;
-    if (value) this->FreeNotification(value);
-    FFieldCache = nullptr;
-    this->MakeCaption();
-}
-
-template <class Base>
-void TVQDataBound<Base>::Notification(TComponent* component, TOperation operation) {
-    Base::Notification(component, operation);
-    if (operation == opRemove && component == FDataSource) {
-        FDataSource = nullptr;
-        FFieldCache = nullptr;
-    }
-}
-
-template <class Base> TField* TVQDataBound<Base>::FindDataField(TDataSet& dataSet) {
-    if (FDataField.empty()) return nullptr;
-    if (FFieldCache && FFieldCacheIndex >= 0 && FFieldCacheIndex < dataSet.GetFieldCount() &&
-        &dataSet.GetField(FFieldCacheIndex) == FFieldCache &&
-        FFieldCache->GetFieldName() == FDataField)
-        return FFieldCache;
-    FFieldCache = dataSet.FindField(FDataField);
-    FFieldCacheIndex = FFieldCache ? FFieldCache->GetIndex() : -1;
-    return FFieldCache;
-}
-
-template <class Base> std::string TVQDataBound<Base>::DesignDataText() const {
-    if (!this->GetFriendlyName().empty()) return this->GetFriendlyName();
-    if (!FDataField.empty()) {
-        if (TDataSet* dataSet = GetDataSet())
-            if (TField* field = dataSet->FindField(FDataField)) return field->GetDisplayLabel();
-        return FDataField;
-    }
-    if (!FDataFormula.empty()) return "(" + FDataFormula + ")";
-    return this->GetName();
-}
-
-template <class Base> Variant TVQDataBound<Base>::EvaluateFormula() {
-    TVQCustomControl* report = this->FindParentReport();
-    return report ? report->Parse(this, FDataFormula) : Variant();
-}
-
-template class TVQDataBound<TVQCustomLabel>;
-template class TVQDataBound<TVQCustomMultiLine>;
-
 // Data texts.
 
 TVQCustomDBText::TVQCustomDBText(TComponent* owner) : TVQDataBound<TVQCustomLabel>(owner) {
@@ -668,9 +604,15 @@ void TVQCustomMultiLine::CalcSize(int32_t& width, int32_t& height) {
     const size_t lines = CutLines(GetCaption(), WrapWidth()).size();
     height = static_cast<int32_t>(lines) * FLineHeight;
     if (height == 0) height = FLineHeight;
+    height += BorderHeight();
+}
+
+int32_t TVQCustomMultiLine::BorderHeight() const {
     const TVQBorders& b = GetBorders();
+    int32_t height = 0;
     if (BorderDrawn(b, b.CanDrawTop())) height += b.GetWidth() + 1;
     if (BorderDrawn(b, b.CanDrawBottom())) height += b.GetWidth() + 1;
+    return height;
 }
 
 void TVQCustomMultiLine::DrawLines(TVQGraphicSurface* surface, TCanvas* canvas, const TRect& area,

@@ -5,6 +5,7 @@
 
 #include "kolvex/platform/stringlist.h"
 #include "kolvex/report/control.h"
+#include "kolvex/report/databound.h"
 
 #include <array>
 #include <cstdint>
@@ -138,46 +139,6 @@ public:
     std::string ClassName() const override { return "TVQAngleLabel"; }
 };
 
-// Data binding shared by the data text and the data memo: a field of the data source's data set,
-// or a formula the report evaluates.
-template <class Base> class TVQDataBound : public Base {
-public:
-    explicit TVQDataBound(TComponent* owner = nullptr) : Base(owner) {}
-    ~TVQDataBound() override = default;
-
-    const std::string& GetDataField() const { return FDataField; }
-    // A non-empty name clears DataFormula.
-    void SetDataField(const std::string& value);
-    const std::string& GetDataFormula() const { return FDataFormula; }
-    // A non-empty formula clears DataField.
-    void SetDataFormula(const std::string& value);
-    TDataSource* GetDataSource() const { return FDataSource; }
-    void SetDataSource(TDataSource* value);
-    TDataSet* GetDataSet() const { return FDataSource ? FDataSource->GetDataSet() : nullptr; }
-    TDataSource* GetBoundDataSource() const override { return FDataSource; }
-
-    void Notification(TComponent* component, TOperation operation) override;
-
-protected:
-    // The field DataField names in the data set, or none; found once and kept while the data
-    // set keeps it at the same place (names are compared without regard to case, too slow to
-    // repeat for every record).
-    TField* FindDataField(TDataSet& dataSet);
-    // The caption while not preparing: FriendlyName, the field's display label (its name when
-    // there is no such field), the formula in parentheses, or the element's name.
-    std::string DesignDataText() const;
-    // The formula's value from the report (unassigned outside one).
-    Variant EvaluateFormula();
-
-    std::string FDataField;
-    std::string FDataFormula;
-    TDataSource* FDataSource = nullptr;
-
-private:
-    TField* FFieldCache = nullptr;
-    int FFieldCacheIndex = -1;
-};
-
 // A label bound to a data field or to an expression the report evaluates.
 class TVQCustomDBText : public TVQDataBound<TVQCustomLabel> {
 public:
@@ -274,6 +235,8 @@ protected:
                    int32_t widthLimit, int32_t heightLimit);
     // The width the text wraps at: the print client rectangle's.
     int32_t WrapWidth() const;
+    // What drawn top and bottom borders add to an automatic height.
+    int32_t BorderHeight() const;
 
     bool FWordWrap = true;
 

@@ -17,4 +17,8 @@ for definition in "$build"/examples/*.json; do
   "$kolvex" render "$definition" -o "$root/out/$name.rpf"
   echo "out/$name.pdf, out/$name.rpf"
 done
+# One document per order: the per-order invoice over every order, in worker processes.
+"$kolvex" render "$build/examples/invoice.json" --each "SELECT id AS order_id FROM orders ORDER BY id" \
+  -o "$root/out/invoices/invoice-{order_id}.pdf" --jobs "$(nproc)"
+echo "out/invoices/invoice-N.pdf (one per order), out/invoices/manifest.jsonl"
 echo "Open the PDFs in out/ with any PDF viewer; '$kolvex info out/NAME.rpf' describes the prepared pages."

@@ -1,10 +1,13 @@
 // Number formats and string escapes of the PDF writer.
 #include "kolvex/filters/pdf/pdfbuffer.h"
 
+#include "kolvex/platform/datetime.h"
+
 #include "kolvex/platform/ansi.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -97,11 +100,13 @@ std::string PDF_Zeros(int64_t AValue, int AWidth) {
 }
 
 std::string PDF_CurrentDateTimeStr() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    // The platform's clock, so a fixed clock fixes the document's date too.
+    TDateParts d;
+    TTimeParts t;
+    DecodeDateTime(Now(), d, t);
     char buf[32];
-    std::strftime(buf, sizeof buf, "D:%Y%m%d%H%M%S", &local);
+    std::snprintf(buf, sizeof buf, "D:%04d%02d%02d%02d%02d%02d", d.Year, d.Month, d.Day, t.Hour,
+                  t.Minute, t.Second);
     return buf;
 }
 

@@ -19,3 +19,9 @@ kolvex_add_test(cli_formats_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/formats_test.cpp
   DEPS kolvex_metafile)
 add_dependencies(cli_formats_test kolvex_fakeformat kolvex_examples)
+
+# kolvex render --each: the plan of a batch, and batches of the example invoices end to end.
+kolvex_add_test(cli_batch_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/batch_test.cpp
+  DEPS kolvex_cli_commands)
+add_dependencies(cli_batch_test kolvex_cli kolvex_examples)

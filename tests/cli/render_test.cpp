@@ -233,6 +233,10 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
     WriteText(badQuery, Replaced(list, "SELECT id, name", "SELECT nosuch, id, name"));
     const std::string badField = dir.File("badfield.json");
     WriteText(badField, Replaced(list, "\"DataField\": \"city\"", "\"DataField\": \"town\""));
+    const std::string labels =
+        ReadText(std::string(KOLVEX_SOURCE_DIR) + "/examples/shipping_labels.json");
+    const std::string badBarcode = dir.File("badbarcode.json");
+    WriteText(badBarcode, Replaced(labels, "\"DataField\": \"ean\"", "\"DataField\": \"gtin\""));
     const std::string badBand = dir.File("badband.json");
     WriteText(badBand, Replaced(list, "\"BandType\": \"btDetail\"", "\"BandType\": \"btDetial\""));
     const std::string good = dir.File("good.json");
@@ -272,6 +276,10 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
          {badField, "-o", dir.File("out.pdf")},
          "CustomerList: Error while preparing report: City.DataField: \"town\" is not a field of "
          "Customers"},
+        {"a barcode's field the query does not return",
+         {badBarcode, "-o", dir.File("out.pdf")},
+         "ShippingLabels: Error while preparing report: ProductCode.DataField: \"gtin\" is not a "
+         "field of Parcels"},
         {"unknown parameter",
          {good, "--param", "country=DE", "-o", dir.File("out.pdf")},
          "--param country: no query of " + good + " has this parameter (they have none)"},
@@ -368,6 +376,56 @@ TEST(RenderCommand, HelpDocumentsEveryCommand) {
         ExpectContains(help.Out, std::string("usage: kolvex ") + command);
         ExpectContains(help.Out, "  --help ");
     }
+}
+
+// The shipping labels' barcodes scan from a 300-dpi rendering of the first page: the order
+// numbers as Code 128 and the products' EAN-13 (zbar checks the check digit itself).
+TEST(RenderCommand, ShippingLabelsScanFromThePdf) {
+    if (!HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+    if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    ScratchDir dir;
+    const TRun run = RunKolvex({"render", kExamples + "/shipping_labels.json", "--pages", "1", "-o",
+                                dir.File("labels.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const TRun raster = RunProgram(
+        "pdftoppm", {"-r", "300", "-png", "-singlefile", dir.File("labels.pdf"), dir.File("page")});
+    ASSERT_EQ(raster.ExitCode, 0) << raster.Err;
+    const TRun scan = RunProgram("zbarimg", {"-q", dir.File("page.png")});
+    std::vector<std::string> orders, products;
+    std::istringstream lines(scan.Out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("CODE-128:", 0) == 0) orders.push_back(line.substr(9));
+        if (line.rfind("EAN-13:", 0) == 0) products.push_back(line.substr(7, 12));
+    }
+    std::sort(orders.begin(), orders.end());
+    std::sort(products.begin(), products.end());
+    // The eight labels of the first page: the first eight parcels of the example's query.
+    const std::string first = " FROM (SELECT o.id AS id, p.id AS product FROM orders o JOIN "
+                              "order_lines l ON l.order_id = o.id JOIN products p ON p.id = "
+                              "l.product_id WHERE o.id BETWEEN 1 AND 8 ORDER BY o.id, l.line "
+                              "LIMIT 8)";
+    const std::string db = kExamples + "/shop.sqlite";
+    const std::string wantOrders =
+        DatabaseValue(db, "SELECT group_concat(n, ',') FROM (SELECT DISTINCT printf('%08d', id) "
+                          "AS n" +
+                              first + " ORDER BY n)")
+            .toString()
+            .toStdString();
+    const std::string wantProducts =
+        DatabaseValue(db, "SELECT group_concat(n, ',') FROM (SELECT DISTINCT printf('400638%06d', "
+                          "product) AS n" +
+                              first + " ORDER BY n)")
+            .toString()
+            .toStdString();
+    auto joined = [](const std::vector<std::string>& v) {
+        std::string s;
+        for (const std::string& x : v)
+            s += (s.empty() ? "" : ",") + x;
+        return s;
+    };
+    EXPECT_EQ(joined(orders), wantOrders) << scan.Out;
+    EXPECT_EQ(joined(products), wantProducts) << scan.Out;
+    EXPECT_GE(products.size(), 4u);
 }
 
 } // namespace

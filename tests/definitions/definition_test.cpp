@@ -320,10 +320,10 @@ TEST_F(Definitions, SaveLoadSaveGivesTheSameTextAndTheSameProperties) {
 }
 
 TEST_F(Definitions, EveryChangedPropertyRoundTrips) {
-    for (const char* cls :
-         {"TTestKinds", "TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup", "TVQLabel",
-          "TVQAngleLabel", "TVQDBText", "TVQSystemInfo", "TVQMemo", "TVQDBMemo",
-          "TVQExpressionParser", "TVQDBResult", "TVQSubDetail", "TVQReport"}) {
+    for (const char* cls : {"TTestKinds", "TVQPanel", "TVQBand", "TVQDetailGrid", "TVQGroup",
+                            "TVQLabel", "TVQAngleLabel", "TVQDBText", "TVQSystemInfo", "TVQMemo",
+                            "TVQDBMemo", "TVQExpressionParser", "TVQDBResult", "TVQSubDetail",
+                            "TVQReport", "TVQRichText", "TVQDBRichText"}) {
         SCOPED_TRACE(cls);
         TComponent first;
         TComponent* element = CreateComponent(cls, &first);

@@ -48,5 +48,12 @@ TEST(ExampleDatabase, TablesAreLinkedAndLargeEnoughForSeveralPages) {
               0);
 }
 
+TEST(ExampleDatabase, EveryProductHasARichTextDescriptionSomeWrittenByLibreOffice) {
+    EXPECT_EQ(Scalar("SELECT count(*) FROM products WHERE description_rtf LIKE '{\\rtf1%'"), 16);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM products WHERE description_rtf LIKE "
+                     "'%{\\*\\generator LibreOffice%'"),
+              4);
+}
+
 } // namespace
 } // namespace vq

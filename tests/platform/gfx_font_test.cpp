@@ -255,6 +255,27 @@ TEST_F(FontTest, EnormousSizesMeasureWithoutFailing) {
     canvas.TextOut(0, 0, "Wide text"); // drawn at the engine's largest size, clipped to 4x4
 }
 
+// Pages from files may ask for any number of sizes: the cache of faces stays bounded, a canvas
+// notices that its face went and measures the same afterwards, and a face handed out just
+// before the cache was emptied stays usable.
+TEST_F(FontTest, ManySizesKeepTheCacheBounded) {
+    TBitmap bitmap(4, 4);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Font().SetName("Arial");
+    canvas.Font().SetSize(10);
+    const double before = canvas.TextWidthF("Kept width");
+    TFont font;
+    font.SetName("Arial");
+    const TFontFace* held = nullptr;
+    for (int i = 0; i < 1500; ++i) {
+        font.SetHeight(-(20 + i));
+        const TFontFace& face = FontFace(font, 96);
+        if (i == 1000) held = &face;
+    }
+    EXPECT_GT(held->Width("x"), 0.0);
+    EXPECT_EQ(canvas.TextWidthF("Kept width"), before);
+}
+
 // Widths and sizes past the int32 range clamp instead of wrapping to negative numbers.
 TEST_F(FontTest, LengthsBeyondInt32Clamp) {
     TBitmap bitmap(4, 4);

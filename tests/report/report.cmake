@@ -21,3 +21,13 @@ kolvex_add_test(report_dbresult_test
     ${PROJECT_SOURCE_DIR}/tests/support/c_format_settings.cpp
           ${CMAKE_CURRENT_LIST_DIR}/dbresult_group_test.cpp
   DEPS kolvex_report)
+
+# The rich-text interpreter and the rich-text controls.
+kolvex_add_test(report_richtext_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/richtext_test.cpp
+  DEPS kolvex_report)
+
+# The rich-text documents read back by LibreOffice (skipped without soffice).
+kolvex_add_test(report_richtext_libreoffice_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/richtext_libreoffice_test.cpp
+  DEPS kolvex_report)
