@@ -30,6 +30,81 @@ struct TGlyphChoice {
 
 struct TFallbackSource;
 
+// How the characters of one face at one size are drawn: the Windows-1252 table, and every other
+// character looked up once, in the face or in the face fontconfig offers for it. Safe from any
+// thread, and shared: a holder (the PDF writer's threads) keeps it however long the face cache
+// keeps the face.
+class TFaceGlyphs {
+public:
+    TFaceGlyphs(const std::array<double, 256>& AAdvances, const std::array<uint32_t, 256>& AGlyphs,
+                double APixelSize, std::string AFamily, uint8_t AStyle, std::string AFile,
+                const TFallbackSource* ASource);
+    TFaceGlyphs(const TFaceGlyphs&) = delete;
+    TFaceGlyphs& operator=(const TFaceGlyphs&) = delete;
+
+    // The character at text[AIndex] (moving AIndex past it) and how it is drawn.
+    TGlyphChoice Choose(std::string_view text, size_t& AIndex) const;
+    TGlyphChoice Choose(char32_t ACodePoint) const;
+    // The advance of a UTF-8 text: plain ASCII straight from the table.
+    double Width(std::string_view text) const { return Width(text, FAdvances, *this); }
+    // The loop behind both faces' Width: ASCII and the Latin-1 letters of Windows-1252 (U+00A0 to
+    // U+00FF, two bytes in UTF-8) straight from the table, any other character chosen.
+    static double Width(std::string_view text, const std::array<double, 256>& AAdvances,
+                        const TFaceGlyphs& AChoices) {
+        double w = 0;
+        const size_t n = text.size();
+        for (size_t i = 0; i < n;) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c < 0x80) {
+                w += AAdvances[c];
+                ++i;
+                continue;
+            }
+            if ((c == 0xC2 || c == 0xC3) && i + 1 < n) {
+                const auto d = static_cast<unsigned char>(text[i + 1]);
+                const unsigned cp = ((c & 0x1Fu) << 6) | (d & 0x3Fu);
+                if ((d & 0xC0) == 0x80 && cp >= 0xA0) {
+                    w += AAdvances[cp];
+                    i += 2;
+                    continue;
+                }
+            }
+            w += AChoices.Choose(text, i).Advance;
+        }
+        return w;
+    }
+    // The font file of face AFace (0 this face, n its n-th fallback); empty when unknown.
+    std::string FaceFile(uint16_t AFace) const;
+    // The bytes of fallback face AFace (>= 1); nullptr when there is none.
+    const TFallbackSource* Fallback(uint16_t AFace) const;
+    double PixelSize() const { return FPixelSize; }
+
+private:
+    TGlyphChoice Lookup(char32_t ACodePoint) const;
+    // The common characters (below U+3000) in blocks of 256, each filled once from the face's
+    // own glyphs and then read without a lock; what the face lacks is looked up as the rest.
+    struct TGlyphBlock {
+        std::array<TGlyphChoice, 256> Glyphs;
+    };
+    static constexpr char32_t kBlockedLimit = 0x3000;
+    static constexpr uint16_t kNotInBlock = 0xFFFF;
+    const TGlyphBlock& FillBlock(size_t ABlock) const;
+
+    const std::array<double, 256> FAdvances;
+    const std::array<uint32_t, 256> FGlyphs;
+    const double FPixelSize;
+    const std::string FFamily;
+    const uint8_t FStyle;
+    const std::string FFile;
+    // The face's own font for glyph look-ups beyond the table (HarfBuzz, usable from any thread).
+    const TFallbackSource* const FSource;
+    mutable std::mutex FLock;
+    mutable std::unordered_map<char32_t, TGlyphChoice> FWide;
+    mutable std::vector<const TFallbackSource*> FFallbacks;
+    mutable std::array<std::atomic<const TGlyphBlock*>, kBlockedLimit / 256> FBlocks{};
+    mutable std::vector<std::unique_ptr<TGlyphBlock>> FBlockStore;
+};
+
 class TFontFace {
 public:
     // Advance of each byte 0..255 in pixels at the face's pixel size.
@@ -43,24 +118,17 @@ public:
 
     // The advance of a UTF-8 text: plain ASCII straight from the table.
     double Width(std::string_view text) const {
-        double w = 0;
-        for (size_t i = 0; i < text.size();) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            if (c < 0x80) {
-                w += FAdvances[c];
-                ++i;
-            } else {
-                w += Choose(text, i).Advance;
-            }
-        }
-        return w;
+        return TFaceGlyphs::Width(text, FAdvances, *FChoices);
     }
-    // The character at text[AIndex] (moving AIndex past it) and how it is drawn. Safe from any
-    // thread: characters beyond Windows-1252 are looked up once, under a lock.
-    TGlyphChoice Choose(std::string_view text, size_t& AIndex) const;
-    TGlyphChoice Choose(char32_t ACodePoint) const;
+    // The character at text[AIndex] (moving AIndex past it) and how it is drawn (TFaceGlyphs).
+    TGlyphChoice Choose(std::string_view text, size_t& AIndex) const {
+        return FChoices->Choose(text, AIndex);
+    }
+    TGlyphChoice Choose(char32_t ACodePoint) const { return FChoices->Choose(ACodePoint); }
     // The font file of face AFace (0 this face, n its n-th fallback); empty when unknown.
-    std::string FaceFile(uint16_t AFace) const;
+    std::string FaceFile(uint16_t AFace) const { return FChoices->FaceFile(AFace); }
+    // The same choices, for a holder that may outlive the face.
+    std::shared_ptr<const TFaceGlyphs> GlyphChoices() const { return FChoices; }
     // The face for drawing with fallback face AFace (>= 1) at this face's size; only on the
     // thread that owns the fonts (it is made on first use).
     const QRawFont& FallbackRawFont(uint16_t AFace) const;
@@ -79,15 +147,6 @@ public:
 private:
     friend const TFontFace& FontFace(const TFont&, double);
     TFontFace() = default;
-    TGlyphChoice Lookup(char32_t ACodePoint) const;
-    // The common characters (below U+3000) in blocks of 256, each filled once from the face's
-    // own glyphs and then read without a lock; what the face lacks is looked up as the rest.
-    struct TGlyphBlock {
-        std::array<TGlyphChoice, 256> Glyphs;
-    };
-    static constexpr char32_t kBlockedLimit = 0x3000;
-    static constexpr uint16_t kNotInBlock = 0xFFFF;
-    const TGlyphBlock& FillBlock(size_t ABlock) const;
     std::unique_ptr<QRawFont> FRaw;
     std::array<double, 256> FAdvances{};
     std::array<uint32_t, 256> FGlyphs{};
@@ -95,15 +154,9 @@ private:
     int32_t FLineHeight = 0, FBaseline = 0;
     std::string FFamily;
     std::string FFile;
-    uint8_t FStyle = 0;
-    // The face's own font for glyph look-ups beyond the table (HarfBuzz, usable from any thread).
-    const TFallbackSource* FSource = nullptr;
-    mutable std::mutex FWideLock;
-    mutable std::unordered_map<char32_t, TGlyphChoice> FWide;
-    mutable std::vector<const TFallbackSource*> FFallbacks;
+    std::shared_ptr<TFaceGlyphs> FChoices;
+    // Fallback faces for drawing, made on the owning thread when first drawn with.
     mutable std::vector<std::unique_ptr<QRawFont>> FFallbackRaw;
-    mutable std::array<std::atomic<const TGlyphBlock*>, kBlockedLimit / 256> FBlocks{};
-    mutable std::vector<std::unique_ptr<TGlyphBlock>> FBlockStore;
 };
 
 // The face of font at deviceDpi (the font's Height is taken at its own PixelsPerInch and scaled).

@@ -455,11 +455,18 @@ bool DesignAdvances(const QRawFont& raw, const std::array<uint32_t, 256>& glyphs
 
 TFontFace::~TFontFace() = default;
 
-TGlyphChoice TFontFace::Choose(std::string_view text, size_t& AIndex) const {
+TFaceGlyphs::TFaceGlyphs(const std::array<double, 256>& AAdvances,
+                         const std::array<uint32_t, 256>& AGlyphs, double APixelSize,
+                         std::string AFamily, uint8_t AStyle, std::string AFile,
+                         const TFallbackSource* ASource)
+    : FAdvances(AAdvances), FGlyphs(AGlyphs), FPixelSize(APixelSize), FFamily(std::move(AFamily)),
+      FStyle(AStyle), FFile(std::move(AFile)), FSource(ASource) {}
+
+TGlyphChoice TFaceGlyphs::Choose(std::string_view text, size_t& AIndex) const {
     return Choose(NextCodePoint(text, AIndex));
 }
 
-TGlyphChoice TFontFace::Choose(char32_t ACodePoint) const {
+TGlyphChoice TFaceGlyphs::Choose(char32_t ACodePoint) const {
     if (ACodePoint < 0x80) return {FGlyphs[ACodePoint], FAdvances[ACodePoint], 0};
     if (ACodePoint < kBlockedLimit) {
         const TGlyphBlock* block = FBlocks[ACodePoint >> 8].load(std::memory_order_acquire);
@@ -467,14 +474,14 @@ TGlyphChoice TFontFace::Choose(char32_t ACodePoint) const {
         const TGlyphChoice& g = block->Glyphs[ACodePoint & 255];
         if (g.Face != kNotInBlock) return g;
     }
-    std::lock_guard hold(FWideLock);
+    std::lock_guard hold(FLock);
     auto it = FWide.find(ACodePoint);
     if (it == FWide.end()) it = FWide.emplace(ACodePoint, Lookup(ACodePoint)).first;
     return it->second;
 }
 
-const TFontFace::TGlyphBlock& TFontFace::FillBlock(size_t ABlock) const {
-    std::lock_guard hold(FWideLock);
+const TFaceGlyphs::TGlyphBlock& TFaceGlyphs::FillBlock(size_t ABlock) const {
+    std::lock_guard hold(FLock);
     if (const TGlyphBlock* done = FBlocks[ABlock].load(std::memory_order_relaxed)) return *done;
     auto block = std::make_unique<TGlyphBlock>();
     for (char32_t i = 0; i < 256; ++i) {
@@ -496,8 +503,8 @@ const TFontFace::TGlyphBlock& TFontFace::FillBlock(size_t ABlock) const {
     return result;
 }
 
-// Under FWideLock: the face itself, the fallbacks found so far, then a new fallback.
-TGlyphChoice TFontFace::Lookup(char32_t ACodePoint) const {
+// Under FLock: the face itself, the fallbacks found so far, then a new fallback.
+TGlyphChoice TFaceGlyphs::Lookup(char32_t ACodePoint) const {
     TGlyphChoice c;
     auto from = [&](const TFallbackSource* ASource, size_t ASlot) {
         if (ASource == nullptr || !ASource->Glyph(ACodePoint, c.Glyph)) return false;
@@ -511,7 +518,6 @@ TGlyphChoice TFontFace::Lookup(char32_t ACodePoint) const {
     const TFallbackSource* more = FallbackFor(FFamily, FStyle, ACodePoint);
     if (more != nullptr && more != FSource && FFallbacks.size() < 0xFFFE) {
         FFallbacks.push_back(more);
-        FFallbackRaw.emplace_back();
         if (from(more, FFallbacks.size())) return c;
     }
     // No installed face has it: the face's missing glyph takes its room, and nothing is drawn.
@@ -520,20 +526,26 @@ TGlyphChoice TFontFace::Lookup(char32_t ACodePoint) const {
     return c;
 }
 
-std::string TFontFace::FaceFile(uint16_t AFace) const {
+std::string TFaceGlyphs::FaceFile(uint16_t AFace) const {
     if (AFace == 0) return FFile;
-    std::lock_guard hold(FWideLock);
-    return AFace <= FFallbacks.size() ? FFallbacks[AFace - 1u]->File : std::string();
+    const TFallbackSource* f = Fallback(AFace);
+    return f != nullptr ? f->File : std::string();
+}
+
+const TFallbackSource* TFaceGlyphs::Fallback(uint16_t AFace) const {
+    std::lock_guard hold(FLock);
+    return AFace >= 1 && AFace <= FFallbacks.size() ? FFallbacks[AFace - 1u] : nullptr;
 }
 
 const QRawFont& TFontFace::FallbackRawFont(uint16_t AFace) const {
-    std::lock_guard hold(FWideLock);
-    if (AFace == 0 || AFace > FFallbacks.size()) return *FRaw;
+    const TFallbackSource* source = FChoices->Fallback(AFace);
+    if (source == nullptr) return *FRaw;
+    if (FFallbackRaw.size() < AFace) FFallbackRaw.resize(AFace);
     std::unique_ptr<QRawFont>& raw = FFallbackRaw[AFace - 1u];
     if (!raw) {
         raw = std::make_unique<QRawFont>();
-        raw->loadFromData(FFallbacks[AFace - 1u]->Data,
-                          std::clamp(FPixelSize, 1.0, kMaxRawPixelSize), QFont::PreferNoHinting);
+        raw->loadFromData(source->Data, std::clamp(FPixelSize, 1.0, kMaxRawPixelSize),
+                          QFont::PreferNoHinting);
         if (raw->isValid() && FPixelSize > 0) raw->setPixelSize(FPixelSize);
     }
     return *raw;
@@ -593,15 +605,15 @@ const TFontFace& FontFace(const TFont& font, double deviceDpi) {
         face->FRaw = std::make_unique<QRawFont>(
             LoadRaw(source, key.PixelSize, (key.Style & 1) != 0, (key.Style & 2) != 0));
         face->FPixelSize = key.PixelSize;
-        face->FStyle = key.Style & 3;
         const QRawFont& raw = *face->FRaw;
+        const TFallbackSource* own = nullptr;
         if (raw.isValid()) {
             face->FFamily = raw.familyName().toStdString();
             face->FFile = source.File;
             if (!source.File.empty()) {
                 WideSources& wide = TheWideSources();
                 std::lock_guard hold(wide.Lock);
-                face->FSource = SourceFile(wide, source.File, &source.Data);
+                own = SourceFile(wide, source.File, &source.Data);
             }
             QString chars(256, QChar(0));
             for (int c = 0; c < 256; ++c)
@@ -624,6 +636,9 @@ const TFontFace& FontFace(const TFont& font, double deviceDpi) {
             face->FAscent = raw.ascent();
             face->FDescent = raw.descent();
         }
+        face->FChoices =
+            std::make_shared<TFaceGlyphs>(face->FAdvances, face->FGlyphs, face->FPixelSize,
+                                          face->FFamily, key.Style & 3, face->FFile, own);
         face->FBaseline = static_cast<int32_t>(std::lround(face->FAscent));
         // The descent is rounded up so that descenders stay inside the text cell.
         face->FLineHeight =

@@ -43,12 +43,11 @@ int32_t TVQPDFTextFace::WidthWithBlank(std::string_view AText) const {
 }
 
 int32_t TVQPDFTextFace::WidthUtf8(std::string_view AText) const {
-    return static_cast<int32_t>(std::lround(std::min(Platform->Width(AText), 2.0e9)));
+    return static_cast<int32_t>(std::lround(std::min(Glyphs->Width(AText), 2.0e9)));
 }
 
 int32_t TVQPDFTextFace::WidthWithBlankUtf8(std::string_view AText) const {
-    return static_cast<int32_t>(
-        std::lround(std::min(Advances[' '] + Platform->Width(AText), 2.0e9)));
+    return static_cast<int32_t>(std::lround(std::min(Advances[' '] + Glyphs->Width(AText), 2.0e9)));
 }
 
 TVQPDFFaceCache::TVQPDFFaceCache() : FOwner(std::this_thread::get_id()) {}
@@ -67,7 +66,7 @@ const TVQPDFTextFace& TVQPDFFaceCache::Make(const TRequest& ARequest) {
     face->Advances = platform.Advances();
     face->LineHeight = platform.LineHeight();
     face->Baseline = platform.BaselineOffset();
-    face->Platform = &platform;
+    face->Glyphs = platform.GlyphChoices();
     return *FFaces.emplace(ARequest.Key, std::move(face)).first->second;
 }
 
@@ -335,9 +334,7 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
         JustifyText(
             justified, static_cast<double>(R - x),
             [&](const AnsiString& s) { return wide ? face.WidthUtf8(s) : face.Width(s); },
-            [&](const AnsiString& s) {
-                return wide ? face.Platform->Width(s) : face.ExactWidth(s);
-            });
+            [&](const AnsiString& s) { return wide ? face.Glyphs->Width(s) : face.ExactWidth(s); });
         shown = &justified;
     }
 
@@ -426,7 +423,7 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
 void TVQPDFPageComposer::WideGlyphs(std::string_view AText, const TVQPDFTextFace& AFace,
                                     int32_t ASize) {
     static const char hex[] = "0123456789ABCDEF";
-    const TFontFace& platform = *AFace.Platform;
+    const TFaceGlyphs& platform = *AFace.Glyphs;
     TVQPDFBuffer& o = FOut;
     const double perEm = platform.PixelSize() > 0 ? 1000.0 / platform.PixelSize() : 0;
     int face = -1;

@@ -31,7 +31,7 @@ class TVQTextObject;
 
 enum TVQPDFFilterImageFormat { ifBitmap, ifJPeg, ifOriginal };
 
-class TFontFace;
+class TFaceGlyphs;
 
 // The text measures the writer places text with: those of the canvas that plays pages back
 // (per-font advance tables at 96 pixels per inch, and the platform's face for texts beyond
@@ -39,8 +39,9 @@ class TFontFace;
 struct TVQPDFTextFace {
     std::array<double, 256> Advances{};
     int32_t LineHeight = 0;
-    int32_t Baseline = 0;                // from the top of the text cell
-    const TFontFace* Platform = nullptr; // its glyph look-ups are safe from any thread
+    int32_t Baseline = 0; // from the top of the text cell
+    // The platform face's glyph choices, safe from any thread and kept while this face lives.
+    std::shared_ptr<const TFaceGlyphs> Glyphs;
     // Widths of Windows-1252 text.
     int32_t Width(std::string_view AText) const;
     // Unrounded, for telling whether a blank widens the text at all.
