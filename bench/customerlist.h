@@ -13,6 +13,8 @@
 #include "kolvex/platform/formatsettings.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -131,6 +133,24 @@ inline long BuildCustomerList(const std::string& ADatabase, long ARows, TVQGraph
     AStore.Add(std::move(page));
     AStore.GetMacros().SetValue("LastPageNumber", std::to_string(pageNo));
     return rows;
+}
+
+// The database the export benchmarks read: KOLVEX_BENCH_DB, else /tmp/kolvex-bench/customers.db.
+inline std::string BenchDatabase() {
+    const char* db = std::getenv("KOLVEX_BENCH_DB");
+    return db ? db : "/tmp/kolvex-bench/customers.db";
+}
+
+// The list of the first ARows customers of BenchDatabase(), built once per size for the whole
+// benchmark program.
+inline TVQGraphicStorage& PreparedCustomerList(long ARows) {
+    static std::map<long, std::unique_ptr<TVQGraphicStorage>> stores;
+    auto& s = stores[ARows];
+    if (!s) {
+        s = std::make_unique<TVQGraphicStorage>();
+        BuildCustomerList(BenchDatabase(), ARows, *s);
+    }
+    return *s;
 }
 
 } // namespace vq::bench

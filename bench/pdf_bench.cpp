@@ -30,21 +30,10 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-std::string Database() {
-    const char* db = std::getenv("KOLVEX_BENCH_DB");
-    return db ? db : "/tmp/kolvex-bench/customers.db";
-}
-
 // Stores of the list, made once per size.
 TVQGraphicStorage& Prepared(long rows) {
-    static std::map<long, std::unique_ptr<TVQGraphicStorage>> stores;
-    auto& s = stores[rows];
-    if (!s) {
-        EnsureApplication();
-        s = std::make_unique<TVQGraphicStorage>();
-        bench::BuildCustomerList(Database(), rows, *s);
-    }
-    return *s;
+    EnsureApplication();
+    return bench::PreparedCustomerList(rows);
 }
 
 int64_t FileSize(const std::string& name) {
@@ -98,7 +87,7 @@ void BM_PrepareAndExportPDF(benchmark::State& state) {
     for (auto _ : state) {
         ResetPeak();
         auto* store = new TVQGraphicStorage();
-        bench::BuildCustomerList(Database(), rows, *store);
+        bench::BuildCustomerList(bench::BenchDatabase(), rows, *store);
         Export(*store, out, 0);
         pages = store->GetPageCount();
         store->Unlink(nullptr);

@@ -76,6 +76,14 @@ AnsiString CanvasGetRectData(TCanvas& ACanvas, const TRect& ARect);
 // a whole factor only (ignored for a picture without width).
 void CanvasSetRectData(TCanvas& ACanvas, const TRect& ARect, const AnsiString& AData, bool AParity);
 void CanvasStretchDraw(TCanvas& ACanvas, const TRect& ARect, const AnsiString& AData, bool AParity);
+// Where CanvasTextRectEx puts a line of text: the start of the text cell and the text drawn
+// (justified text with the blanks it gains).
+struct TVQTextPlacement {
+    int32_t X = 0, Y = 0;
+    AnsiString Text;
+};
+TVQTextPlacement CanvasTextPlacement(TCanvas& ACanvas, const TRect& ARect, int32_t AX, int32_t AY,
+                                     const AnsiString& AText, uint8_t AAlignment, uint8_t ALayout);
 // One line of text (UTF-8) in ARect with the meta alignment, layout and text flags; AX is used
 // for left and justified alignment, AY for top and justified layout. The canvas's current font
 // and brush are used as they are.

@@ -67,10 +67,10 @@ void CanvasStretchDraw(TCanvas& ACanvas, const TRect& ARect, const AnsiString& A
     CanvasSetRectData(ACanvas, ARect, AData, AParity);
 }
 
-void CanvasTextRectEx(TCanvas& ACanvas, const TRect& ARect, int32_t AX, int32_t AY,
-                      const AnsiString& AText, uint8_t AAlignment, uint8_t ALayout,
-                      uint16_t ATextFlags) {
-    AnsiString text = AText;
+TVQTextPlacement CanvasTextPlacement(TCanvas& ACanvas, const TRect& ARect, int32_t AX, int32_t AY,
+                                     const AnsiString& AText, uint8_t AAlignment, uint8_t ALayout) {
+    TVQTextPlacement placed{0, 0, AText};
+    AnsiString& text = placed.Text;
     const int64_t h = ACanvas.TextWidth(" ") / 2;
     const int64_t w = ACanvas.TextWidth(text + ' ');
     const int64_t ht = ACanvas.TextHeight(text + ' ');
@@ -101,11 +101,20 @@ void CanvasTextRectEx(TCanvas& ACanvas, const TRect& ARect, int32_t AX, int32_t 
             text, static_cast<double>(ARect.Right - x),
             [&](const AnsiString& s) { return ACanvas.TextWidth(s); },
             [&](const AnsiString& s) { return ACanvas.TextWidthF(s); });
-    const int32_t px = ClampToInt32(x), py = ClampToInt32(y);
+    placed.X = ClampToInt32(x);
+    placed.Y = ClampToInt32(y);
+    return placed;
+}
+
+void CanvasTextRectEx(TCanvas& ACanvas, const TRect& ARect, int32_t AX, int32_t AY,
+                      const AnsiString& AText, uint8_t AAlignment, uint8_t ALayout,
+                      uint16_t ATextFlags) {
+    const TVQTextPlacement placed =
+        CanvasTextPlacement(ACanvas, ARect, AX, AY, AText, AAlignment, ALayout);
     if (ATextFlags & mtfUnclipped)
-        ACanvas.TextOut(px, py, text);
+        ACanvas.TextOut(placed.X, placed.Y, placed.Text);
     else
-        ACanvas.TextRect(ARect, px, py, text);
+        ACanvas.TextRect(ARect, placed.X, placed.Y, placed.Text);
 }
 
 TColor CanvasGetPixels(TCanvas& ACanvas, int32_t AX, int32_t AY) {

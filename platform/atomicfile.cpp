@@ -174,11 +174,22 @@ TStream& TAtomicFileWriter::Stream() {
     return *FStream;
 }
 
-void TAtomicFileWriter::Commit() {
+void TAtomicFileWriter::Close() {
     if (!FStream) throw EInvalidOperation("The file \"" + FFileName + "\" is already closed.");
     try {
         FStream->Finish(!FTempName.empty());
         FStream.reset();
+        FClosed = true;
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
+void TAtomicFileWriter::Commit() {
+    if (!FClosed) Close();
+    try {
+        FClosed = false;
         if (!FTempName.empty()) {
             if (::rename(FTempName.c_str(), FTargetName.c_str()) != 0)
                 RaiseCreate(FFileName, Reason(errno));
@@ -200,6 +211,7 @@ void TAtomicFileWriter::Commit() {
 
 void TAtomicFileWriter::Discard() {
     FStream.reset();
+    FClosed = false;
     if (FTempName.empty()) return;
     ::unlink(FTempName.c_str());
     UnregisterExitCleanupFile(FTempName);

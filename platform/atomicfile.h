@@ -46,6 +46,10 @@ public:
     // Makes the written bytes durable and puts them in the target's place. Raises EWriteError
     // or EFCreateError on failure, and then the temporary file is gone and the target unchanged.
     void Commit();
+    // Makes the written bytes durable and frees the file handle now, so that a writer of many
+    // files need not hold a handle for each until it commits them; Commit then only puts the
+    // file in place. Failures raise and discard as Commit does.
+    void Close();
     // Drops what was written now instead of at the writer's end.
     void Discard();
 
@@ -60,6 +64,7 @@ private:
     std::string FTargetName; // the file finally replaced: the link's destination for a link
     std::string FTempName;
     std::unique_ptr<TWriteStream> FStream;
+    bool FClosed = false; // closed and not yet committed or discarded
 };
 
 // The whole content at once, through a TAtomicFileWriter.

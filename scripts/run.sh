@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main job: set up, build, and render every example report of examples/ into out/, each as a
-# PDF and as a prepared-report file (.rpf), plus the demo page.
+# PDF, as a prepared-report file (.rpf) and as a web page (.html), plus the demo page.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -15,10 +15,11 @@ for definition in "$build"/examples/*.json; do
   name=$(basename "$definition" .json)
   "$kolvex" render "$definition" -o "$root/out/$name.pdf"
   "$kolvex" render "$definition" -o "$root/out/$name.rpf"
-  echo "out/$name.pdf, out/$name.rpf"
+  "$kolvex" convert "$root/out/$name.rpf" "$root/out/$name.html"
+  echo "out/$name.pdf, out/$name.rpf, out/$name.html"
 done
 # One document per order: the per-order invoice over every order, in worker processes.
 "$kolvex" render "$build/examples/invoice.json" --each "SELECT id AS order_id FROM orders ORDER BY id" \
   -o "$root/out/invoices/invoice-{order_id}.pdf" --jobs "$(nproc)"
 echo "out/invoices/invoice-N.pdf (one per order), out/invoices/manifest.jsonl"
-echo "Open the PDFs in out/ with any PDF viewer; '$kolvex info out/NAME.rpf' describes the prepared pages."
+echo "Open the PDFs in out/ with any PDF viewer and the .html files with a browser; '$kolvex info out/NAME.rpf' describes the prepared pages."

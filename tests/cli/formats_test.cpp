@@ -72,9 +72,13 @@ TEST(OutputFormats, ARegisteredFormatReachesConvertRenderAndHelp) {
     // The error for an unclaimed extension lists it, as do the help texts.
     run = RunFake({"convert", rpf, dir.File("out.txt")});
     EXPECT_NE(run.ExitCode, 0);
-    EXPECT_EQ(run.Err, "kolvex: " + dir.File("out.txt") +
-                           ": no output format for this file extension (.rpf, .png, .pdf, .fake, "
-                           ".fk)\n");
+    // The built-in formats (more join them as they are built), the host's last.
+    const std::string head = "kolvex: " + dir.File("out.txt") +
+                             ": no output format for this file extension (.rpf, .png, ";
+    EXPECT_EQ(run.Err.rfind(head, 0), 0u) << run.Err;
+    for (const char* builtIn : {".html, .htm, ", ".pdf, ", ".rtf, "})
+        EXPECT_NE(run.Err.find(builtIn), std::string::npos) << run.Err;
+    EXPECT_TRUE(run.Err.ends_with(", .fake, .fk)\n")) << run.Err;
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--help"}, {"render", "--help"}, {"convert", "--help"}}) {
         run = RunFake(args);

@@ -260,7 +260,7 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
         // The failing query would be reported if the output's format were not refused first.
         {"unknown extension",
          {badQuery, "-o", dir.File("out.txt")},
-         dir.File("out.txt") + ": no output format for this file extension (.pdf"},
+         dir.File("out.txt") + ": no output format for this file extension (.html, .htm, .pdf"},
         {"bad definition",
          {badBand, "-o", dir.File("out.pdf")},
          badBand + ": $.components[2].children[2].BandType: unknown value \"btDetial\"; expected "

@@ -592,7 +592,7 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
         {"outputs of another kind", R"({"kolvex": 1, "components": [], "outputs": []})",
          "$.outputs: expected an object of settings by output format, found an array"},
         {"unknown output format", R"({"kolvex": 1, "components": [], "outputs": {"xyz": {}}})",
-         "$.outputs.xyz: unknown output format; expected one of pdf..."},
+         "$.outputs.xyz: unknown output format; expected one of html, pdf..."},
         {"unknown setting of a format",
          R"({"kolvex": 1, "components": [], "outputs": {"pdf": {"FileName": "/etc/x"}}})",
          "$.outputs.pdf.FileName: unknown property of TVQPDFFilter; expected one of DisplayName, "

@@ -424,7 +424,7 @@ public:
 
 class TExtFilter0 : public TExtFilter {
 public:
-    TExtFilter0() : TExtFilter(".html") {}
+    TExtFilter0() : TExtFilter(".page") {}
 };
 
 TEST_F(FilterTest, TheTableOfSaveFormats) {
@@ -435,29 +435,29 @@ TEST_F(FilterTest, TheTableOfSaveFormats) {
     EXPECT_EQ(SaveFormatByName("PDF"), pdf);
 
     const size_t before = SaveFormats().size();
-    RegisterSaveFormat({"web", {".html", "htm"}, "web page", &NewSaveFilter<TExtFilter0>});
+    RegisterSaveFormat({"web", {".page", "pg"}, "web page", &NewSaveFilter<TExtFilter0>});
     EXPECT_EQ(SaveFormats().size(), before + 1);
-    EXPECT_EQ(SaveFormats().back().Extensions, (std::vector<std::string>{".html", ".htm"}));
-    EXPECT_EQ(SaveFormatByFileName("a.b/page.HTM"), &SaveFormats().back());
-    EXPECT_EQ(SaveFormatByFileName("page.htm.txt"), nullptr);
-    EXPECT_EQ(SaveFormatByFileName("dir.htm/page"), nullptr);
+    EXPECT_EQ(SaveFormats().back().Extensions, (std::vector<std::string>{".page", ".pg"}));
+    EXPECT_EQ(SaveFormatByFileName("a.b/page.PG"), &SaveFormats().back());
+    EXPECT_EQ(SaveFormatByFileName("page.pg.txt"), nullptr);
+    EXPECT_EQ(SaveFormatByFileName("dir.pg/page"), nullptr);
     EXPECT_NE(SaveFormatExtensions().find(".pdf"), std::string::npos);
-    EXPECT_EQ(SaveFormatExtensions().substr(SaveFormatExtensions().size() - 11), ".html, .htm");
+    EXPECT_EQ(SaveFormatExtensions().substr(SaveFormatExtensions().size() - 10), ".page, .pg");
 
-    std::unique_ptr<TVQCustomSaveFilter> made = CreateSaveFilter("out/page.htm");
+    std::unique_ptr<TVQCustomSaveFilter> made = CreateSaveFilter("out/page.pg");
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->GetFileName(), "out/page.htm");
+    EXPECT_EQ(made->GetFileName(), "out/page.pg");
     EXPECT_EQ(CreateSaveFilter("page.txt"), nullptr);
-    EXPECT_EQ(SaveFilterByFileName("page.htm"), made.get());
+    EXPECT_EQ(SaveFilterByFileName("page.pg"), made.get());
     made.reset();
     // A live filter answers for every extension of its format.
-    TExtFilter live(".html");
-    EXPECT_EQ(SaveFilterByFileName("page.htm"), &live);
+    TExtFilter live(".page");
+    EXPECT_EQ(SaveFilterByFileName("page.pg"), &live);
 
     // Two formats for one file name, or one with nothing to make, are refused.
     for (const TVQSaveFormat& bad :
          std::vector<TVQSaveFormat>{{"web", {".web"}, "again", &NewSaveFilter<TExtFilter0>},
-                                    {"other", {".HTM"}, "claims .htm", &NewSaveFilter<TExtFilter0>},
+                                    {"other", {".PG"}, "claims .pg", &NewSaveFilter<TExtFilter0>},
                                     {"", {".x"}, "no name", &NewSaveFilter<TExtFilter0>},
                                     {"none", {}, "no extension", &NewSaveFilter<TExtFilter0>},
                                     {"dot", {"."}, "empty extension", &NewSaveFilter<TExtFilter0>},
@@ -465,7 +465,7 @@ TEST_F(FilterTest, TheTableOfSaveFormats) {
         EXPECT_THROW(RegisterSaveFormat(bad), Exception) << bad.Description;
     UnregisterSaveFormat("web");
     EXPECT_EQ(SaveFormats().size(), before);
-    EXPECT_EQ(SaveFormatByFileName("page.htm"), nullptr);
+    EXPECT_EQ(SaveFormatByFileName("page.pg"), nullptr);
 }
 
 TEST_F(FilterTest, RegistryAndTheChoiceOfFilter) {

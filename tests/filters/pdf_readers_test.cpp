@@ -5,6 +5,7 @@
 #include "kolvex/platform/application.h"
 #include "pdf_test_util.h"
 
+#include "support/imagediff.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -64,24 +65,7 @@ std::map<std::string, TWord> Words(const std::string& AFile, int APage) {
     return words;
 }
 
-// Share of pixels whose colour differs by more than a quarter of the range in some channel.
-double Difference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return 1.0;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    int64_t differing = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            const int d = std::max({std::abs(qRed(p[col]) - qRed(q[col])),
-                                    std::abs(qGreen(p[col]) - qGreen(q[col])),
-                                    std::abs(qBlue(p[col]) - qBlue(q[col]))});
-            if (d > 64) ++differing;
-        }
-    }
-    return static_cast<double>(differing) / (static_cast<double>(x.width()) * x.height());
-}
+using test::ImageDifference;
 
 TEST(PDFReaders, StructureAndPageSizesOfAMixedDocument) {
     if (!HaveTool("qpdf") || !HaveTool("pdfinfo")) GTEST_SKIP() << "qpdf or pdfinfo missing";
@@ -217,13 +201,13 @@ TEST(PDFReaders, RenderedPagesMatchOurPlayback) {
         const QImage theirs(
             QString::fromStdString(dir.File("page-" + std::to_string(i + 1) + ".png")));
         ASSERT_FALSE(theirs.isNull()) << i;
-        const double d = Difference(own[i], theirs);
+        const double d = ImageDifference(own[i], theirs);
         EXPECT_LT(d, 0.01) << "page " << i + 1;
         RecordProperty("difference_page_" + std::to_string(i + 1), std::to_string(d));
     }
     // The measure tells pages apart: a page against its content shifted is far off.
     const QImage theirs(QString::fromStdString(dir.File("page-1.png")));
-    EXPECT_GT(Difference(own[0], theirs.copy(0, 40, theirs.width(), theirs.height())), 0.03);
+    EXPECT_GT(ImageDifference(own[0], theirs.copy(0, 40, theirs.width(), theirs.height())), 0.03);
 }
 
 // Names beyond Windows-1252 go into composite fonts of the faces that draw them, embedded as
@@ -293,7 +277,7 @@ TEST(PDFReaders, TextBeyondWindows1252IsEmbeddedReadBackAndLooksAsPlayedBack) {
     ASSERT_EQ(code, 0);
     const QImage theirs(QString::fromStdString(dir.File("names-1.png")));
     ASSERT_FALSE(theirs.isNull());
-    EXPECT_LT(Difference(RenderPage(*store->GetPages(0), 96), theirs), 0.01);
+    EXPECT_LT(ImageDifference(RenderPage(*store->GetPages(0), 96), theirs), 0.01);
     store->Unlink(nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -171,6 +172,36 @@ TEST(AtomicFile, UnreadPipesAndReadOnlyFilesAreRefused) {
     vq::SetReplaceReadOnlyFiles(false);
     EXPECT_EQ(ScratchDir::Read(kept), "new");
     EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"kept.pdf", "out.pdf"}));
+}
+
+// A writer of many files closes each once written: a hundred writers alive under a limit of a
+// few dozen handles, put in place together, or dropped together.
+TEST(AtomicFile, ClosedWritersHoldNoHandle) {
+    ScratchDir dir;
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 64);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    {
+        std::vector<std::unique_ptr<vq::TAtomicFileWriter>> kept, dropped;
+        for (int i = 0; i < 100; ++i) {
+            auto& list = i % 2 ? dropped : kept;
+            list.push_back(std::make_unique<vq::TAtomicFileWriter>(
+                dir.File("f" + std::to_string(i) + ".txt")));
+            Put(*list.back(), std::to_string(i));
+            list.back()->Close();
+        }
+        EXPECT_THROW(kept.front()->Stream(), vq::EInvalidOperation);
+        for (auto& w : kept)
+            w->Commit();
+        EXPECT_THROW(kept.front()->Commit(), vq::EInvalidOperation);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    const auto names = Listing(dir.Path());
+    EXPECT_EQ(names.size(), 50u);
+    EXPECT_EQ(ScratchDir::Read(dir.File("f98.txt")), "98");
+    EXPECT_FALSE(fs::exists(dir.File("f99.txt")));
 }
 
 TEST(AtomicFile, StreamSeeksAndReadsBack) {
