@@ -247,7 +247,7 @@ void TVQCustomBarcode::Paint(TCanvas& canvas) {
     TVQCustomControl::Paint(canvas);
     const TPlacedBitmap placed = CreatePlacedBitmap(GetClientRect());
     if (placed.Bitmap) canvas.Draw(placed.At.X, placed.At.Y, *placed.Bitmap);
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners()) DrawBounds(canvas);
 }
 

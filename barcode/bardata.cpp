@@ -1,7 +1,7 @@
 // The bar-data alphabet and the width classes.
 #include "kolvex/barcode/bardata.h"
 
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 namespace vq {
 

@@ -5,6 +5,7 @@
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/storage.h"
 #include "kolvex/platform/application.h"
+#include "kolvex/report/band.h"
 #include "kolvex/report/pager.h"
 #include "kolvex/report/textcontrols.h"
 
@@ -19,14 +20,15 @@ namespace {
 
 using namespace vq;
 
-class TListReport : public TVQCustomPager {
+class TListReport : public TVQCustomPager, public TVQReportFacts {
 public:
     explicit TListReport(TComponent* owner) : TVQCustomPager(owner) {
+        SetKind(ekReport, true);
+        SetKind(ekSkipper, true);
         SetAlign(faNone);
         SetBounds(0, 0, 794, 1123); // A4 at 96 pixels per inch
     }
-    bool IsReport() const override { return true; }
-    bool IsSkipper() const override { return true; }
+    TVQReportFacts* GetReportFacts() const override { return const_cast<TListReport*>(this); }
     TVQReportState GetReportState() const override { return rsWriting; }
     bool GetDataEof() const override { return Record >= Records; }
     TVQGraphicSurface* FindParentSurface() const override {

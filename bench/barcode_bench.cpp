@@ -15,10 +15,12 @@ namespace {
 
 using namespace vq;
 
-class TWritingReport : public TVQCustomSite {
+class TWritingReport : public TVQCustomSite, public TVQReportFacts {
 public:
-    using TVQCustomSite::TVQCustomSite;
-    bool IsReport() const override { return true; }
+    explicit TWritingReport(TComponent* owner = nullptr) : TVQCustomSite(owner) {
+        SetKind(ekReport, true);
+    }
+    TVQReportFacts* GetReportFacts() const override { return const_cast<TWritingReport*>(this); }
     TVQReportState GetReportState() const override { return rsWriting; }
 };
 

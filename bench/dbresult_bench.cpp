@@ -16,10 +16,12 @@ using namespace vq;
 
 constexpr int Records = 100000;
 
-class TBenchReport : public TVQCustomControl {
+class TBenchReport : public TVQCustomControl, public TVQReportFacts {
 public:
-    explicit TBenchReport(TComponent* owner) : TVQCustomControl(owner), Expressions(*this) {}
-    bool IsReport() const override { return true; }
+    explicit TBenchReport(TComponent* owner) : TVQCustomControl(owner), Expressions(*this) {
+        SetKind(ekReport, true);
+    }
+    TVQReportFacts* GetReportFacts() const override { return const_cast<TBenchReport*>(this); }
     TVQReportState GetReportState() const override { return rsWriting; }
     Variant Parse(TPersistent* sender, const std::string& expression) override {
         return Expressions.Parse(sender, expression);

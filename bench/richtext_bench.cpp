@@ -67,10 +67,12 @@ void BM_ThousandFontNames(benchmark::State& state) {
 BENCHMARK(BM_ThousandFontNames)->Unit(benchmark::kMillisecond);
 
 // Just enough of a report for its elements to be preparing.
-class TWritingReport : public TVQCustomSite {
+class TWritingReport : public TVQCustomSite, public TVQReportFacts {
 public:
-    using TVQCustomSite::TVQCustomSite;
-    bool IsReport() const override { return true; }
+    explicit TWritingReport(TComponent* owner = nullptr) : TVQCustomSite(owner) {
+        SetKind(ekReport, true);
+    }
+    TVQReportFacts* GetReportFacts() const override { return const_cast<TWritingReport*>(this); }
     TVQReportState GetReportState() const override { return rsWriting; }
 };
 

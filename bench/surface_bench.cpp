@@ -6,7 +6,7 @@
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/stream.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <QImage>
 

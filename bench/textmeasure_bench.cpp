@@ -3,7 +3,7 @@
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
-#include "kolvex/platform/fontface_p.h"
+#include "kolvex/platform/internal/fontface.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -13,7 +13,7 @@
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/stringlist.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <algorithm>
 #include <cstdio>

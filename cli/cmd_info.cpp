@@ -4,7 +4,7 @@
 #include "kolvex/cli/storefile.h"
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <string>
 

@@ -50,9 +50,9 @@ int PrintTable(bool json) {
     return 0;
 }
 
-int RunPapers(const vq::cli::TParsedArgs& args) {
-    const bool json = args.Has("json");
-    const std::optional<std::string> size = args.Value("size");
+int RunPapers(const vq::cli::TParsedArgs& AArgs) {
+    const bool json = AArgs.Has("json");
+    const std::optional<std::string> size = AArgs.Value("size");
     if (!size) return PrintTable(json);
 
     const size_t x = size->find_first_of("xX");

@@ -82,9 +82,9 @@ std::vector<TPrinterReport> Collect() {
     return reports;
 }
 
-int RunPrinters(const vq::cli::TParsedArgs& args) {
+int RunPrinters(const vq::cli::TParsedArgs& AArgs) {
     vq::cli::QuietQtMessages();
-    const bool json = args.Has("json");
+    const bool json = AArgs.Has("json");
     const std::vector<TPrinterReport> reports = Collect();
     const vq::TVQPrinterMetrics defaults = vq::TVQPrinterWrapper::DefaultMetrics();
     std::ostringstream out;

@@ -71,16 +71,16 @@ std::string OneLine(std::string_view text) {
     return out;
 }
 
-int Query(const vq::cli::TParsedArgs& args) {
-    const std::string db = args.Value("db").value_or("");
-    const std::string csv = args.Value("csv").value_or("");
-    const auto params = args.Assignments("param");
-    const auto masks = args.Assignments("mask");
-    const bool json = args.Has("json");
+int Query(const vq::cli::TParsedArgs& AArgs) {
+    const std::string db = AArgs.Value("db").value_or("");
+    const std::string csv = AArgs.Value("csv").value_or("");
+    const auto params = AArgs.Assignments("param");
+    const auto masks = AArgs.Assignments("mask");
+    const bool json = AArgs.Has("json");
     // The query follows the database file: "--db FILE SQL".
-    if (db.empty() == csv.empty() || args.Arguments.size() != (db.empty() ? 0u : 1u))
+    if (db.empty() == csv.empty() || AArgs.Arguments.size() != (db.empty() ? 0u : 1u))
         return Fail(UsageText(kQuery));
-    const std::string sql = db.empty() ? std::string() : args.Arguments[0];
+    const std::string sql = db.empty() ? std::string() : AArgs.Arguments[0];
     if (!csv.empty() && !params.empty()) return Fail("--param needs a query (--db)");
 
     std::unique_ptr<vq::TDataSet> ds;
@@ -146,9 +146,9 @@ int Query(const vq::cli::TParsedArgs& args) {
     return 0;
 }
 
-int RunQuery(const vq::cli::TParsedArgs& args) {
+int RunQuery(const vq::cli::TParsedArgs& AArgs) {
     try {
-        return Query(args);
+        return Query(AArgs);
     } catch (const vq::cli::EOutputError&) {
         throw;
     } catch (const vq::cli::EUsageError&) {

@@ -32,11 +32,11 @@ std::optional<vq::TVQPaperSize> ParsePaper(const std::string& text) {
     return std::nullopt;
 }
 
-int RunTestPage(const vq::cli::TParsedArgs& args) {
+int RunTestPage(const vq::cli::TParsedArgs& AArgs) {
     vq::cli::QuietQtMessages();
-    const std::optional<std::string> printerName = args.Value("printer");
-    const std::optional<std::string> paperText = args.Value("paper");
-    const bool landscape = args.Has("landscape");
+    const std::optional<std::string> printerName = AArgs.Value("printer");
+    const std::optional<std::string> paperText = AArgs.Value("paper");
+    const bool landscape = AArgs.Has("landscape");
 
     if (const std::string error = vq::cli::ChoosePrinter(printerName); !error.empty())
         return Fail(error);

@@ -17,8 +17,8 @@ std::vector<Command>& Commands() {
     return commands;
 }
 
-int Fail(const std::string& message) {
-    std::cerr << "kolvex: " << message << "\n";
+int Fail(const std::string& AMessage) {
+    std::cerr << "kolvex: " << AMessage << "\n";
     return 1;
 }
 

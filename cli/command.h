@@ -11,7 +11,7 @@ namespace vq::cli {
 
 struct Command {
     TCommandLine Line;
-    int (*Run)(const TParsedArgs& args);
+    int (*Run)(const TParsedArgs& AArgs);
     // More of the command's --help that only the running program knows (the output formats).
     std::string (*MoreHelp)() = nullptr;
 };
@@ -19,11 +19,11 @@ struct Command {
 std::vector<Command>& Commands();
 
 struct CommandRegistration {
-    explicit CommandRegistration(Command command) { Commands().push_back(std::move(command)); }
+    explicit CommandRegistration(Command ACommand) { Commands().push_back(std::move(ACommand)); }
 };
 
 // Prints "kolvex: " and the message on standard error; returns the exit code for a failure.
-int Fail(const std::string& message);
+int Fail(const std::string& AMessage);
 
 // Qt's notes about the session (runtime folder, fonts, print system) would spoil a command's one
 // line of error output; after this call only Qt's critical messages reach standard error.

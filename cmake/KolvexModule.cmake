@@ -30,7 +30,7 @@ function(kolvex_add_module name)
   target_link_libraries(${target} ${scope} ${M_DEPS})
   install(TARGETS ${target} EXPORT KolvexTargets ARCHIVE DESTINATION lib)
   install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION include/kolvex/${name}
-    FILES_MATCHING PATTERN "*.h" PATTERN "*_p.h" EXCLUDE)
+    FILES_MATCHING PATTERN "*.h" PATTERN "*_p.h" EXCLUDE PATTERN "internal" EXCLUDE)
   set(KOLVEX_MODULES ${KOLVEX_MODULES} ${target} CACHE INTERNAL "")
 endfunction()
 

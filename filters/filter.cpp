@@ -7,6 +7,7 @@
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/progress.h"
 #include "kolvex/utils/consts.h"
+#include "kolvex/utils/scopeguard.h"
 
 #include <algorithm>
 #include <climits>
@@ -113,16 +114,14 @@ int TVQCustomFilter::FilterPages(TVQGraphicStorage* APages) {
 int TVQCustomFilter::FilterPages(TVQGraphicStorage* APages, int AFirstPage, int ALastPage,
                                  const std::string& APageSelection, int AOddPages) {
     if (FRunning) throw EFilterRunning();
-    const TRunGuard running(FRunning);
+    FRunning = true;
+    const auto running = OnScopeExit([this] { FRunning = false; });
     FCanceled = false;
     const int pageCount = APages != nullptr ? APages->GetPageCount() : 0;
     AFirstPage = std::max(AFirstPage, 1);
     if (ALastPage == -1 || ALastPage > pageCount) ALastPage = pageCount;
 
-    struct TProgressScope {
-        TVQCustomFilter& Filter;
-        ~TProgressScope() { Filter.DestroyProgress(); }
-    } progressScope{*this};
+    const auto progressScope = OnScopeExit([this] { DestroyProgress(); });
     if (FShowProgress) CreateProgress();
 
     const int copies = APages != nullptr && EmulatesCopies(*APages, AFirstPage, ALastPage,

@@ -18,16 +18,4 @@ void UnregisterFilter(TVQCustomFilter* AFilter);
 // clamped to int.
 int ProgressMaximum(int AFirstPage, int ALastPage, int ACopies);
 
-// Sets a flag for the life of the guard, cleared also on error.
-class TRunGuard {
-public:
-    explicit TRunGuard(bool& AFlag) : FFlag(AFlag) { FFlag = true; }
-    ~TRunGuard() { FFlag = false; }
-    TRunGuard(const TRunGuard&) = delete;
-    TRunGuard& operator=(const TRunGuard&) = delete;
-
-private:
-    bool& FFlag;
-};
-
 } // namespace vq

@@ -8,7 +8,7 @@
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/stream.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,10 +6,10 @@
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/exception.h"
-#include "kolvex/platform/fontface_p.h"
+#include "kolvex/platform/internal/fontface.h"
 #include "kolvex/utils/auxbitmap.h"
+#include "kolvex/utils/internal/rounding.h"
 #include "kolvex/utils/justify.h"
-#include "kolvex/utils/rounding_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/utils/atomicfile.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <QBuffer>
 #include <QByteArray>

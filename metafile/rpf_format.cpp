@@ -11,7 +11,7 @@
 #include "kolvex/platform/stream.h"
 #include "kolvex/platform/stringlist.h"
 #include "kolvex/utils/atomicfile.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/exitcleanup.h"
 #include "kolvex/platform/stream.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 #include "kolvex/utils/tempfiles.h"
 
 #include <algorithm>

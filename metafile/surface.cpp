@@ -10,7 +10,7 @@
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/auxbitmap.h"
 #include "kolvex/utils/geometry.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <algorithm>
 #include <charconv>

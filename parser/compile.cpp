@@ -1,5 +1,6 @@
 // The character scanner, the tokens and the tree builder of the expression parser.
 #include "kolvex/parser/parser.h"
+#include "kolvex/utils/scopeguard.h"
 
 #include <charconv>
 #include <climits>
@@ -341,10 +342,8 @@ void TVQExpressionParser::PlaceOperator(std::unique_ptr<TVQParserNode> node, TVQ
 }
 
 std::unique_ptr<TVQParserNode> TVQExpressionParser::CompileNode() {
-    struct TNestingGuard {
-        int& Depth;
-        ~TNestingGuard() { --Depth; }
-    } guard{++FNesting};
+    ++FNesting;
+    const auto guard = OnScopeExit([this] { --FNesting; });
     if (FNesting > MaxNesting) CompileError("Nesting too deep at ");
 
     // The root owns everything built so far, so an error frees it all.
@@ -454,11 +453,8 @@ std::unique_ptr<TVQParserNode> TVQExpressionParser::Compile(const std::string& t
 
 std::unique_ptr<TVQParserNode> TVQExpressionParser::CompileTree(const std::string& text,
                                                                 int placeBase) {
-    struct TScanGuard {
-        TScanState& Scan;
-        TScanState Saved;
-        ~TScanGuard() { Scan = std::move(Saved); }
-    } guard{FScan, std::move(FScan)};
+    auto guard =
+        OnScopeExit([this, saved = std::move(FScan)]() mutable { FScan = std::move(saved); });
     FScan = TScanState{};
     FScan.Text = text;
 

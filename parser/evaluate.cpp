@@ -1,5 +1,6 @@
 // Evaluation of compiled trees over variants and the resolution of names.
 #include "kolvex/parser/parser.h"
+#include "kolvex/utils/scopeguard.h"
 
 #include <cmath>
 
@@ -25,11 +26,6 @@ Variant Checked(Variant result, const Variant& a, const Variant& b) {
         CheckFinite(result.AsDouble(), a, b, false);
     return result;
 }
-
-struct TCounterGuard {
-    int& Counter;
-    ~TCounterGuard() { --Counter; }
-};
 
 } // namespace
 
@@ -81,7 +77,8 @@ Variant TVQExpressionParser::EvaluateTree(const TVQParserNode* root) {
 }
 
 Variant TVQExpressionParser::EvalNode(const TVQParserNode& node) {
-    TCounterGuard guard{++FEvalDepth};
+    ++FEvalDepth;
+    const auto guard = OnScopeExit([this] { --FEvalDepth; });
     const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     if (FEvalDepth == 1) FStackBase = frame;
     if (FEvalDepth > MaxEvaluationDepth ||
@@ -213,11 +210,7 @@ Variant TVQExpressionParser::EvalIdentifier(const TVQParserNode& node) {
             values.push_back(EvalNode(*child));
         params = Variant::Array(std::move(values));
     }
-    struct TIdGuard {
-        int& Id;
-        int Saved;
-        ~TIdGuard() { Id = Saved; }
-    } guard{FIdentifierId, FIdentifierId};
+    const auto guard = OnScopeExit([this, saved = FIdentifierId] { FIdentifierId = saved; });
     FIdentifierId = node.GetPlaceId();
     return Resolve(node.GetValue().StringRef(), params, node.GetBuiltIn());
 }

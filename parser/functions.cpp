@@ -1,5 +1,6 @@
 // User functions with their parameters, named values, and function declarations.
 #include "kolvex/parser/parser.h"
+#include "kolvex/utils/scopeguard.h"
 
 namespace vq {
 
@@ -82,17 +83,11 @@ template <typename Args> Variant TVQParserFunction::Call(const Args& args) {
     saved.reserve(FParams.Count());
     for (int i = 0; i < FParams.Count(); ++i)
         saved.push_back(FParams.ByIndex(i)->GetValue());
-    struct TRestore {
-        TVQParserFunction& Function;
-        std::vector<Variant>& Saved;
-        TVQParserParamList* Active;
-        ~TRestore() {
-            TVQParserParamList& params = Function.FParams;
-            for (int i = 0; i < params.Count() && i < static_cast<int>(Saved.size()); ++i)
-                params.ByIndex(i)->SetValue(Saved[i]);
-            Function.FParser.FActiveParams = Active;
-        }
-    } restore{*this, saved, FParser.FActiveParams};
+    const auto restore = OnScopeExit([this, &saved, active = FParser.FActiveParams] {
+        for (int i = 0; i < FParams.Count() && i < static_cast<int>(saved.size()); ++i)
+            FParams.ByIndex(i)->SetValue(saved[i]);
+        FParser.FActiveParams = active;
+    });
     FParams.Assign(args);
     FParser.FActiveParams = &FParams;
     return FParser.EvaluateTree(tree.get());

@@ -3,7 +3,7 @@
 #include "kolvex/platform/canvas.h"
 
 #include "kolvex/platform/bitmap.h"
-#include "kolvex/platform/fontface_p.h"
+#include "kolvex/platform/internal/fontface.h"
 #include "kolvex/platform/textmeasure_p.h"
 
 #include <QGlyphRun>

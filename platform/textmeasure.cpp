@@ -1,6 +1,6 @@
 // Per-font tables of design advances for the Windows-1252 range, cached by the font's attributes,
 // and outline metrics read from the font tables.
-#include "kolvex/platform/fontface_p.h"
+#include "kolvex/platform/internal/fontface.h"
 
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/application.h"

@@ -3,9 +3,9 @@
 
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/canvas.h"
-#include "kolvex/report/control.h"
+#include "kolvex/utils/assign.h"
 #include "kolvex/utils/consts.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -67,7 +67,7 @@ int32_t MmToPixels(double mm) {
 // Borders.
 
 void TVQBorders::Changed(TVQSettingsChange change) const {
-    if (FParentControl) FParentControl->SettingsChanged(change);
+    ElementSettingsChanged(FParentControl, change);
 }
 
 void TVQBorders::SetDraw(bool& draw, bool& fixed, bool v) {
@@ -91,8 +91,7 @@ void TVQBorders::SetFixed(bool& fixed, bool& draw, bool v) {
 }
 
 void TVQBorders::SetSides(TVQBorderSides v) {
-    if (v == FSides) return;
-    FSides = v;
+    if (!AssignIfChanged(FSides, v)) return;
     if (v == sdCustom) return;
     if (v == sdNone) {
         FDrawLeft = FDrawTop = FDrawRight = FDrawBottom = false;
@@ -110,22 +109,19 @@ void TVQBorders::SetWidth(int32_t v) {
 }
 
 void TVQBorders::SetColor(TColor v) {
-    if (v == FColor) return;
-    FColor = v;
+    if (!AssignIfChanged(FColor, v)) return;
     Changed(scRepaint);
 }
 
 void TVQBorders::SetStyle(TBrushStyle v) {
-    if (v == FStyle) return;
-    FStyle = v;
+    if (!AssignIfChanged(FStyle, v)) return;
     Changed(scRepaint);
 }
 
 bool TVQBorders::CanDraw(bool draw, bool fixed) const {
     if (!draw) return false;
     if (fixed) return true;
-    const TVQCustomControl* master = FParentControl ? FParentControl->GetMasterReport() : nullptr;
-    return master && master->GetPrintQuality() == pqFullFeature;
+    return ElementPrintsFullFeature(FParentControl);
 }
 
 template <class Target> void TVQBorders::Paint(Target& target, const TRect& r) const {
@@ -157,7 +153,7 @@ void TVQMargins::Set(double& field, double v) {
     field = v;
     FPixels = Rect(MmToPixels(FLeftMargin), MmToPixels(FTopMargin), MmToPixels(FRightMargin),
                    MmToPixels(FBottomMargin));
-    if (FParentControl) FParentControl->SettingsChanged(scBounds);
+    ElementSettingsChanged(FParentControl, scBounds);
 }
 
 void TVQMargins::SetDefaults(double left, double top, double right, double bottom) {
@@ -187,12 +183,11 @@ TVQPageSetup::TVQPageSetup(TVQCustomControl* report) : FParentReport(report) {
 }
 
 void TVQPageSetup::Changed() const {
-    if (FParentReport) FParentReport->SettingsChanged(scPageSetup);
+    ElementSettingsChanged(FParentReport, scPageSetup);
 }
 
 void TVQPageSetup::SetPaperSize(TVQPaperSize v) {
-    if (v == FPaperSize) return;
-    FPaperSize = v;
+    if (!AssignIfChanged(FPaperSize, v)) return;
     if (v != fpCustom) {
         const TVQPaperInfo& info = GetPaperInfo(v);
         FPaperWidth = info.Width;
@@ -202,8 +197,7 @@ void TVQPageSetup::SetPaperSize(TVQPaperSize v) {
 }
 
 void TVQPageSetup::SetOrientation(TVQPageOrientation v) {
-    if (v == FOrientation) return;
-    FOrientation = v;
+    if (!AssignIfChanged(FOrientation, v)) return;
     Changed();
 }
 
@@ -246,7 +240,7 @@ void TVQPageSetup::Assign(const TVQPageSetup& other) {
 // Background picture.
 
 void TVQBackground::Changed() const {
-    if (FParentSite) FParentSite->SettingsChanged(scRepaint);
+    ElementSettingsChanged(FParentSite, scRepaint);
 }
 
 void TVQBackground::SetAlign(TVQControlAlign v) {
@@ -401,7 +395,7 @@ void TVQBackground::PaintTo(TVQGraphicSurface& surface, const TRect& r) const {
 // Gradient.
 
 void TVQDegradeEffect::Changed() const {
-    if (FParentSite) FParentSite->SettingsChanged(scRepaint);
+    ElementSettingsChanged(FParentSite, scRepaint);
 }
 
 void TVQDegradeEffect::SetOppositeColor(TColor v) {
@@ -455,52 +449,6 @@ void TVQDegradeEffect::PaintTo(TCanvas& canvas, const TRect& r, TColor start) co
 
 void TVQDegradeEffect::PaintTo(TVQGraphicSurface& surface, const TRect& r, TColor start) const {
     Paint(surface, r, start);
-}
-
-// Sorted bands.
-
-void TVQSortedBands::Add(TVQCustomControl* band) {
-    if (!band) return;
-    const int type = band->GetSortedBandType();
-    if (type < 0 || type >= BandTypeCount) return;
-    auto& list = FTypes[static_cast<size_t>(type)].List;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const TVQCustomControl* e) {
-        return e->GetTop() > band->GetTop();
-    });
-    list.insert(it, band);
-}
-
-void TVQSortedBands::Clear() {
-    for (auto& entry : FTypes)
-        entry.List.clear();
-}
-
-void TVQSortedBands::ResetAll() {
-    for (auto& entry : FTypes)
-        entry.Printed = false;
-}
-
-void TVQSortedBands::ResetPage() {
-    for (size_t i = 0; i < FTypes.size(); ++i)
-        if (i != btTitle) FTypes[i].Printed = false;
-}
-
-const std::vector<TVQCustomControl*>& TVQSortedBands::GetList(TVQBandType type) const {
-    return FTypes.at(static_cast<size_t>(type)).List;
-}
-
-bool TVQSortedBands::GetPrinted(TVQBandType type) const {
-    return FTypes.at(static_cast<size_t>(type)).Printed;
-}
-
-void TVQSortedBands::SetPrinted(TVQBandType type, bool value) {
-    FTypes.at(static_cast<size_t>(type)).Printed = value;
-}
-
-void TVQSortedBands::Remove(const TVQCustomControl* element) {
-    for (auto& entry : FTypes)
-        entry.List.erase(std::remove(entry.List.begin(), entry.List.end(), element),
-                         entry.List.end());
 }
 
 // Preview and composite options.

@@ -91,6 +91,12 @@ constexpr double kMaxLayoutExtentMm = double(kMaxLayoutExtent) * 25.4 / 96.0;
 void CheckLayoutExtent(const char* property, int64_t pixels);
 void CheckLayoutExtentMm(const char* property, double mm);
 
+// What a settings object asks of the element that owns it. Defined with the elements
+// (control.cpp), so that the settings need not know the element's class.
+void ElementSettingsChanged(TVQCustomControl* AElement, TVQSettingsChange AChange);
+// Whether the master report of AElement prints every feature (pqFullFeature); false without one.
+bool ElementPrintsFullFeature(const TVQCustomControl* AElement);
+
 class TVQBorders : public TPersistent {
 public:
     explicit TVQBorders(TVQCustomControl* owner = nullptr) : FParentControl(owner) {}
@@ -325,30 +331,6 @@ private:
     TColor FOppositeColor = clBlack;
     TVQDegradeDirection FDirection = ddNone;
     int32_t FGranularity = 1;
-};
-
-// A pager's bands by type, each list ordered by top edge, with a printed flag per type.
-class TVQSortedBands {
-public:
-    struct TEntry {
-        std::vector<TVQCustomControl*> List;
-        bool Printed = false;
-    };
-    // A band goes to the list of its type, a sub-detail to that of its positioning; other
-    // elements are ignored.
-    void Add(TVQCustomControl* band);
-    void Clear();
-    void ResetAll();
-    // Clears the printed flags except the title's.
-    void ResetPage();
-    const std::vector<TVQCustomControl*>& GetList(TVQBandType type) const;
-    bool GetPrinted(TVQBandType type) const;
-    void SetPrinted(TVQBandType type, bool value);
-    // Removes an element from every list (when it is destroyed).
-    void Remove(const TVQCustomControl* element);
-
-private:
-    std::array<TEntry, BandTypeCount> FTypes;
 };
 
 class TVQPreviewOptions : public TPersistent {

@@ -3,75 +3,18 @@
 
 #include "kolvex/platform/canvas.h"
 #include "kolvex/report/pager.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/assign.h"
+#include "kolvex/utils/internal/rounding.h"
+#include "kolvex/utils/scopeguard.h"
 
 #include <algorithm>
 
 namespace vq {
 
-namespace {
-
-// Restores a clip pair on every way out.
-class TClipGuard {
-public:
-    TClipGuard(TVQGraphicSurface& surface, const TRect& rect) : FSurface(surface) {
-        FSurface.SetClipRect(rect);
-    }
-    ~TClipGuard() { FSurface.ResetClipRect(); }
-    TClipGuard(const TClipGuard&) = delete;
-    TClipGuard& operator=(const TClipGuard&) = delete;
-
-private:
-    TVQGraphicSurface& FSurface;
-};
-
-} // namespace
-
-// Band sets.
-
-TVQCustomBandSet::TVQCustomBandSet(TComponent* owner) : TVQCustomSite(owner) {}
-
-TVQCustomBandSet* TVQCustomBandSet::FindParentBandSet() const {
-    const uint64_t generation = StructureGeneration();
-    if (FBandSetGeneration == generation) return FBandSet;
-    FBandSet = nullptr;
-    for (TControl* p = GetParent(); p && !FBandSet; p = p->GetParent())
-        FBandSet = dynamic_cast<TVQCustomBandSet*>(p);
-    FBandSetGeneration = generation;
-    return FBandSet;
-}
-
-TVQCustomControl* TVQCustomBandSet::GetEnclosingPager() const {
-    return FindParentPager();
-}
-
-TVQCustomControl* TVQCustomBandSet::GetEnclosingReport() const {
-    return FindParentReport();
-}
-
-int TVQCustomBandSet::BandSetCount() const {
-    const TVQCustomBandSet* parent = FindParentBandSet();
-    if (!parent) return 0;
-    return static_cast<int>(std::count(parent->FBandSets.begin(), parent->FBandSets.end(), this));
-}
-
-void TVQCustomBandSet::SurfaceOpened() {
-    FBandSets.clear();
-    if (TVQCustomBandSet* parent = FindParentBandSet()) parent->FBandSets.push_back(this);
-}
-
-void TVQCustomBandSet::SurfaceClosed() {
-    FBandSets.clear();
-}
-
-void TVQCustomBandSet::SurfaceBeginDraw() {
-    PrepareStatics();
-    PrintStatics();
-}
-
 // Bands.
 
 TVQCustomBand::TVQCustomBand(TComponent* owner) : TVQCustomBandSet(owner) {
+    SetKind(ekBand, true);
     FIntegralHeight = true;
     FAutoExpand = true;
     FAutoSizeDir = {asHeightDir};
@@ -124,8 +67,7 @@ std::string TVQCustomBand::GetBandTypeName() const {
 }
 
 void TVQCustomBand::SetBandType(TVQBandType value) {
-    if (value == FBandType) return;
-    FBandType = value;
+    if (!AssignIfChanged(FBandType, value)) return;
     NotifyPager(GetParent(), true);
     Realign();
     Invalidate();
@@ -331,7 +273,8 @@ void TVQCustomBand::ThrowSurface() {
         const TPoint at = FPrintPosition;
         const TRect dest = Rect(at.X, at.Y, at.X + width, at.Y + piece);
         if (background) {
-            TClipGuard clip(target, dest);
+            target.SetClipRect(dest);
+            const auto clip = OnScopeExit([&target] { target.ResetClipRect(); });
             PrepareBackgroundSurface(
                 target, Rect(at.X, at.Y - placed, at.X + width, at.Y - placed + height));
         }
@@ -354,7 +297,7 @@ void TVQCustomBand::ThrowSurface() {
 
 void TVQCustomBand::Paint(TCanvas& canvas) {
     TVQCustomBandSet::Paint(canvas);
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners())
         Signup(canvas, GetBandTypeName() + " " + GetName(), false);
 }
@@ -480,8 +423,7 @@ void TVQCustomDetailGrid::Changed() {
 
 void TVQCustomDetailGrid::SetColCount(int32_t value) {
     value = std::max(value, 1);
-    if (value == FColCount) return;
-    FColCount = value;
+    if (!AssignIfChanged(FColCount, value)) return;
     Changed();
 }
 

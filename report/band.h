@@ -4,7 +4,7 @@
 // grid, a detail band that prints its records into a grid of cells.
 #pragma once
 
-#include "kolvex/report/site.h"
+#include "kolvex/report/bandset.h"
 
 #include <algorithm>
 #include <string>
@@ -14,53 +14,12 @@ namespace vq {
 
 class TVQCustomPager;
 
-enum TVQPageBreaking { pbNone, pbBeforePrint, pbAfterPrint };
-enum TVQCompletionType { ctNone, ctFullPage, ctMaxBands, ctMinBands };
-enum TVQBandOption { boOptimisticPageBreak };
-using TVQBandOptions = TSet<TVQBandOption>;
-enum TVQDetailGridOrganization { goInRows, goInColumns };
-
-// The common base of bands and pagers.
-class TVQCustomBandSet : public TVQCustomSite {
-public:
-    explicit TVQCustomBandSet(TComponent* owner = nullptr);
-    std::string ClassName() const override { return "TVQCustomBandSet"; }
-
-    // How many times this band set opened inside its enclosing band set since that one last
-    // opened (0 without one); offered to the host.
-    int BandSetCount() const;
-    bool IsFirstBandSet() const { return BandSetCount() == 1; }
-
-    bool GetIntegralHeight() const { return FIntegralHeight; }
-    void SetIntegralHeight(bool value) { FIntegralHeight = value; }
-
-    // The nearest enclosing band set (kept until a parent or an owner changes anywhere: bands
-    // ask for it many times a print), pager and report (a report is its own).
-    TVQCustomBandSet* FindParentBandSet() const;
-    TVQCustomControl* GetEnclosingPager() const;
-    TVQCustomControl* GetEnclosingReport() const;
-
-protected:
-    void SurfaceOpened() override;
-    void SurfaceClosed() override;
-    // The children are asked and sized before the first prints, so they can grow the band.
-    void SurfaceBeginDraw() override;
-
-    std::vector<TVQCustomBandSet*> FBandSets;
-    bool FIntegralHeight = false;
-
-private:
-    mutable TVQCustomBandSet* FBandSet = nullptr;
-    mutable uint64_t FBandSetGeneration = UINT64_MAX;
-};
-
 class TVQCustomBand : public TVQCustomBandSet {
 public:
     explicit TVQCustomBand(TComponent* owner = nullptr);
     ~TVQCustomBand() override;
     std::string ClassName() const override { return "TVQCustomBand"; }
 
-    bool IsBand() const override { return true; }
     int GetGroupIndex() const override { return FGroupIndex; }
     int GetSortedBandType() const override { return FBandType; }
     void SetParent(TControl* parent) override;
@@ -101,7 +60,7 @@ public:
     int32_t GetCarbonCopies() const { return FCarbonCopies; }
     // Values below 1 become 1; bands of the same positive group index share the value.
     void SetCarbonCopies(int32_t value);
-    int32_t GetCarbonIndex() const { return FCarbonIndex; }
+    int32_t GetCarbonIndex() const override { return FCarbonIndex; }
     void SetCarbonIndex(int32_t value) { FCarbonIndex = value; }
     // Negative values become 0; a positive index takes the copies of its group.
     void SetGroupIndex(int32_t value);

@@ -6,12 +6,22 @@
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/stringlist.h"
+#include "kolvex/utils/assign.h"
 #include "kolvex/utils/consts.h"
 #include "kolvex/utils/fieldtext.h"
 
 #include <algorithm>
 
 namespace vq {
+
+void ElementSettingsChanged(TVQCustomControl* AElement, TVQSettingsChange AChange) {
+    if (AElement) AElement->SettingsChanged(AChange);
+}
+
+bool ElementPrintsFullFeature(const TVQCustomControl* AElement) {
+    const TVQReportFacts* master = ReportFactsOf(AElement ? AElement->GetMasterReport() : nullptr);
+    return master && master->GetPrintQuality() == pqFullFeature;
+}
 
 namespace {
 
@@ -322,17 +332,25 @@ TVQGraphicSurface* TVQCustomControl::RequestParentSurface() const {
 
 TVQCustomControl* TVQCustomControl::GetMasterReport() const {
     TVQCustomControl* report = FindParentReport();
+    const auto priorOf = [](const TVQCustomControl* AReport) {
+        const TVQReportFacts* facts = ReportFactsOf(AReport);
+        return facts ? facts->GetPriorReport() : nullptr;
+    };
     // A chain that loops back stops where it started.
-    for (TVQCustomControl* prior = report ? report->GetPriorReport() : nullptr;
-         prior && prior != FindParentReport(); prior = prior->GetPriorReport())
+    for (TVQCustomControl* prior = priorOf(report); prior && prior != FindParentReport();
+         prior = priorOf(prior))
         report = prior;
     return report;
 }
 
 TVQCustomControl* TVQCustomControl::GetLastReport() const {
     TVQCustomControl* report = FindParentReport();
-    for (TVQCustomControl* next = report ? report->GetNextReport() : nullptr;
-         next && next != FindParentReport(); next = next->GetNextReport())
+    const auto nextOf = [](const TVQCustomControl* AReport) {
+        const TVQReportFacts* facts = ReportFactsOf(AReport);
+        return facts ? facts->GetNextReport() : nullptr;
+    };
+    for (TVQCustomControl* next = nextOf(report); next && next != FindParentReport();
+         next = nextOf(next))
         report = next;
     return report;
 }
@@ -345,10 +363,14 @@ bool TVQCustomControl::SetAttribute(const std::string&, const Variant&) {
     return false;
 }
 
-void TVQCustomControl::DoFilterText(TVQCustomControl*, std::string&, bool&) {}
+TVQReportFacts* TVQCustomControl::FindReportFacts() const {
+    return ReportFactsOf(FindParentReport());
+}
 
-Variant TVQCustomControl::Parse(TPersistent*, const std::string&) {
-    return Variant();
+TVQReportFacts& TVQCustomControl::RequestReportFacts() const {
+    static TVQReportFacts defaults;
+    TVQReportFacts* facts = ReportFactsOf(RequestParentReport());
+    return facts ? *facts : defaults;
 }
 
 // Print cycle.
@@ -360,7 +382,7 @@ bool TVQCustomControl::CanPrint() {
         std::string text = GetMadeCaption();
         DoBeforeText(text, FCouldPrint);
         if (FCouldPrint)
-            if (TVQCustomControl* report = FindParentReport())
+            if (TVQReportFacts* report = FindReportFacts())
                 report->DoFilterText(this, text, FCouldPrint);
         if (FCouldPrint) SetCaption(text);
     }
@@ -515,7 +537,7 @@ void TVQCustomControl::PrintStatics() {
 // Captions.
 
 bool TVQCustomControl::IsPreparing() const {
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report) return false;
     const TVQReportState state = report->GetReportState();
     return state == rsWriting || state == rsClosing;
@@ -611,8 +633,7 @@ void TVQCustomControl::SetAlign(TVQControlAlign value) {
 }
 
 void TVQCustomControl::SetAlignment(TVQTextAlignment value) {
-    if (value == FAlignment) return;
-    FAlignment = value;
+    if (!AssignIfChanged(FAlignment, value)) return;
     Invalidate();
 }
 
@@ -622,22 +643,19 @@ void TVQCustomControl::SetAnchors(TVQControlAnchors value) {
 }
 
 void TVQCustomControl::SetAutoSize(bool value) {
-    if (value == FAutoSize) return;
-    FAutoSize = value;
+    if (!AssignIfChanged(FAutoSize, value)) return;
     if (value) AdjustBounds();
     Invalidate();
 }
 
 void TVQCustomControl::SetAutoExpand(bool value) {
-    if (value == FAutoExpand) return;
-    FAutoExpand = value;
+    if (!AssignIfChanged(FAutoExpand, value)) return;
     if (value) AdjustBounds();
     Invalidate();
 }
 
 void TVQCustomControl::SetAutoTrunc(bool value) {
-    if (value == FAutoTrunc) return;
-    FAutoTrunc = value;
+    if (!AssignIfChanged(FAutoTrunc, value)) return;
     if (value) AdjustBounds();
 }
 
@@ -655,8 +673,7 @@ void TVQCustomControl::SetRealBounds(std::unique_ptr<TVQRealBounds> bounds) {
 }
 
 void TVQCustomControl::SetLayout(TVQTextLayout value) {
-    if (value == FLayout) return;
-    FLayout = value;
+    if (!AssignIfChanged(FLayout, value)) return;
     Invalidate();
 }
 
@@ -705,8 +722,7 @@ void TVQCustomControl::SetFriendlyName(const std::string& value) {
     } else {
         throw Exception(LocaleStrings.LS_InvalidNameStr + " \"" + value + "\"");
     }
-    if (name == FFriendlyName) return;
-    FFriendlyName = name;
+    if (!AssignIfChanged(FFriendlyName, name)) return;
     AdjustBounds();
     Invalidate();
 }
@@ -787,8 +803,7 @@ void TVQCustomControl::SetSecondHolder(TVQCustomControl* holder) {
 }
 
 void TVQCustomControl::SetHoldStyle(TVQHoldStyle style) {
-    if (style == FHoldStyle) return;
-    FHoldStyle = style;
+    if (!AssignIfChanged(FHoldStyle, style)) return;
     if (FHolder) {
         FHolder->Unhold(this);
         FHolder->Hold(this, 0);
@@ -796,8 +811,7 @@ void TVQCustomControl::SetHoldStyle(TVQHoldStyle style) {
 }
 
 void TVQCustomControl::SetSecondHoldStyle(TVQHoldStyle style) {
-    if (style == FSecondHoldStyle) return;
-    FSecondHoldStyle = style;
+    if (!AssignIfChanged(FSecondHoldStyle, style)) return;
     if (FSecondHolder) {
         FSecondHolder->Unhold(this);
         FSecondHolder->Hold(this, 1);
@@ -887,8 +901,7 @@ TVQCustomDBControl::TVQCustomDBControl(TComponent* owner) : TVQCustomControl(own
 TVQCustomDBControl::~TVQCustomDBControl() = default;
 
 void TVQCustomDBControl::SetDataField(const std::string& value) {
-    if (value == FDataField) return;
-    FDataField = value;
+    if (!AssignIfChanged(FDataField, value)) return;
     MakeCaption();
 }
 

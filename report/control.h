@@ -62,6 +62,10 @@ enum TVQHoldStyle {
     hsCopySize
 };
 enum TVQReportState { rsAbout, rsWriting, rsClosing, rsReady };
+// What an element is. Each class adds its kinds in its constructor, so a report is also a site,
+// a pager and a skipper; printable controls are none.
+enum TVQElementKind { ekSite, ekPanel, ekBand, ekPager, ekGroup, ekSkipper, ekSubDetail, ekReport };
+using TVQElementKinds = TSet<TVQElementKind>;
 enum TVQPrintQuality { pqFullFeature, pqFixedOnly };
 
 using TVQNotifyEvent = std::function<void(TVQCustomControl* Sender)>;
@@ -74,6 +78,40 @@ using TVQOnComputeEvent = std::function<void(TVQCustomControl* Sender, Variant& 
 using TVQOnDetailComputeEvent = std::function<void(TVQCustomControl* Sender, bool& ComputeIt)>;
 using TVQOnDrawEvent =
     std::function<void(TVQCustomControl* Sender, TVQGraphicSurface* Surface, TRect Rect)>;
+
+// What the elements ask of the report they print in: found once through FindReportFacts instead
+// of a virtual question on every element. The answers are these defaults where there is no
+// report, and the report overrides them.
+class TVQReportFacts {
+public:
+    virtual ~TVQReportFacts() = default;
+    virtual TVQReportState GetReportState() const { return rsReady; }
+    virtual TVQPrintQuality GetPrintQuality() const { return pqFullFeature; }
+    virtual TVQCustomControl* GetPriorReport() const { return nullptr; }
+    virtual TVQCustomControl* GetNextReport() const { return nullptr; }
+    // Design switches: designer labels and frames, the centimetre ruler.
+    virtual bool GetShowDesigners() const { return true; }
+    virtual bool GetShowTracks() const { return true; }
+    // The text filter for one element's text.
+    virtual void DoFilterText(TVQCustomControl* sender, std::string& text, bool& printIt) {
+        (void)sender;
+        (void)text;
+        (void)printIt;
+    }
+    // The master's current page number, the position in the composite chain, the title and the
+    // date-time stamped when preparation started.
+    virtual int32_t GetPageNumber() const { return 0; }
+    virtual int32_t CompositeIndex() const { return 0; }
+    virtual std::string GetReportTitle() const { return std::string(); }
+    virtual TDateTime GetReportDateTime() const { return 0; }
+    // The expression evaluated on behalf of sender (its data fields first); the unassigned
+    // variant while no parser is linked.
+    virtual Variant Parse(TPersistent* sender, const std::string& expression) {
+        (void)sender;
+        (void)expression;
+        return Variant();
+    }
+};
 
 class TVQCustomControl : public TControl {
 public:
@@ -126,31 +164,29 @@ public:
     virtual Variant GetAttribute(const std::string& name);
     virtual bool SetAttribute(const std::string& name, const Variant& value);
 
-    // Element kinds, answered by the classes of those kinds. Printable controls answer none.
-    virtual bool IsSite() const { return false; }
-    virtual bool IsPanel() const { return false; }
-    virtual bool IsBand() const { return false; }
-    virtual bool IsPager() const { return false; }
-    virtual bool IsGroup() const { return false; }
-    virtual bool IsSkipper() const { return false; }
-    virtual bool IsSubDetail() const { return false; }
-    virtual bool IsReport() const { return false; }
+    // The element's kinds, one set instead of a question per kind.
+    TVQElementKinds GetKinds() const { return FKinds; }
+    bool IsSite() const { return FKinds.Contains(ekSite); }
+    bool IsPanel() const { return FKinds.Contains(ekPanel); }
+    bool IsBand() const { return FKinds.Contains(ekBand); }
+    bool IsPager() const { return FKinds.Contains(ekPager); }
+    bool IsGroup() const { return FKinds.Contains(ekGroup); }
+    bool IsSkipper() const { return FKinds.Contains(ekSkipper); }
+    bool IsSubDetail() const { return FKinds.Contains(ekSubDetail); }
+    bool IsReport() const { return FKinds.Contains(ekReport); }
     // A band's group index, by which bands of one type are ordered in their site.
     virtual int GetGroupIndex() const { return 0; }
     // A site's own recording surface.
     virtual TVQGraphicSurface* GetSiteSurface() const { return nullptr; }
     // The band type a band sorts under (a sub-detail: its positioning); -1 for others.
     virtual int GetSortedBandType() const { return -1; }
-    // Answered by a report for the elements inside it.
-    virtual TVQReportState GetReportState() const { return rsReady; }
-    virtual TVQPrintQuality GetPrintQuality() const { return pqFullFeature; }
-    virtual TVQCustomControl* GetPriorReport() const { return nullptr; }
-    virtual TVQCustomControl* GetNextReport() const { return nullptr; }
-    // Design switches of the report: designer labels and frames, the centimetre ruler.
-    virtual bool GetShowDesigners() const { return true; }
-    virtual bool GetShowTracks() const { return true; }
-    // The report's text filter for one element's text.
-    virtual void DoFilterText(TVQCustomControl* sender, std::string& text, bool& printIt);
+    // A report answers with its facts; other elements with none.
+    virtual TVQReportFacts* GetReportFacts() const { return nullptr; }
+    // The facts of the nearest enclosing report (the element's own when it is one), or none.
+    TVQReportFacts* FindReportFacts() const;
+    // As FindReportFacts; "Not found: <name>.ParentReport" without a report, the defaults of
+    // TVQReportFacts for a report element that has no facts of its own.
+    TVQReportFacts& RequestReportFacts() const;
     // Answered by a pager: filler bands are printing.
     virtual bool IsCompleting() const { return false; }
     // Answered by a skipper: its current record prints blank and is offered again.
@@ -162,15 +198,6 @@ public:
     // A skipper: the current record's number and its copy (1-based; 0 before the first).
     virtual int32_t GetRecNo() const { return 0; }
     virtual int32_t GetCopyNo() const { return 0; }
-    // A report: the master's current page number, the position in its composite chain, its
-    // title and the date-time stamped when preparation started.
-    virtual int32_t GetPageNumber() const { return 0; }
-    virtual int32_t CompositeIndex() const { return 0; }
-    virtual std::string GetReportTitle() const { return std::string(); }
-    virtual TDateTime GetReportDateTime() const { return 0; }
-    // A report: the expression evaluated on behalf of sender (its data fields first); the
-    // unassigned variant while no parser is linked.
-    virtual Variant Parse(TPersistent* sender, const std::string& expression);
     // The data source an element reads its fields from, for the identifiers of expressions.
     virtual TDataSource* GetBoundDataSource() const { return nullptr; }
 
@@ -308,11 +335,19 @@ protected:
     TControl* CheckParent(TControl* parent) const;
     bool IsLoading() const { return InState(csLoading); }
     bool IsDesigning() const { return InState(csDesigning); }
+    // For the constructors of the element classes (and test doubles that change kind).
+    void SetKind(TVQElementKind AKind, bool AOn) {
+        if (AOn)
+            FKinds.Include(AKind);
+        else
+            FKinds.Exclude(AKind);
+    }
     void IncludeControlState(TVQControlStateItem item) { FControlState.Include(item); }
     void ExcludeControlState(TVQControlStateItem item) { FControlState.Exclude(item); }
     void ColorChanged() override;
     void FontChanged() override;
 
+    TVQElementKinds FKinds;
     std::string FPreparingCaption;
     TVQControlAlign FAlign = faNone;
     TVQTextAlignment FAlignment = taLeftJustify;
@@ -369,6 +404,11 @@ private:
     TVQCustomControl& FControl;
     TVQControlStateItem FItem;
 };
+
+// The facts of a report element; none for another element or none.
+inline TVQReportFacts* ReportFactsOf(const TVQCustomControl* AReport) {
+    return AReport ? AReport->GetReportFacts() : nullptr;
+}
 
 // The base of controls that show one data field.
 class TVQCustomDBControl : public TVQCustomControl {

@@ -7,6 +7,7 @@
 #include "kolvex/platform/field.h"
 #include "kolvex/platform/variant.h"
 #include "kolvex/report/control.h"
+#include "kolvex/utils/assign.h"
 
 #include <string>
 
@@ -53,15 +54,13 @@ private:
 };
 
 template <class Base> inline void TVQDataBound<Base>::SetDataField(const std::string& value) {
-    if (value == FDataField) return;
-    FDataField = value;
+    if (!AssignIfChanged(FDataField, value)) return;
     if (!value.empty()) FDataFormula.clear();
     this->MakeCaption();
 }
 
 template <class Base> inline void TVQDataBound<Base>::SetDataFormula(const std::string& value) {
-    if (value == FDataFormula) return;
-    FDataFormula = value;
+    if (!AssignIfChanged(FDataFormula, value)) return;
     if (!value.empty()) FDataField.clear();
     this->MakeCaption();
 }
@@ -107,7 +106,7 @@ template <class Base> inline std::string TVQDataBound<Base>::DesignDataText() co
 }
 
 template <class Base> inline Variant TVQDataBound<Base>::EvaluateFormula() {
-    TVQCustomControl* report = this->FindParentReport();
+    TVQReportFacts* report = this->FindReportFacts();
     return report ? report->Parse(this, FDataFormula) : Variant();
 }
 

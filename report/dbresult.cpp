@@ -5,6 +5,7 @@
 #include "kolvex/parser/parser.h"
 #include "kolvex/platform/field.h"
 #include "kolvex/platform/stringlist.h"
+#include "kolvex/utils/assign.h"
 #include "kolvex/utils/fieldtext.h"
 
 namespace vq {
@@ -68,8 +69,7 @@ TVQCustomDBResult::TVQCustomDBResult(TComponent* owner) : TVQCustomDBText(owner)
 TVQCustomDBResult::~TVQCustomDBResult() = default;
 
 void TVQCustomDBResult::SetInfo(TVQResultInfo value) {
-    if (value == FInfo) return;
-    FInfo = value;
+    if (!AssignIfChanged(FInfo, value)) return;
     MakeCaption();
 }
 
@@ -83,7 +83,7 @@ void TVQCustomDBResult::Evaluate(Variant& value, std::string& text) {
     value.SetNull();
     text.clear();
     if (!FDataFormula.empty()) {
-        value = RequestParentReport()->Parse(this, FDataFormula);
+        value = RequestReportFacts().Parse(this, FDataFormula);
         if (value.IsEmptyOrNull() && FComputeNulls) value = FNullValue;
         text = VarToStr(value);
         return;

@@ -9,6 +9,7 @@
 #include "kolvex/report/control.h"
 #include "kolvex/report/dbresult.h"
 #include "kolvex/report/pager.h"
+#include "kolvex/utils/scopeguard.h"
 
 #include <utility>
 
@@ -112,19 +113,13 @@ Variant TVQReportExpressions::Parse(TPersistent* sender, const std::string& expr
     TVQExpressionParser& parser = *FParser;
     // Another report of a chain may share the parser: answer with this report's callbacks for
     // the call only.
-    struct TRestore {
-        TVQReportExpressions& Self;
-        TPersistent* Invoker;
-        TVQCustomControl* Element;
-        TVQCustomDBResult* Result;
-        TCallbacks Saved;
-        ~TRestore() {
-            Self.FInvoker = Invoker;
-            Self.FInvokerElement = Element;
-            Self.FInvokerResult = Result;
-            std::move(Saved).InstallIn(*Self.FParser);
-        }
-    } restore{*this, FInvoker, FInvokerElement, FInvokerResult, TCallbacks::Of(parser)};
+    auto restore = OnScopeExit([this, invoker = FInvoker, element = FInvokerElement,
+                                result = FInvokerResult, saved = TCallbacks::Of(parser)]() mutable {
+        FInvoker = invoker;
+        FInvokerElement = element;
+        FInvokerResult = result;
+        std::move(saved).InstallIn(*FParser);
+    });
     if (!Owns(parser)) Attach(parser);
     FInvoker = sender;
     FInvokerElement = dynamic_cast<TVQCustomControl*>(sender);

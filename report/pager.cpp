@@ -5,6 +5,7 @@
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/dataset.h"
 #include "kolvex/platform/field.h"
+#include "kolvex/report/band.h"
 #include "kolvex/utils/componentname.h"
 #include "kolvex/utils/consts.h"
 
@@ -34,6 +35,7 @@ void ResetGreenBars(TControl& control) {
 
 TVQCustomPager::TVQCustomPager(TComponent* owner)
     : TVQCustomBandSet(owner), FSortedBands(std::make_unique<TVQSortedBands>()) {
+    SetKind(ekPager, true);
     FAutoSizeDir = {asHeightDir};
     SetAlign(faTop);
 }
@@ -531,6 +533,7 @@ void TVQCustomPager::SetAllowedBands(TVQAllowedBands value) {
 // Groups.
 
 TVQCustomGroup::TVQCustomGroup(TComponent* owner) : TVQCustomPager(owner) {
+    SetKind(ekGroup, true);
     FAutoTrunc = true;
     SetHeight(64);
 }
@@ -558,10 +561,7 @@ std::string TVQCustomGroup::GetKey() {
     const TDataSource* source = skipper ? skipper->GetDataSource() : nullptr;
     const TDataSet* dataSet = source ? source->GetDataSet() : nullptr;
     if (!dataSet || !dataSet->GetActive()) return std::string();
-    if (!FDataFormula.empty())
-        return static_cast<TVQCustomPager*>(RequestParentReport())
-            ->Parse(this, FDataFormula)
-            .AsString();
+    if (!FDataFormula.empty()) return RequestReportFacts().Parse(this, FDataFormula).AsString();
     if (FFieldNames.empty()) return std::string();
     if (FKeyDataSet != dataSet) {
         FKeyFields.clear();
@@ -637,8 +637,54 @@ void TVQCustomGroup::ComputeDetail(TPersistent* caller) {
 
 void TVQCustomGroup::Paint(TCanvas& canvas) {
     TVQCustomPager::Paint(canvas);
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners()) Signup(canvas, "Group " + GetName(), false);
+}
+
+// Sorted bands.
+
+void TVQSortedBands::Add(TVQCustomControl* band) {
+    if (!band) return;
+    const int type = band->GetSortedBandType();
+    if (type < 0 || type >= BandTypeCount) return;
+    auto& list = FTypes[static_cast<size_t>(type)].List;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const TVQCustomControl* e) {
+        return e->GetTop() > band->GetTop();
+    });
+    list.insert(it, band);
+}
+
+void TVQSortedBands::Clear() {
+    for (auto& entry : FTypes)
+        entry.List.clear();
+}
+
+void TVQSortedBands::ResetAll() {
+    for (auto& entry : FTypes)
+        entry.Printed = false;
+}
+
+void TVQSortedBands::ResetPage() {
+    for (size_t i = 0; i < FTypes.size(); ++i)
+        if (i != btTitle) FTypes[i].Printed = false;
+}
+
+const std::vector<TVQCustomControl*>& TVQSortedBands::GetList(TVQBandType type) const {
+    return FTypes.at(static_cast<size_t>(type)).List;
+}
+
+bool TVQSortedBands::GetPrinted(TVQBandType type) const {
+    return FTypes.at(static_cast<size_t>(type)).Printed;
+}
+
+void TVQSortedBands::SetPrinted(TVQBandType type, bool value) {
+    FTypes.at(static_cast<size_t>(type)).Printed = value;
+}
+
+void TVQSortedBands::Remove(const TVQCustomControl* element) {
+    for (auto& entry : FTypes)
+        entry.List.erase(std::remove(entry.List.begin(), entry.List.end(), element),
+                         entry.List.end());
 }
 
 } // namespace vq

@@ -4,8 +4,9 @@
 // tree. Groups are pagers that repeat for each run of records with the same key.
 #pragma once
 
-#include "kolvex/report/band.h"
+#include "kolvex/report/bandset.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace vq {
 
 class TDataSource;
+class TVQCustomBand;
 
 enum TVQFooterMeasuring { fmNone, fmAfterHeader, fmBeforeDetail };
 enum TVQPagerStatusItem { psCompleting };
@@ -20,13 +22,36 @@ using TVQPagerStatus = TSet<TVQPagerStatusItem>;
 enum TVQPrintBandResults { brNoBands, brPrinted, brStackExit };
 using TVQAllowedBands = TSet<TVQBandType>;
 
+// A pager's bands by type, each list ordered by top edge, with a printed flag per type.
+class TVQSortedBands {
+public:
+    struct TEntry {
+        std::vector<TVQCustomControl*> List;
+        bool Printed = false;
+    };
+    // A band goes to the list of its type, a sub-detail to that of its positioning; other
+    // elements are ignored.
+    void Add(TVQCustomControl* band);
+    void Clear();
+    void ResetAll();
+    // Clears the printed flags except the title's.
+    void ResetPage();
+    const std::vector<TVQCustomControl*>& GetList(TVQBandType type) const;
+    bool GetPrinted(TVQBandType type) const;
+    void SetPrinted(TVQBandType type, bool value);
+    // Removes an element from every list (when it is destroyed).
+    void Remove(const TVQCustomControl* element);
+
+private:
+    std::array<TEntry, BandTypeCount> FTypes;
+};
+
 class TVQCustomPager : public TVQCustomBandSet {
 public:
     explicit TVQCustomPager(TComponent* owner = nullptr);
     ~TVQCustomPager() override;
     std::string ClassName() const override { return "TVQCustomPager"; }
 
-    bool IsPager() const override { return true; }
     bool IsCompleting() const override { return FPagerStatus.Contains(psCompleting); }
 
     // What the record source and the report answer; a plain pager has no records. The skipper
@@ -105,7 +130,7 @@ public:
 
     TVQAllowedBands GetAllowedBands() const { return FAllowedBands; }
     void SetAllowedBands(TVQAllowedBands value);
-    int32_t GetDetailCount() const { return FDetailCount; }
+    int32_t GetDetailCount() const override { return FDetailCount; }
     TVQSortedBands& GetSortedBands() const { return *FSortedBands; }
     int32_t GetMaxBands() const { return FMaxBands; }
     void SetMaxBands(int32_t value) { FMaxBands = value; }
@@ -182,7 +207,6 @@ public:
     explicit TVQCustomGroup(TComponent* owner = nullptr);
     std::string ClassName() const override { return "TVQCustomGroup"; }
 
-    bool IsGroup() const override { return true; }
     void ComputeDetail(TPersistent* caller) override;
     void Paint(TCanvas& canvas) override;
 

@@ -9,9 +9,11 @@
 #include "kolvex/platform/canvas.h"
 #include "kolvex/platform/dialogs.h"
 #include "kolvex/platform/stream.h"
+#include "kolvex/utils/assign.h"
 #include "kolvex/utils/consts.h"
+#include "kolvex/utils/internal/rounding.h"
 #include "kolvex/utils/log.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/scopeguard.h"
 
 #include <cxxabi.h>
 
@@ -61,6 +63,7 @@ TVQCustomReport::TVQCustomReport(TComponent* owner)
       FPageSetup(std::make_unique<TVQPageSetup>(this)),
       FPreviewOptions(std::make_unique<TVQPreviewOptions>(this)),
       FCompositeOptions(std::make_unique<TVQCompositeOptions>(this)) {
+    SetKind(ekReport, true);
     SetAlign(faNone);
     FMargins->SetDefaults(10, 10, 10, 10);
     SetParentColor(false);
@@ -304,10 +307,7 @@ bool TVQCustomReport::Prepare() {
 
 bool TVQCustomReport::PrepareChain() {
     FPreparing = true;
-    struct TReset {
-        bool& Flag;
-        ~TReset() { Flag = false; }
-    } reset{FPreparing};
+    const auto reset = OnScopeExit([this] { FPreparing = false; });
     try {
         return PrepareSteps();
     } catch (const EVQParserError& e) {
@@ -522,8 +522,7 @@ void TVQCustomReport::SetJobTitle(const std::string& value) {
 }
 
 void TVQCustomReport::SetDefaultFilter(TVQCustomPrintFilter* value) {
-    if (value == FDefaultFilter) return;
-    FDefaultFilter = value;
+    if (!AssignIfChanged(FDefaultFilter, value)) return;
     if (value) FreeNotification(value);
 }
 
@@ -547,14 +546,12 @@ void TVQCustomReport::SetShowExplosion(bool value) {
 }
 
 void TVQCustomReport::SetPrintQuality(TVQPrintQuality value) {
-    if (value == FPrintQuality) return;
-    FPrintQuality = value;
+    if (!AssignIfChanged(FPrintQuality, value)) return;
     Invalidate();
 }
 
 void TVQCustomReport::SetAdjustableMargins(bool value) {
-    if (value == FAdjustableMargins) return;
-    FAdjustableMargins = value;
+    if (!AssignIfChanged(FAdjustableMargins, value)) return;
     AdjustBounds();
     RealignControls();
 }

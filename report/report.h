@@ -9,6 +9,7 @@
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/datetime.h"
 #include "kolvex/platform/progress.h"
+#include "kolvex/report/band.h"
 #include "kolvex/report/expressions.h"
 #include "kolvex/report/skipper.h"
 
@@ -27,13 +28,13 @@ struct TVQPrintDialogParams {
     std::string Selection;
 };
 
-class TVQCustomReport : public TVQCustomSkipper {
+class TVQCustomReport : public TVQCustomSkipper, public TVQReportFacts {
 public:
     explicit TVQCustomReport(TComponent* owner = nullptr);
     ~TVQCustomReport() override;
     std::string ClassName() const override { return "TVQCustomReport"; }
 
-    bool IsReport() const override { return true; }
+    TVQReportFacts* GetReportFacts() const override { return const_cast<TVQCustomReport*>(this); }
     TVQReportState GetReportState() const override { return FReportState; }
     TVQPrintQuality GetPrintQuality() const override { return FPrintQuality; }
     TVQCustomControl* GetPriorReport() const override { return FPriorReport; }

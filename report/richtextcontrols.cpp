@@ -49,7 +49,7 @@ template <class Base> void TVQRichTextControl<Base>::Paint(TCanvas& canvas) {
     TVQCustomControl::Paint(canvas);
     canvas.Font().Assign(this->GetFont());
     RenderRichText(Utf8ToAnsi(this->GetCaption()), canvas, this->GetClientRect(), this->FWordWrap);
-    const TVQCustomControl* report = this->FindParentReport();
+    const TVQReportFacts* report = this->FindReportFacts();
     if (!report || report->GetShowDesigners()) this->DrawBounds(canvas);
 }
 

@@ -4,7 +4,7 @@
 #include "kolvex/metafile/metarecords.h"
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/canvas.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <algorithm>
 #include <array>
@@ -114,6 +114,182 @@ int32_t Share(int32_t length, int count, int index, int32_t position, int32_t en
     return index == count - 1 ? end - position : length / count;
 }
 
+// The children of each alignment, in the order they are placed.
+using TAligned = std::array<std::vector<TControl*>, ControlAlignCount>;
+
+// Sorts the children (the shown ones, or all while designing) by alignment, each list in the
+// order of its rule; the lists with their element parts go to ALists.
+TAligned SortByAlignment(const std::vector<TVQChild>& AChildren, bool ADesigning,
+                         std::array<std::vector<TVQChild>, ControlAlignCount>& ALists) {
+    for (const TVQChild& child : AChildren) {
+        if (!ADesigning && !child.Control->GetVisible()) continue;
+        const TVQControlAlign align = AlignOf(child);
+        auto& list = ALists[align];
+        auto at = list.end();
+        if (align != faNone)
+            at = std::find_if(list.begin(), list.end(),
+                              [&](const TVQChild& other) { return Precedes(child, other, align); });
+        list.insert(at, child);
+    }
+    TAligned controls;
+    for (size_t a = 0; a < controls.size(); ++a)
+        controls[a] = ControlsOf(ALists[a]);
+    return controls;
+}
+
+// Children placed one after another from a start, each given a share of the length between
+// two positions and the position advancing by the size each child then has (a child of fixed
+// size keeps its own).
+template <class TPlace>
+void Shares(const std::vector<TControl*>& AList, int32_t AFrom, int32_t ATo, TPlace APlace) {
+    const int n = static_cast<int>(AList.size());
+    int32_t at = AFrom;
+    for (int i = 0; i < n; ++i)
+        at += APlace(AList[static_cast<size_t>(i)], at, Share(ATo - AFrom, n, i, at, ATo));
+}
+
+// The strips along the edges, outermost first; each narrows the area.
+void AlignEdges(const TAligned& AOf, TRect& R) {
+    for (TControl* c : AOf[faLeftMost]) {
+        Place(c, R.Left, R.Top, c->GetWidth(), R.Height());
+        R.Left += c->GetWidth();
+    }
+    for (TControl* c : AOf[faRightMost]) {
+        Place(c, R.Right - c->GetWidth(), R.Top, c->GetWidth(), R.Height());
+        R.Right -= c->GetWidth();
+    }
+    for (TControl* c : AOf[faTop]) {
+        Place(c, R.Left, R.Top, R.Width(), c->GetHeight());
+        R.Top += c->GetHeight();
+    }
+    for (TControl* c : AOf[faBottom]) {
+        Place(c, R.Left, R.Bottom - c->GetHeight(), R.Width(), c->GetHeight());
+        R.Bottom -= c->GetHeight();
+    }
+    for (TControl* c : AOf[faLeft]) {
+        Place(c, R.Left, R.Top, c->GetWidth(), R.Height());
+        R.Left += c->GetWidth();
+    }
+    for (TControl* c : AOf[faRight]) {
+        Place(c, R.Right - c->GetWidth(), R.Top, c->GetWidth(), R.Height());
+        R.Right -= c->GetWidth();
+    }
+}
+
+// Equal columns filling what the edges left.
+void AlignClient(const TAligned& AOf, const TRect& R) {
+    Shares(AOf[faClient], R.Left, R.Right, [&](TControl* c, int32_t x, int32_t width) {
+        Place(c, x, R.Top, width, R.Height());
+        return c->GetWidth();
+    });
+}
+
+// The corners at the top and the bottom with equal columns between them; the areas left and
+// right below and above the corners are what the client sides fill.
+void AlignCorners(const TAligned& AOf, const TRect& R, TRect& ALeftArea, TRect& ARightArea) {
+    int32_t x = R.Left, xr = R.Right;
+    for (TControl* c : AOf[faLeftTop]) {
+        Place(c, x, R.Top, c->GetWidth(), c->GetHeight());
+        x += c->GetWidth();
+        ALeftArea.Top = std::max(ALeftArea.Top, c->GetTop() + c->GetHeight());
+    }
+    for (TControl* c : AOf[faRightTop]) {
+        Place(c, xr - c->GetWidth(), R.Top, c->GetWidth(), c->GetHeight());
+        xr -= c->GetWidth();
+        ARightArea.Top = std::max(ARightArea.Top, c->GetTop() + c->GetHeight());
+    }
+    Shares(AOf[faClientTop], x, xr, [&](TControl* c, int32_t at, int32_t width) {
+        Place(c, at, R.Top, width, c->GetHeight());
+        return c->GetWidth();
+    });
+    x = R.Left;
+    xr = R.Right;
+    for (TControl* c : AOf[faLeftBottom]) {
+        Place(c, x, R.Bottom - c->GetHeight(), c->GetWidth(), c->GetHeight());
+        x += c->GetWidth();
+        ALeftArea.Bottom = std::min(ALeftArea.Bottom, c->GetTop());
+    }
+    for (TControl* c : AOf[faRightBottom]) {
+        Place(c, xr - c->GetWidth(), R.Bottom - c->GetHeight(), c->GetWidth(), c->GetHeight());
+        xr -= c->GetWidth();
+        ARightArea.Bottom = std::min(ARightArea.Bottom, c->GetTop());
+    }
+    Shares(AOf[faClientBottom], x, xr, [&](TControl* c, int32_t at, int32_t width) {
+        Place(c, at, R.Bottom - c->GetHeight(), width, c->GetHeight());
+        return c->GetWidth();
+    });
+}
+
+// Equal rows down the left and the right side, between the corners.
+void AlignClientSides(const TAligned& AOf, const TRect& ALeftArea, const TRect& ARightArea) {
+    Shares(AOf[faClientLeft], ALeftArea.Top, ALeftArea.Bottom,
+           [&](TControl* c, int32_t y, int32_t height) {
+               Place(c, ALeftArea.Left, y, c->GetWidth(), height);
+               return c->GetHeight();
+           });
+    Shares(AOf[faClientRight], ARightArea.Top, ARightArea.Bottom,
+           [&](TControl* c, int32_t y, int32_t height) {
+               Place(c, ARightArea.Right - c->GetWidth(), y, c->GetWidth(), height);
+               return c->GetHeight();
+           });
+}
+
+// Against one edge, or stretched across one direction, the other coordinate kept.
+void AlignToOneEdge(const TAligned& AOf, const TRect& R) {
+    for (TControl* c : AOf[faLeftOnly])
+        Place(c, R.Left, c->GetTop(), c->GetWidth(), c->GetHeight());
+    for (TControl* c : AOf[faRightOnly])
+        Place(c, R.Right - c->GetWidth(), c->GetTop(), c->GetWidth(), c->GetHeight());
+    for (TControl* c : AOf[faTopOnly])
+        Place(c, c->GetLeft(), R.Top, c->GetWidth(), c->GetHeight());
+    for (TControl* c : AOf[faBottomOnly])
+        Place(c, c->GetLeft(), R.Bottom - c->GetHeight(), c->GetWidth(), c->GetHeight());
+    for (TControl* c : AOf[faHeight])
+        Place(c, c->GetLeft(), R.Top, c->GetWidth(), R.Height());
+    for (TControl* c : AOf[faWidth])
+        Place(c, R.Left, c->GetTop(), R.Width(), c->GetHeight());
+}
+
+// Centred: along an edge in slots one per child (the last taking the rest), each centred
+// across its slot; in the middle as one row.
+void AlignCentred(const TAligned& AOf, const TRect& R) {
+    const auto slots = [](const std::vector<TControl*>& AList, int32_t AFrom, int32_t ATo,
+                          auto APlace) {
+        const int n = static_cast<int>(AList.size());
+        int32_t start = AFrom;
+        for (int i = 0; i < n; ++i) {
+            const int32_t size = Share(ATo - AFrom, n, i, start, ATo);
+            APlace(AList[static_cast<size_t>(i)], start, size);
+            start += size;
+        }
+    };
+    slots(AOf[faCenterLeft], R.Top, R.Bottom, [&](TControl* c, int32_t at, int32_t size) {
+        Place(c, R.Left, at + (size - c->GetHeight()) / 2, c->GetWidth(), c->GetHeight());
+    });
+    slots(AOf[faCenterTop], R.Left, R.Right, [&](TControl* c, int32_t at, int32_t size) {
+        Place(c, at + (size - c->GetWidth()) / 2, R.Top, c->GetWidth(), c->GetHeight());
+    });
+    slots(AOf[faCenterRight], R.Top, R.Bottom, [&](TControl* c, int32_t at, int32_t size) {
+        Place(c, R.Right - c->GetWidth(), at + (size - c->GetHeight()) / 2, c->GetWidth(),
+              c->GetHeight());
+    });
+    slots(AOf[faCenterBottom], R.Left, R.Right, [&](TControl* c, int32_t at, int32_t size) {
+        Place(c, at + (size - c->GetWidth()) / 2, R.Bottom - c->GetHeight(), c->GetWidth(),
+              c->GetHeight());
+    });
+    int64_t sumW = 0, sumH = 0;
+    for (TControl* c : AOf[faCenter]) {
+        sumW += c->GetWidth();
+        sumH += c->GetHeight();
+    }
+    int32_t cx = ClampToInt32((int64_t(R.Left) + R.Right - sumW) / 2);
+    const int32_t cy = ClampToInt32((int64_t(R.Top) + R.Bottom - sumH) / 2);
+    for (TControl* c : AOf[faCenter]) {
+        Place(c, cx, cy, c->GetWidth(), c->GetHeight());
+        cx += c->GetWidth();
+    }
+}
+
 } // namespace
 
 TVQCustomSite::TVQCustomSite(TComponent* owner)
@@ -121,7 +297,9 @@ TVQCustomSite::TVQCustomSite(TComponent* owner)
       FDegrade(std::make_unique<TVQDegradeEffect>(this)),
       FInsideMargins(std::make_unique<TVQMargins>(this)),
       FMargins(std::make_unique<TVQMargins>(this)),
-      FSurface(std::make_unique<TVQGraphicSurface>()) {}
+      FSurface(std::make_unique<TVQGraphicSurface>()) {
+    SetKind(ekSite, true);
+}
 
 TVQCustomSite::~TVQCustomSite() = default;
 
@@ -307,164 +485,17 @@ bool TVQCustomSite::AlignFreeChildren() {
 void TVQCustomSite::AlignControls(const TRect& rect) {
     if (AlignFreeChildren()) return;
     const auto children = GetChildren();
-    const bool designing = IsDesigning();
     std::array<std::vector<TVQChild>, ControlAlignCount> lists;
-    for (const TVQChild& child : children->InZOrder) {
-        if (!designing && !child.Control->GetVisible()) continue;
-        const TVQControlAlign align = AlignOf(child);
-        auto& list = lists[align];
-        auto at = list.end();
-        if (align != faNone)
-            at = std::find_if(list.begin(), list.end(),
-                              [&](const TVQChild& other) { return Precedes(child, other, align); });
-        list.insert(at, child);
-    }
-    std::array<std::vector<TControl*>, ControlAlignCount> controls;
-    for (size_t a = 0; a < controls.size(); ++a)
-        controls[a] = ControlsOf(lists[a]);
-    const auto of = [&](TVQControlAlign a) -> const std::vector<TControl*>& { return controls[a]; };
-    TRect R = rect;
-
-    for (TControl* c : of(faLeftMost)) {
-        Place(c, R.Left, R.Top, c->GetWidth(), R.Height());
-        R.Left += c->GetWidth();
-    }
-    for (TControl* c : of(faRightMost)) {
-        Place(c, R.Right - c->GetWidth(), R.Top, c->GetWidth(), R.Height());
-        R.Right -= c->GetWidth();
-    }
-    for (TControl* c : of(faTop)) {
-        Place(c, R.Left, R.Top, R.Width(), c->GetHeight());
-        R.Top += c->GetHeight();
-    }
-    for (TControl* c : of(faBottom)) {
-        Place(c, R.Left, R.Bottom - c->GetHeight(), R.Width(), c->GetHeight());
-        R.Bottom -= c->GetHeight();
-    }
-    for (TControl* c : of(faLeft)) {
-        Place(c, R.Left, R.Top, c->GetWidth(), R.Height());
-        R.Left += c->GetWidth();
-    }
-    for (TControl* c : of(faRight)) {
-        Place(c, R.Right - c->GetWidth(), R.Top, c->GetWidth(), R.Height());
-        R.Right -= c->GetWidth();
-    }
-    // Equal columns between two positions, the position advancing by each actual width.
-    auto columns = [](const auto& list, int32_t from, int32_t to, auto top) {
-        const int n = static_cast<int>(list.size());
-        int32_t x = from;
-        for (int i = 0; i < n; ++i) {
-            TControl* c = list[static_cast<size_t>(i)];
-            Place(c, x, top(c), Share(to - from, n, i, x, to), c->GetHeight());
-            x += c->GetWidth();
-        }
-    };
-    {
-        const int n = static_cast<int>(of(faClient).size());
-        int32_t x = R.Left;
-        for (int i = 0; i < n; ++i) {
-            TControl* c = of(faClient)[static_cast<size_t>(i)];
-            Place(c, x, R.Top, Share(R.Width(), n, i, x, R.Right), R.Height());
-            x += c->GetWidth();
-        }
-    }
-    TRect leftArea = R, rightArea = R;
-    int32_t x = R.Left, xr = R.Right;
-    for (TControl* c : of(faLeftTop)) {
-        Place(c, x, R.Top, c->GetWidth(), c->GetHeight());
-        x += c->GetWidth();
-        leftArea.Top = std::max(leftArea.Top, c->GetTop() + c->GetHeight());
-    }
-    for (TControl* c : of(faRightTop)) {
-        Place(c, xr - c->GetWidth(), R.Top, c->GetWidth(), c->GetHeight());
-        xr -= c->GetWidth();
-        rightArea.Top = std::max(rightArea.Top, c->GetTop() + c->GetHeight());
-    }
-    columns(of(faClientTop), x, xr, [&](TControl*) { return R.Top; });
-    x = R.Left;
-    xr = R.Right;
-    for (TControl* c : of(faLeftBottom)) {
-        Place(c, x, R.Bottom - c->GetHeight(), c->GetWidth(), c->GetHeight());
-        x += c->GetWidth();
-        leftArea.Bottom = std::min(leftArea.Bottom, c->GetTop());
-    }
-    for (TControl* c : of(faRightBottom)) {
-        Place(c, xr - c->GetWidth(), R.Bottom - c->GetHeight(), c->GetWidth(), c->GetHeight());
-        xr -= c->GetWidth();
-        rightArea.Bottom = std::min(rightArea.Bottom, c->GetTop());
-    }
-    columns(of(faClientBottom), x, xr, [&](TControl* c) { return R.Bottom - c->GetHeight(); });
-    {
-        const auto& list = of(faClientLeft);
-        const int n = static_cast<int>(list.size());
-        int32_t y = leftArea.Top;
-        for (int i = 0; i < n; ++i) {
-            TControl* c = list[static_cast<size_t>(i)];
-            const int32_t h = Share(leftArea.Height(), n, i, y, leftArea.Bottom);
-            Place(c, leftArea.Left, y, c->GetWidth(), h);
-            y += h;
-        }
-    }
-    {
-        const auto& list = of(faClientRight);
-        const int n = static_cast<int>(list.size());
-        int32_t y = rightArea.Top;
-        for (int i = 0; i < n; ++i) {
-            TControl* c = list[static_cast<size_t>(i)];
-            const int32_t h = Share(rightArea.Height(), n, i, y, rightArea.Bottom);
-            Place(c, rightArea.Right - c->GetWidth(), y, c->GetWidth(), h);
-            y += c->GetHeight();
-        }
-    }
-    for (TControl* c : of(faLeftOnly))
-        Place(c, R.Left, c->GetTop(), c->GetWidth(), c->GetHeight());
-    for (TControl* c : of(faRightOnly))
-        Place(c, R.Right - c->GetWidth(), c->GetTop(), c->GetWidth(), c->GetHeight());
-    for (TControl* c : of(faTopOnly))
-        Place(c, c->GetLeft(), R.Top, c->GetWidth(), c->GetHeight());
-    for (TControl* c : of(faBottomOnly))
-        Place(c, c->GetLeft(), R.Bottom - c->GetHeight(), c->GetWidth(), c->GetHeight());
-    for (TControl* c : of(faHeight))
-        Place(c, c->GetLeft(), R.Top, c->GetWidth(), R.Height());
-    for (TControl* c : of(faWidth))
-        Place(c, R.Left, c->GetTop(), R.Width(), c->GetHeight());
-    // Slots one per child, the last taking the rest; each child centred across its slot.
-    auto slots = [](const auto& list, int32_t from, int32_t to, auto place) {
-        const int n = static_cast<int>(list.size());
-        int32_t start = from;
-        for (int i = 0; i < n; ++i) {
-            const int32_t size = Share(to - from, n, i, start, to);
-            place(list[static_cast<size_t>(i)], start, size);
-            start += size;
-        }
-    };
-    slots(of(faCenterLeft), R.Top, R.Bottom, [&](TControl* c, int32_t at, int32_t size) {
-        Place(c, R.Left, at + (size - c->GetHeight()) / 2, c->GetWidth(), c->GetHeight());
-    });
-    slots(of(faCenterTop), R.Left, R.Right, [&](TControl* c, int32_t at, int32_t size) {
-        Place(c, at + (size - c->GetWidth()) / 2, R.Top, c->GetWidth(), c->GetHeight());
-    });
-    slots(of(faCenterRight), R.Top, R.Bottom, [&](TControl* c, int32_t at, int32_t size) {
-        Place(c, R.Right - c->GetWidth(), at + (size - c->GetHeight()) / 2, c->GetWidth(),
-              c->GetHeight());
-    });
-    slots(of(faCenterBottom), R.Left, R.Right, [&](TControl* c, int32_t at, int32_t size) {
-        Place(c, at + (size - c->GetWidth()) / 2, R.Bottom - c->GetHeight(), c->GetWidth(),
-              c->GetHeight());
-    });
-    {
-        int64_t sumW = 0, sumH = 0;
-        for (TControl* c : of(faCenter)) {
-            sumW += c->GetWidth();
-            sumH += c->GetHeight();
-        }
-        int32_t cx = ClampToInt32((int64_t(R.Left) + R.Right - sumW) / 2);
-        const int32_t cy = ClampToInt32((int64_t(R.Top) + R.Bottom - sumH) / 2);
-        for (TControl* c : of(faCenter)) {
-            Place(c, cx, cy, c->GetWidth(), c->GetHeight());
-            cx += c->GetWidth();
-        }
-    }
+    const TAligned of = SortByAlignment(children->InZOrder, IsDesigning(), lists);
+    // Each group takes its place in the area the groups before it left.
+    TRect area = rect;
+    AlignEdges(of, area);
+    AlignClient(of, area);
+    TRect leftArea = area, rightArea = area;
+    AlignCorners(of, area, leftArea, rightArea);
+    AlignClientSides(of, leftArea, rightArea);
+    AlignToOneEdge(of, area);
+    AlignCentred(of, area);
     AnchorChildren(lists[faNone], false);
 }
 
@@ -682,7 +713,7 @@ void TVQCustomSite::Paint(TCanvas& canvas) {
     if (FDegrade->GetDirection() != ddNone && FDegrade->GetOppositeColor() != GetColor())
         FDegrade->PaintTo(canvas, effective, GetColor());
     DrawBackground(canvas, effective);
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || (report->GetShowDesigners() && report->GetShowTracks())) DrawTracks(canvas);
     FBorders->PaintTo(canvas, CalcMarginalRect());
     if (!report || report->GetShowDesigners()) {
@@ -777,6 +808,7 @@ void TVQCustomSite::Signup(TCanvas& canvas, const std::string& text, bool large)
 // Panels.
 
 TVQCustomPanel::TVQCustomPanel(TComponent* owner) : TVQCustomSite(owner) {
+    SetKind(ekPanel, true);
     FAutoSizeDir = {asWidthDir, asHeightDir};
     SetBounds(GetLeft(), GetTop(), 64, 32);
 }

@@ -19,7 +19,6 @@ public:
     ~TVQCustomSite() override;
     std::string ClassName() const override { return "TVQCustomSite"; }
 
-    bool IsSite() const override { return true; }
     TVQGraphicSurface* GetSiteSurface() const override { return FSurface.get(); }
 
     TVQBackground& GetBackground() const { return *FBackground; }
@@ -151,7 +150,6 @@ class TVQCustomPanel : public TVQCustomSite {
 public:
     explicit TVQCustomPanel(TComponent* owner = nullptr);
     std::string ClassName() const override { return "TVQCustomPanel"; }
-    bool IsPanel() const override { return true; }
     void DrawBounds(TCanvas& canvas) const override { TVQCustomControl::DrawBounds(canvas); }
 };
 

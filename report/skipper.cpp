@@ -1,10 +1,12 @@
 // Skippers and sub-details.
 #include "kolvex/report/skipper.h"
+#include "kolvex/utils/assign.h"
 
 namespace vq {
 
-TVQCustomSkipper::TVQCustomSkipper(TComponent* owner)
-    : TVQCustomPager(owner), TVQRecordWalk(this) {}
+TVQCustomSkipper::TVQCustomSkipper(TComponent* owner) : TVQCustomPager(owner), TVQRecordWalk(this) {
+    SetKind(ekSkipper, true);
+}
 
 TVQCustomSkipper::~TVQCustomSkipper() {
     SetDataSource(nullptr);
@@ -42,20 +44,20 @@ void TVQCustomSkipper::InternalPrint() {
 }
 
 TVQCustomSubDetail::TVQCustomSubDetail(TComponent* owner) : TVQCustomSkipper(owner) {
+    SetKind(ekSubDetail, true);
     SetAutoTrunc(true);
     SetHeight(64);
 }
 
 void TVQCustomSubDetail::SetPositioning(TVQBandType value) {
-    if (value == FPositioning) return;
-    FPositioning = value;
+    if (!AssignIfChanged(FPositioning, value)) return;
     Realign();
     Invalidate();
 }
 
 void TVQCustomSubDetail::Paint(TCanvas& canvas) {
     TVQCustomSkipper::Paint(canvas);
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners()) Signup(canvas, "SubDetail " + GetName(), false);
 }
 

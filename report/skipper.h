@@ -16,7 +16,6 @@ public:
     ~TVQCustomSkipper() override;
     std::string ClassName() const override { return "TVQCustomSkipper"; }
 
-    bool IsSkipper() const override { return true; }
     // A record answered with "blank and retain" prints as ballast.
     bool IsBlankingRecord() const override {
         return !FDataEof && FRecordAction == raBlankAndRetain;
@@ -50,7 +49,6 @@ public:
     explicit TVQCustomSubDetail(TComponent* owner = nullptr);
     std::string ClassName() const override { return "TVQCustomSubDetail"; }
 
-    bool IsSubDetail() const override { return true; }
     int GetSortedBandType() const override { return FPositioning; }
     void Paint(TCanvas& canvas) override;
 

@@ -11,6 +11,7 @@
 #include "kolvex/platform/formatmask.h"
 #include "kolvex/platform/formatnumber.h"
 #include "kolvex/platform/graphemes.h"
+#include "kolvex/utils/assign.h"
 #include "kolvex/utils/auxbitmap.h"
 #include "kolvex/utils/consts.h"
 #include "kolvex/utils/fieldtext.h"
@@ -193,7 +194,7 @@ void TVQCustomLabel::Paint(TCanvas& canvas) {
     canvas.Brush().SetStyle(bsClear);
     CanvasTextRectEx(canvas, r, r.Left, r.Top, SizedCaption(), ToMetaTextAlignment(FAlignment),
                      ToMetaTextLayout(FLayout), FlagsUnclippedLine);
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners()) DrawBounds(canvas);
 }
 
@@ -218,8 +219,7 @@ std::string TVQCustomAngleLabel::InternalMakeCaption() {
 }
 
 void TVQCustomAngleLabel::SetAngle(double value) {
-    if (value == FAngle) return;
-    FAngle = value;
+    if (!AssignIfChanged(FAngle, value)) return;
     AdjustBounds();
     Invalidate();
 }
@@ -293,7 +293,7 @@ void TVQCustomAngleLabel::Paint(TCanvas& canvas) {
     const TPoint at =
         PlaceRotated(GetClientRect(), FAlignment, FLayout, rotated.GetWidth(), rotated.GetHeight());
     canvas.Draw(at.X, at.Y, rotated);
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners()) DrawBounds(canvas);
 }
 
@@ -304,14 +304,12 @@ TVQCustomDBText::TVQCustomDBText(TComponent* owner) : TVQDataBound<TVQCustomLabe
 }
 
 void TVQCustomDBText::SetText(const std::string& value) {
-    if (value == FText) return;
-    FText = value;
+    if (!AssignIfChanged(FText, value)) return;
     MakeCaption();
 }
 
 void TVQCustomDBText::SetDisplayMask(const std::string& value) {
-    if (value == FDisplayMask) return;
-    FDisplayMask = value;
+    if (!AssignIfChanged(FDisplayMask, value)) return;
     Invalidate();
 }
 
@@ -365,14 +363,12 @@ TVQCustomSystemInfo::TVQCustomSystemInfo(TComponent* owner) : TVQCustomLabel(own
 }
 
 void TVQCustomSystemInfo::SetInfo(TVQInfoType value) {
-    if (value == FInfoType) return;
-    FInfoType = value;
+    if (!AssignIfChanged(FInfoType, value)) return;
     MakeCaption();
 }
 
 void TVQCustomSystemInfo::SetText(const std::string& value) {
-    if (value == FText) return;
-    FText = value;
+    if (!AssignIfChanged(FText, value)) return;
     MakeCaption();
 }
 
@@ -392,8 +388,8 @@ void TVQCustomSystemInfo::SplitTexts(std::string& first, std::string& second,
 }
 
 std::string TVQCustomSystemInfo::InfoText() {
-    const TVQCustomControl* report = FindParentReport();
-    const TVQCustomControl* master = GetMasterReport();
+    const TVQReportFacts* report = FindReportFacts();
+    const TVQReportFacts* master = ReportFactsOf(GetMasterReport());
     const TDateTime stamp = master ? master->GetReportDateTime() : 0;
     const TVQCustomControl* pager = FindParentPager();
     const TVQCustomControl* skipper = FindParentSkipper();
@@ -421,7 +417,7 @@ std::string TVQCustomSystemInfo::InfoText() {
         return TimeToStr(stamp);
     case itJunction: {
         SplitTexts(first, second, LocaleStrings.LS_PageBreakStr, LocaleStrings.LS_ReportEndStr);
-        const TVQCustomControl* last = GetLastReport();
+        const TVQReportFacts* last = ReportFactsOf(GetLastReport());
         return last && last->GetReportState() == rsClosing ? second : first;
     }
     case itLastPageNumber:
@@ -488,8 +484,7 @@ TVQCustomMultiLine::TVQCustomMultiLine(TComponent* owner) : TVQCustomControl(own
 }
 
 void TVQCustomMultiLine::SetWordWrap(bool value) {
-    if (value == FWordWrap) return;
-    FWordWrap = value;
+    if (!AssignIfChanged(FWordWrap, value)) return;
     MakeCaption();
 }
 
@@ -668,7 +663,7 @@ void TVQCustomMultiLine::Paint(TCanvas& canvas) {
     canvas.Font().Assign(GetFont());
     canvas.Brush().SetStyle(bsClear);
     DrawLines(nullptr, &canvas, r, FWordWrap ? r.Width() : NoLimit, r.Height());
-    const TVQCustomControl* report = FindParentReport();
+    const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners()) DrawBounds(canvas);
 }
 

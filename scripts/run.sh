@@ -16,7 +16,11 @@ for definition in "$build"/examples/*.json; do
   "$kolvex" render "$definition" -o "$root/out/$name.pdf"
   "$kolvex" render "$definition" -o "$root/out/$name.rpf"
   "$kolvex" convert "$root/out/$name.rpf" "$root/out/$name.html"
-  echo "out/$name.pdf, out/$name.rpf, out/$name.html"
+  # The same pages as spreadsheets, numbers and dates as values.
+  for sheet in xls xlsx; do
+    "$kolvex" convert "$root/out/$name.rpf" "$root/out/$name.$sheet" --set Options=foFindValueCells
+  done
+  echo "out/$name.pdf, out/$name.rpf, out/$name.html, out/$name.xls, out/$name.xlsx"
 done
 # One document per order: the per-order invoice over every order, in worker processes.
 "$kolvex" render "$build/examples/invoice.json" --each "SELECT id AS order_id FROM orders ORDER BY id" \

@@ -2,7 +2,7 @@
 #include "kolvex/utils/geometry.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/utils/auxbitmap.h"
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,61 +5,61 @@
 
 namespace vq {
 
-void AppendJsonString(std::string& out, std::string_view utf8) {
+void AppendJsonString(std::string& AOut, std::string_view AUtf8) {
     static const char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (size_t i = 0; i < utf8.size();) {
+    AOut += '"';
+    for (size_t i = 0; i < AUtf8.size();) {
         char32_t cp = 0;
-        const size_t n = DecodeUtf8(utf8, i, cp);
+        const size_t n = DecodeUtf8(AUtf8, i, cp);
         if (n == 0) {
-            out += "\xEF\xBF\xBD";
+            AOut += "\xEF\xBF\xBD";
             ++i;
             continue;
         }
         if (n > 1) {
-            out.append(utf8.substr(i, n));
+            AOut.append(AUtf8.substr(i, n));
             i += n;
             continue;
         }
-        const char c = utf8[i++];
+        const char c = AUtf8[i++];
         switch (c) {
         case '"':
-            out += "\\\"";
+            AOut += "\\\"";
             break;
         case '\\':
-            out += "\\\\";
+            AOut += "\\\\";
             break;
         case '\b':
-            out += "\\b";
+            AOut += "\\b";
             break;
         case '\f':
-            out += "\\f";
+            AOut += "\\f";
             break;
         case '\n':
-            out += "\\n";
+            AOut += "\\n";
             break;
         case '\r':
-            out += "\\r";
+            AOut += "\\r";
             break;
         case '\t':
-            out += "\\t";
+            AOut += "\\t";
             break;
         default:
             if (cp < 0x20 || cp == 0x7F) {
-                out += "\\u00";
-                out += kHex[cp >> 4];
-                out += kHex[cp & 0xF];
+                AOut += "\\u00";
+                AOut += kHex[cp >> 4];
+                AOut += kHex[cp & 0xF];
             } else {
-                out += c;
+                AOut += c;
             }
         }
     }
-    out += '"';
+    AOut += '"';
 }
 
-std::string JsonString(std::string_view utf8) {
+std::string JsonString(std::string_view AUtf8) {
     std::string out;
-    AppendJsonString(out, utf8);
+    AppendJsonString(out, AUtf8);
     return out;
 }
 

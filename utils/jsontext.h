@@ -7,10 +7,10 @@
 
 namespace vq {
 
-// Appends utf8 as a quoted JSON string (RFC 8259, section 7): '"' and '\' escaped; backspace,
+// Appends AUtf8 as a quoted JSON string (RFC 8259, section 7): '"' and '\' escaped; backspace,
 // form feed, line feed, carriage return and tab by their short escapes; the other C0 controls
 // and DEL as \u00XX; bytes that are no valid UTF-8 as U+FFFD, so that the output stays JSON.
-void AppendJsonString(std::string& out, std::string_view utf8);
-std::string JsonString(std::string_view utf8);
+void AppendJsonString(std::string& AOut, std::string_view AUtf8);
+std::string JsonString(std::string_view AUtf8);
 
 } // namespace vq

@@ -1,5 +1,5 @@
 // Number formats and string escapes of the PDF writer.
-#include "kolvex/filters/pdf/pdfbuffer.h"
+#include "kolvex/filters/pdf/pdfbuffer_p.h"
 
 #include "kolvex/platform/datetime.h"
 

@@ -1,14 +1,14 @@
 // Page content of the PDF writer: path, colour, clipping, text and image operators for the
 // recorded objects of one page (PDF 1.7, 8.5 paths, 8.6 colour, 9.4 text objects).
-#include "kolvex/filters/pdf/pdfcontent.h"
+#include "kolvex/filters/pdf/pdfcontent_p.h"
 
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/metavcl.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/bitmap.h"
-#include "kolvex/platform/fontface_p.h"
 #include "kolvex/platform/graphics.h"
+#include "kolvex/platform/internal/fontface.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/platform/stringlist.h"
 #include "kolvex/utils/justify.h"

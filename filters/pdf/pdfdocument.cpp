@@ -1,11 +1,11 @@
 // The document level of the PDF writer: numbering, fonts, images, resources, page tree.
-#include "kolvex/filters/pdf/pdfdocument.h"
+#include "kolvex/filters/pdf/pdfdocument_p.h"
 
-#include "kolvex/filters/pdf/pdfsubset.h"
+#include "kolvex/filters/pdf/pdfsubset_p.h"
 #include "kolvex/metafile/metavcl.h"
 #include "kolvex/platform/ansi.h"
-#include "kolvex/platform/fontface_p.h"
 #include "kolvex/platform/graphics.h"
+#include "kolvex/platform/internal/fontface.h"
 #include "kolvex/platform/stringlist.h"
 
 #include <QByteArray>

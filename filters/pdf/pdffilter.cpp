@@ -2,6 +2,9 @@
 // and written in page order into the filter's output.
 #include "kolvex/filters/pdf/pdffilter.h"
 
+#include "kolvex/filters/pdf/pdfcontent_p.h"
+#include "kolvex/filters/pdf/pdfdocument_p.h"
+
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/exitcleanup.h"
@@ -149,7 +152,8 @@ private:
     bool FStop = false;
 };
 
-TVQPDFFilter::TVQPDFFilter(TComponent* AOwner) : TVQCustomSaveFilter(AOwner) {
+TVQPDFFilter::TVQPDFFilter(TComponent* AOwner)
+    : TVQCustomSaveFilter(AOwner), FComposed(std::make_unique<TVQPDFComposedPage>()) {
     SetDisplayName(LocaleStrings.LS_PDFFormatStr);
     SetDefaultExt(".pdf");
     FDocumentInfo.Assign(DefaultPDFDocumentInfo());
@@ -228,19 +232,19 @@ void TVQPDFFilter::InternalBeginDoc() {
 
 void TVQPDFFilter::InternalDrawPage(TVQGraphicSurface& APage) {
     const bool taken = FPipeline && APage.GetStorage() == GetPages() &&
-                       FPipeline->Take(APage.GetPageIndex(), FComposed);
+                       FPipeline->Take(APage.GetPageIndex(), *FComposed);
     if (taken) ++FComposedAhead;
     if (!taken) {
         TVQGraphicStorage* store = APage.GetStorage();
-        FComposer->Compose(APage, store ? &store->GetMacros() : nullptr, FComposed);
+        FComposer->Compose(APage, store ? &store->GetMacros() : nullptr, *FComposed);
     }
-    FDocument->WritePage(FComposed);
+    FDocument->WritePage(*FComposed);
 }
 
 void TVQPDFFilter::InternalDrawPageAt(int AIndex) {
-    if (FPipeline && FPipeline->Take(AIndex, FComposed)) {
+    if (FPipeline && FPipeline->Take(AIndex, *FComposed)) {
         ++FComposedAhead;
-        FDocument->WritePage(FComposed);
+        FDocument->WritePage(*FComposed);
         return;
     }
     // Not in the plan (or no workers): read here.

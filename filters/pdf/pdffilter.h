@@ -2,8 +2,6 @@
 #pragma once
 
 #include "kolvex/filters/filter.h"
-#include "kolvex/filters/pdf/pdfcontent.h"
-#include "kolvex/filters/pdf/pdfdocument.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +9,14 @@
 #include <string>
 
 namespace vq {
+
+class TVQPDFDocument;
+class TVQPDFFaceCache;
+class TVQPDFPageComposer;
+struct TVQPDFComposedPage;
+
+// How pictures are written: as bitmaps, as JPEG, or as JPEG when they are JPEG already.
+enum TVQPDFFilterImageFormat { ifBitmap, ifJPeg, ifOriginal };
 
 // Texts of the information dictionary (host text).
 class TVQPDFFilterDocumentInfo {
@@ -128,7 +134,7 @@ private:
     std::unique_ptr<TVQPDFDocument> FDocument;
     std::unique_ptr<TPipeline> FPipeline;
     std::unique_ptr<TVQPDFPageComposer> FComposer;
-    TVQPDFComposedPage FComposed;
+    std::unique_ptr<TVQPDFComposedPage> FComposed;
 };
 
 } // namespace vq

@@ -1,5 +1,5 @@
 // Object numbering, framing and the cross-reference table of the PDF writer.
-#include "kolvex/filters/pdf/pdfobjects.h"
+#include "kolvex/filters/pdf/pdfobjects_p.h"
 
 #include <algorithm>
 

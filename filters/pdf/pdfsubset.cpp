@@ -1,5 +1,5 @@
 // Font subsets through HarfBuzz's subsetter; descriptor metrics from the face's tables.
-#include "kolvex/filters/pdf/pdfsubset.h"
+#include "kolvex/filters/pdf/pdfsubset_p.h"
 
 #include <hb-ot.h>
 #include <hb-subset.h>

@@ -76,7 +76,7 @@ TEST(OutputFormats, ARegisteredFormatReachesConvertRenderAndHelp) {
     const std::string head = "kolvex: " + dir.File("out.txt") +
                              ": no output format for this file extension (.rpf, .png, ";
     EXPECT_EQ(run.Err.rfind(head, 0), 0u) << run.Err;
-    for (const char* builtIn : {".html, .htm, ", ".pdf, ", ".rtf, "})
+    for (const char* builtIn : {".html, .htm, ", ".pdf, ", ".rtf, ", ".xls, .xlsx, "})
         EXPECT_NE(run.Err.find(builtIn), std::string::npos) << run.Err;
     EXPECT_TRUE(run.Err.ends_with(", .fake, .fk)\n")) << run.Err;
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

@@ -3,8 +3,8 @@
 // the target as it was, and the kolvex convert command.
 #include "kolvex/filters/filter.h"
 #include "kolvex/platform/application.h"
-#include "kolvex/platform/fontface_p.h"
 #include "kolvex/platform/graphics.h"
+#include "kolvex/platform/internal/fontface.h"
 #include "pdf_test_util.h"
 
 #include "support/scratch_dir.h"

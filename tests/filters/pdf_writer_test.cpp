@@ -1,13 +1,13 @@
 // The PDF writer's own pieces: number formats, escapes, object numbering and the
 // cross-reference table, page content per object kind, fonts, images, the page flip.
-#include "kolvex/filters/pdf/pdfbuffer.h"
-#include "kolvex/filters/pdf/pdfcontent.h"
-#include "kolvex/filters/pdf/pdfdocument.h"
-#include "kolvex/filters/pdf/pdfobjects.h"
+#include "kolvex/filters/pdf/pdfbuffer_p.h"
+#include "kolvex/filters/pdf/pdfcontent_p.h"
+#include "kolvex/filters/pdf/pdfdocument_p.h"
+#include "kolvex/filters/pdf/pdfobjects_p.h"
 #include "kolvex/metafile/metavcl.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/canvas.h"
-#include "kolvex/platform/fontface_p.h"
+#include "kolvex/platform/internal/fontface.h"
 #include "kolvex/utils/auxbitmap.h"
 #include "kolvex/utils/justify.h"
 #include "pdf_test_util.h"

@@ -2,8 +2,8 @@
 // the offscreen platform and measure text. Exit code 0 when it does. With the argument "files"
 // it prints the font file of each common name instead, one a line.
 #include "kolvex/platform/application.h"
-#include "kolvex/platform/fontface_p.h"
 #include "kolvex/platform/graphics.h"
+#include "kolvex/platform/internal/fontface.h"
 
 #include <QGuiApplication>
 

@@ -5,6 +5,7 @@
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/report/appearance.h"
+#include "kolvex/report/pager.h"
 
 #include <gtest/gtest.h>
 

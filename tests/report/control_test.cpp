@@ -301,7 +301,7 @@ TEST(Relations, FindAndRequestEnclosingElements) {
     auto* report = new TTestReport(&form);
     auto* outerPager = new TTestPager(&form);
     auto* group = new TTestPager(&form);
-    group->Group = true;
+    group->SetGroup(true);
     auto* band = new TTestBand(&form);
     outerPager->SetParent(report);
     group->SetParent(outerPager);
@@ -348,7 +348,7 @@ TEST(Relations, KeptRelationsFollowChangesOfStructure) {
     label->SetParent(host);
     EXPECT_EQ(label->FindParentBand(), first);
     EXPECT_EQ(label->FindParentGroup(), nullptr);
-    pager->Group = true; // a kind is no structure: it is asked again
+    pager->SetGroup(true); // a kind is no structure: it is asked again
     EXPECT_EQ(label->FindParentGroup(), pager);
     host->SetParent(second); // the host moves, the label does not
     EXPECT_EQ(label->FindParentBand(), second);

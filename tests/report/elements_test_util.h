@@ -12,9 +12,10 @@ namespace vq::test {
 
 class TTestSite : public TVQCustomControl {
 public:
-    using TVQCustomControl::TVQCustomControl;
+    explicit TTestSite(TComponent* owner = nullptr) : TVQCustomControl(owner) {
+        SetKind(ekSite, true);
+    }
     std::string ClassName() const override { return "TTestSite"; }
-    bool IsSite() const override { return true; }
     TVQGraphicSurface* GetSiteSurface() const override { return &Surface; }
     void RealignControls() override { ++Realigns; }
     mutable TVQGraphicSurface Surface;
@@ -23,31 +24,31 @@ public:
 
 class TTestPanel : public TTestSite {
 public:
-    using TTestSite::TTestSite;
-    bool IsPanel() const override { return true; }
+    explicit TTestPanel(TComponent* owner = nullptr) : TTestSite(owner) { SetKind(ekPanel, true); }
 };
 
 class TTestBand : public TTestSite {
 public:
-    using TTestSite::TTestSite;
-    bool IsBand() const override { return true; }
+    explicit TTestBand(TComponent* owner = nullptr) : TTestSite(owner) { SetKind(ekBand, true); }
 };
 
 class TTestPager : public TTestSite {
 public:
-    using TTestSite::TTestSite;
-    bool IsPager() const override { return true; }
-    bool IsGroup() const override { return Group; }
-    bool IsSkipper() const override { return Skipper; }
+    explicit TTestPager(TComponent* owner = nullptr) : TTestSite(owner) { SetKind(ekPager, true); }
+    void SetGroup(bool AOn) { SetKind(ekGroup, AOn); }
+    void SetSkipper(bool AOn) { SetKind(ekSkipper, AOn); }
     bool IsCompleting() const override { return Completing; }
     bool IsBlankingRecord() const override { return Blanking; }
-    bool Group = false, Skipper = false, Completing = false, Blanking = false;
+    bool Completing = false, Blanking = false;
 };
 
-class TTestReport : public TTestPager {
+class TTestReport : public TTestPager, public TVQReportFacts {
 public:
-    explicit TTestReport(TComponent* owner = nullptr) : TTestPager(owner) { Skipper = true; }
-    bool IsReport() const override { return true; }
+    explicit TTestReport(TComponent* owner = nullptr) : TTestPager(owner) {
+        SetSkipper(true);
+        SetKind(ekReport, true);
+    }
+    TVQReportFacts* GetReportFacts() const override { return const_cast<TTestReport*>(this); }
     TVQReportState GetReportState() const override { return State; }
     TVQPrintQuality GetPrintQuality() const override { return Quality; }
     TVQCustomControl* GetPriorReport() const override { return Prior; }

@@ -7,6 +7,7 @@
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
+#include "kolvex/report/band.h"
 #include "kolvex/report/pager.h"
 
 #include <memory>
@@ -15,15 +16,16 @@
 
 namespace vq::test {
 
-class TFixtureReport : public TVQCustomPager {
+class TFixtureReport : public TVQCustomPager, public TVQReportFacts {
 public:
     explicit TFixtureReport(TComponent* owner) : TVQCustomPager(owner) {
+        SetKind(ekReport, true);
+        SetKind(ekSkipper, true);
         SetAlign(faNone);
         SetBounds(0, 0, 200, 300);
     }
     std::string ClassName() const override { return "TFixtureReport"; }
-    bool IsReport() const override { return true; }
-    bool IsSkipper() const override { return true; }
+    TVQReportFacts* GetReportFacts() const override { return const_cast<TFixtureReport*>(this); }
     TVQReportState GetReportState() const override { return State; }
 
     bool GetDataEof() const override {

@@ -14,6 +14,7 @@ namespace {
 struct Child {
     TRect bounds; // left, top, width, height as a rectangle
     TVQControlAlign align;
+    bool fixed = false; // keeps its size whatever the alignment offers
 };
 
 TEST(SiteAlignment, EveryRuleInItsOrder) {
@@ -64,6 +65,17 @@ TEST(SiteAlignment, EveryRuleInItsOrder) {
         {"top, then left, then client",
          {{c1.bounds, faClient}, {c2.bounds, faLeft}, {{0, 0, 10, 20}, faTop}},
          {{40, 20, 200, 100}, {0, 20, 40, 100}, {0, 0, 200, 20}}},
+        // Several on a side stack without gaps, each after the height the one before took.
+        {"client left, several, one of fixed height",
+         {{{0, 0, 30, 10}, faClientLeft, true},
+          {{0, 1, 30, 21}, faClientLeft},
+          {{0, 2, 40, 27}, faClientLeft}},
+         {{0, 0, 30, 10}, {0, 10, 30, 43}, {0, 43, 40, 100}}},
+        {"client right, several, one of fixed height",
+         {{{0, 0, 30, 10}, faClientRight, true},
+          {{0, 1, 30, 21}, faClientRight},
+          {{0, 2, 40, 27}, faClientRight}},
+         {{170, 0, 200, 10}, {170, 10, 200, 43}, {160, 43, 200, 100}}},
         {"left top narrows the client left area",
          {{c1.bounds, faLeftTop}, {c2.bounds, faClientLeft}},
          {{0, 0, 30, 20}, {0, 20, 40, 100}}},
@@ -77,6 +89,7 @@ TEST(SiteAlignment, EveryRuleInItsOrder) {
         for (const Child& child : row.children) {
             auto* label = new TTestLabel(&form);
             label->SetBoundsRect(child.bounds);
+            if (child.fixed) label->SetFixedSize(child.bounds.Width(), child.bounds.Height());
             labels.push_back(label);
         }
         // Parent and alignment are set while loading, then one alignment as after loading.

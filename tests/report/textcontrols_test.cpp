@@ -59,10 +59,12 @@ public:
 };
 
 // A report that is neither pager nor skipper, so the lookups for those find nothing.
-class TBareReport : public TTestSite {
+class TBareReport : public TTestSite, public TVQReportFacts {
 public:
-    using TTestSite::TTestSite;
-    bool IsReport() const override { return true; }
+    explicit TBareReport(TComponent* owner = nullptr) : TTestSite(owner) {
+        SetKind(ekReport, true);
+    }
+    TVQReportFacts* GetReportFacts() const override { return const_cast<TBareReport*>(this); }
     TVQReportState GetReportState() const override { return rsWriting; }
 };
 

@@ -3,12 +3,14 @@
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/auxbitmap.h"
 #include "kolvex/utils/release.h"
+#include "kolvex/utils/scopeguard.h"
 #include "kolvex/utils/streamtext.h"
 #include "kolvex/utils/thread.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -99,6 +101,20 @@ TEST(ThreadIt, AnExceptionEndsTheThread) {
     ProcessEvents(20);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(handle.expired());
+}
+
+TEST(ScopeGuard, RunsOnceOnEveryWayOut) {
+    int runs = 0;
+    {
+        const auto guard = vq::OnScopeExit([&] { ++runs; });
+    }
+    EXPECT_EQ(runs, 1);
+    try {
+        const auto guard = vq::OnScopeExit([&] { ++runs; });
+        throw std::runtime_error("out");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(runs, 2);
 }
 
 } // namespace

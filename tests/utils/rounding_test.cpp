@@ -1,5 +1,5 @@
 // Conversions of reals to int32: halves to even, truncation, clamping and NaN.
-#include "kolvex/utils/rounding_p.h"
+#include "kolvex/utils/internal/rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,8 @@
 // content holds places for them that the document fills in when it writes the page.
 #pragma once
 
-#include "kolvex/filters/pdf/pdfbuffer.h"
+#include "kolvex/filters/pdf/pdfbuffer_p.h"
+#include "kolvex/filters/pdf/pdffilter.h"
 #include "kolvex/metafile/metarecords.h"
 #include "kolvex/platform/types.h"
 
@@ -28,8 +29,6 @@ class TStringList;
 class TVQGraphicSurface;
 class TVQImageObject;
 class TVQTextObject;
-
-enum TVQPDFFilterImageFormat { ifBitmap, ifJPeg, ifOriginal };
 
 class TFaceGlyphs;
 

@@ -4,8 +4,8 @@
 // the page tree, the cross-reference table and the trailer.
 #pragma once
 
-#include "kolvex/filters/pdf/pdfcontent.h"
-#include "kolvex/filters/pdf/pdfobjects.h"
+#include "kolvex/filters/pdf/pdfcontent_p.h"
+#include "kolvex/filters/pdf/pdfobjects_p.h"
 #include "kolvex/metafile/metarecords.h"
 #include "kolvex/platform/graphics.h"
 

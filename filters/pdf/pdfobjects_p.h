@@ -2,7 +2,7 @@
 // object and stream framing, 64-bit byte offsets, xref, trailer. Knows nothing of page content.
 #pragma once
 
-#include "kolvex/filters/pdf/pdfbuffer.h"
+#include "kolvex/filters/pdf/pdfbuffer_p.h"
 #include "kolvex/platform/exception.h"
 
 #include <cstdint>
