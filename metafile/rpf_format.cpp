@@ -677,8 +677,7 @@ std::string PageError(int AIndex, const Exception& AError) {
 }
 } // namespace
 
-// A version-4 page written again as a version-3 page stream, its wide characters as '?'.
-void TVQGraphicStorage::EncodePageAnsi(int AIndex, TPageBuffer& AOut, TVQGraphicSurface& AScratch) {
+void TVQGraphicStorage::LoadNamedPage(int AIndex, TVQGraphicSurface& AScratch) {
     try {
         LoadPageRecord(AIndex, AScratch);
     } catch (const EVQCorruptedFile& e) {
@@ -686,6 +685,11 @@ void TVQGraphicStorage::EncodePageAnsi(int AIndex, TPageBuffer& AOut, TVQGraphic
     } catch (const EReadError& e) {
         throw EReadError(PageError(AIndex, e));
     }
+}
+
+// A version-4 page written again as a version-3 page stream, its wide characters as '?'.
+void TVQGraphicStorage::EncodePageAnsi(int AIndex, TPageBuffer& AOut, TVQGraphicSurface& AScratch) {
+    LoadNamedPage(AIndex, AScratch);
     AOut.Clear();
     FReplaced += WritePageStream(AOut, AScratch, TPageTextForm::Ansi).Replaced;
 }
@@ -784,13 +788,7 @@ void TVQGraphicStorage::SaveOldFormat(TStream& AStream, int32_t AVersion) {
         const auto v = static_cast<uint32_t>(relative);
         for (int b = 0; b < 4; ++b)
             table[static_cast<size_t>(i) * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
-        try {
-            LoadPageRecord(i, scratch);
-        } catch (const EVQCorruptedFile& e) {
-            throw EVQCorruptedFile(PageError(i, e));
-        } catch (const EReadError& e) {
-            throw EReadError(PageError(i, e));
-        }
+        LoadNamedPage(i, scratch);
         FReplaced += WriteOldPage(scratch, AStream);
     }
     const int64_t end = AStream.GetPosition();

@@ -149,6 +149,8 @@ private:
     void CopyRecords(TStream& ATarget, size_t AFrom, size_t ATo);
     void SaveFormat3(TStream& AStream, int32_t AVersion);
     void EncodePageAnsi(int AIndex, TPageBuffer& AOut, TVQGraphicSurface& AScratch);
+    // LoadPageRecord, with a damaged page's error naming the page.
+    void LoadNamedPage(int AIndex, TVQGraphicSurface& AScratch);
     void SaveOldFormat(TStream& AStream, int32_t AVersion);
     void ReadFile(TStream& AStream);
     int64_t Format3Size(int64_t AStart, const std::vector<int32_t>& ASizes) const;
