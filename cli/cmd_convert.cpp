@@ -67,6 +67,7 @@ int RunConvert(const TParsedArgs& AArgs) {
     std::unique_ptr<vq::TVQCustomSaveFilter> filter;
     if (!png && !rpf) {
         filter = vq::CreateSaveFilter(output);
+        if (filter) ApplyCommandDefaults(*filter);
         if (!filter)
             throw EUsageError(output + ": no output format for this file extension (.rpf, .png, " +
                               vq::SaveFormatExtensions() + ")");

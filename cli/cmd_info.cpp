@@ -1,5 +1,7 @@
 // kolvex info: a summary of a prepared report (version, macros, each page's size and objects).
 #include "kolvex/cli/command.h"
+#include "kolvex/cli/definitioninfo.h"
+#include "kolvex/cli/definitionrun.h"
 #include "kolvex/cli/output.h"
 #include "kolvex/cli/storefile.h"
 #include "kolvex/metafile/storage.h"
@@ -17,6 +19,11 @@ const char* OrientationName(int AOrientation) {
 }
 
 int RunInfo(const TParsedArgs& AArgs) {
+    if (NamesDefinition(AArgs.Arguments[0])) return RunDefinitionInfo(AArgs);
+    for (const TOption& o : DefinitionOptionTable())
+        if (AArgs.Has(o.Name))
+            throw EUsageError(std::string("--") + o.Name +
+                              " applies to a definition (REPORT.json), not a prepared report");
     TStoreHold storage;
     const std::string& file = AArgs.Arguments[0];
     LoadStore(file, *storage);
@@ -46,6 +53,10 @@ int RunInfo(const TParsedArgs& AArgs) {
 }
 
 const CommandRegistration reg{
-    {{"info", "FILE.rpf", "version, macros and pages of a prepared report", {}, 1, 1}, &RunInfo}};
+    {{"info", "FILE.rpf|REPORT.json",
+      "version, macros and pages of a prepared report; reports, data sets, queries and fields "
+      "of a definition",
+      DefinitionOptionTable(), 1, 1},
+     &RunInfo}};
 
 } // namespace

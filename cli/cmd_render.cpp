@@ -2,6 +2,7 @@
 // writes the pages as a PDF (or any format a save filter writes) or as a prepared-report file.
 #include "kolvex/cli/clock.h"
 #include "kolvex/cli/command.h"
+#include "kolvex/cli/definitionrun.h"
 #include "kolvex/cli/filtersettings.h"
 #include "kolvex/cli/messageline.h"
 #include "kolvex/cli/output.h"
@@ -50,10 +51,7 @@ double TimeoutSeconds(const std::string& AText) {
 int Render(const TParsedArgs& AArgs) {
     ApplyForceOption(AArgs);
     ApplyFixedClock(AArgs.Value("now"));
-    TRenderOptions options;
-    options.Definition = AArgs.Arguments[0];
-    options.ReportName = AArgs.Value("report").value_or("");
-    options.Database = AArgs.Value("db").value_or("");
+    TRenderOptions options = DefinitionOptionsOf(AArgs);
     const TAssignments params = AArgs.Assignments("param");
     const std::string output = *AArgs.Value("output");
     const std::optional<std::string> selection = AArgs.Value("pages");
@@ -62,6 +60,7 @@ int Render(const TParsedArgs& AArgs) {
     // The output's format is settled before anything is loaded or prepared.
     const bool rpf = EndsWithNoCase(output, ".rpf");
     std::unique_ptr<vq::TVQCustomSaveFilter> filter = rpf ? nullptr : vq::CreateSaveFilter(output);
+    if (filter) ApplyCommandDefaults(*filter);
     if (!rpf && filter == nullptr)
         return Fail(output + ": no output format for this file extension (" +
                     vq::SaveFormatExtensions() + ", .rpf)");
@@ -144,29 +143,26 @@ int RunRender(const TParsedArgs& AArgs) {
 }
 
 const CommandRegistration reg{
-    {{"render",
-      "REPORT.json",
+    {{"render", "REPORT.json",
       "prepare a report of a definition file into a file of an output format or a prepared "
       "report (OUT.rpf)",
-      {{"report", "NAME", "the report to prepare (default: the first no other report chains to)"},
-       {"db", "FILE.sqlite", "the database of every SQL data set"},
-       {"param", "NAME=VALUE", "a parameter of every query that declares it", true},
-       {"output", "OUT", "the file to write; its extension chooses the format", false, "o", true},
-       {"pages", "TEXT", "the pages to write, such as \"1;3;5-12\""},
-       {"set", "NAME=VALUE", "a setting of the output format's filter (EmbedFonts=true)", true},
-       {"timeout", "SECONDS", "stop the whole render after this many seconds"},
-       {"now", "DATE-TIME",
-        "the report's date and time, such as 2027-01-31T18:00:00 "
-        "(reproducible output; SOURCE_DATE_EPOCH does the same)"},
-       {"each", "SQL", "one document per row of this query; -o names each with {column}"},
-       {"shard", "K/N", "with --each: only the rows whose position modulo N is K"},
-       {"shards", "N", "with --each: the shard is JOB_COMPLETION_INDEX of N"},
-       {"jobs", "J", "with --each: render in J worker processes"},
-       {"manifest", "FILE", "with --each: the manifest (default manifest.jsonl beside -o)"},
-       {"worker", "J/N", "(used by --jobs) worker J of N"},
-       kForceOption},
-      1,
-      1},
+      WithDefinitionOptions(
+          {{"output", "OUT", "the file to write; its extension chooses the format", false, "o",
+            true},
+           {"pages", "TEXT", "the pages to write, such as \"1;3;5-12\""},
+           {"set", "NAME=VALUE", "a setting of the output format's filter (EmbedFonts=true)", true},
+           {"timeout", "SECONDS", "stop the whole render after this many seconds"},
+           {"now", "DATE-TIME",
+            "the report's date and time, such as 2027-01-31T18:00:00 "
+            "(reproducible output; SOURCE_DATE_EPOCH does the same)"},
+           {"each", "SQL", "one document per row of this query; -o names each with {column}"},
+           {"shard", "K/N", "with --each: only the rows whose position modulo N is K"},
+           {"shards", "N", "with --each: the shard is JOB_COMPLETION_INDEX of N"},
+           {"jobs", "J", "with --each: render in J worker processes"},
+           {"manifest", "FILE", "with --each: the manifest (default manifest.jsonl beside -o)"},
+           {"worker", "J/N", "(used by --jobs) worker J of N"},
+           kForceOption}),
+      1, 1},
      &RunRender,
      [] { return "output formats (and .rpf):\n" + SaveFormatsHelp(); }}};
 

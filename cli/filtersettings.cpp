@@ -8,6 +8,11 @@
 
 namespace vq::cli {
 
+void ApplyCommandDefaults(TVQCustomSaveFilter& AFilter) {
+    RegisterFilterClasses();
+    if (FindPropInfo(AFilter, "CompressContent")) SetPropText(AFilter, "CompressContent", "true");
+}
+
 void ApplyFilterSettings(TVQCustomSaveFilter& AFilter, const TFilterSettings& ASettings) {
     RegisterFilterClasses();
     for (const auto& [name, value] : ASettings) {

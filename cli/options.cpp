@@ -130,8 +130,12 @@ TParsedArgs ParseCommandLine(const TCommandLine& ACommand, const Args& AArgs) {
 std::string UsageText(const TCommandLine& ACommand) {
     std::string text = std::string("usage: kolvex ") + ACommand.Name;
     if (*ACommand.Synopsis) text += std::string(" ") + ACommand.Synopsis;
+    // Appended in two steps: GCC 12 misreads " " + a temporary as an overlapping copy.
     for (const TOption& o : ACommand.Options)
-        if (!o.InSynopsis) text += " " + Form(o);
+        if (!o.InSynopsis) {
+            text += ' ';
+            text += Form(o);
+        }
     return text;
 }
 

@@ -3,6 +3,7 @@
 
 #include "kolvex/platform/progress.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -28,9 +29,17 @@ void OnInterrupt(int signal) {
     std::raise(signal);
 }
 
-void Draw(const TProgressState& AState, bool& ACancel) {
-    if (Interrupted) ACancel = true;
-    if (!isatty(STDERR_FILENO)) return;
+// Asked once: a check per record is a system call per record.
+bool Terminal = false;
+// Redrawn at most ten times a second, and when the figures shown change; the first step always
+// shows (a short run is seen to move), and figures the limit held back show when the bar ends.
+std::chrono::steady_clock::time_point NextDraw;
+std::string Shown;
+bool StepShown = false;
+bool HavePending = false;
+TProgressState Pending;
+
+std::string BarLine(const TProgressState& AState) {
     const int filled =
         AState.Max > 0
             ? static_cast<int>(static_cast<long long>(AState.Position) * BarWidth / AState.Max)
@@ -41,16 +50,41 @@ void Draw(const TProgressState& AState, bool& ACancel) {
     line += "] " + std::to_string(AState.Position) + "/" + std::to_string(AState.Max);
     if (!AState.Caption.empty()) line += " " + AState.Caption;
     line += "\x1b[K"; // clear what a longer line left
-    std::fputs(line.c_str(), stderr);
+    return line;
+}
+
+void Show(const std::string& ALine) {
+    if (ALine == Shown) return;
+    Shown = ALine;
+    std::fputs(ALine.c_str(), stderr);
     std::fflush(stderr);
     LineOpen = true;
+}
+
+void Draw(const TProgressState& AState, bool& ACancel) {
+    if (Interrupted) ACancel = true;
+    if (!Terminal) return;
+    const auto now = std::chrono::steady_clock::now();
+    const bool last = AState.Finished || (AState.Max > 0 && AState.Position >= AState.Max);
+    const bool firstStep = AState.Position > 0 && !StepShown;
+    if (!last && !firstStep && now < NextDraw) {
+        Pending = AState;
+        HavePending = true;
+        return;
+    }
+    NextDraw = now + std::chrono::milliseconds(100);
+    HavePending = false;
+    if (AState.Position > 0) StepShown = true;
+    Show(BarLine(AState));
 }
 
 } // namespace
 
 void InstallProgressBar() {
     SetProgressWindowsAllowed(false);
-    SetProgressCallback(Draw);
+    Terminal = isatty(STDERR_FILENO) != 0;
+    // Installed either way: the callback also carries an interrupt to the run as a cancel.
+    SetProgressCallback(Draw, Terminal);
 }
 
 void CancelOnInterrupt() {
@@ -62,6 +96,11 @@ void CancelOnInterrupt() {
 }
 
 void EndProgressBar() {
+    if (HavePending) Show(BarLine(Pending));
+    HavePending = false;
+    StepShown = false;
+    Shown.clear();
+    NextDraw = {};
     if (!LineOpen) return;
     std::fputs("\n", stderr);
     LineOpen = false;

@@ -153,8 +153,12 @@ size_t RenderDocuments(TRenderJob& AJob, const std::vector<const TBatchDocument*
                 auto& filter = filters[format->Name];
                 if (!filter) {
                     auto own = AJob.Outputs().find(format->Name);
-                    filter = own != AJob.Outputs().end() ? std::move(own->second)
-                                                         : CreateSaveFilter(file);
+                    if (own != AJob.Outputs().end()) {
+                        filter = std::move(own->second);
+                    } else {
+                        filter = CreateSaveFilter(file);
+                        ApplyCommandDefaults(*filter);
+                    }
                     filter->SetShowProgress(false);
                     // Short documents gain nothing from composing pages on several threads, and
                     // starting them per document costs more than the document; --jobs runs

@@ -49,7 +49,8 @@ function(kolvex_add_test name)
     KOLVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KOLVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # Suites named *Tool are developer tools that a program carries; they run only when asked for.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Tool.*"
+  # The parameter rows have names of their own: their printed bytes would only pad the log.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Tool.*" NO_PRETTY_VALUES
     TEST_PREFIX "${T_MODULE}."
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_MODULE}")
 endfunction()

@@ -40,7 +40,10 @@ void Register() {
             [](F& f, const std::string& v) { f.EditMask = v; })
         .String(
             "DisplayValues", [](const F& f) { return f.DisplayValues; },
-            [](F& f, const std::string& v) { f.DisplayValues = v; });
+            [](F& f, const std::string& v) { f.DisplayValues = v; })
+        .Boolean(
+            "Currency", [](const F& f) { return f.Currency; }, [](F& f, bool v) { f.Currency = v; },
+            false);
     RegisterClass<TVQMemoryDataSet>("TVQMemoryDataSet", "TDataSet")
         .Creatable()
         .String("FileName", &TVQMemoryDataSet::GetFileName,

@@ -1,6 +1,7 @@
 // In-memory records, the CSV loader with type inference, and the records of a master's key.
 #include "kolvex/data/memorydataset.h"
 
+#include "kolvex/data/csvpicture_p.h"
 #include "kolvex/data/csvreader_p.h"
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/exception.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace vq {
@@ -345,7 +347,8 @@ void TVQMemoryDataSet::ChooseRows() {
     FHigh = static_cast<size_t>(high - FIndex.begin());
 }
 
-void TVQMemoryDataSet::LoadFromCSV(std::string_view text, const std::string& sourceName) {
+void TVQMemoryDataSet::LoadFromCSV(std::string_view text, const std::string& sourceName,
+                                   const std::string& pictureFolder) {
     FEncodingWarning.clear();
     std::string converted;
     if (!IsValidUtf8(text)) {
@@ -407,10 +410,13 @@ void TVQMemoryDataSet::LoadFromCSV(std::string_view text, const std::string& sou
         for (size_t c = 0; c < columns; ++c) {
             const data::TCsvField& cell = records[r].Fields[c];
             const TField& field = shape.GetField(target[c]);
-            if (cell.Text.empty() && !(cell.Quoted && IsTextType(field.GetDataType())))
+            const TFieldType type = field.GetDataType();
+            if (cell.Text.empty() && !(cell.Quoted && IsTextType(type) && type != ftGraphic))
                 continue; // null
             try {
-                row[static_cast<size_t>(target[c])] = Convert(Variant(cell.Text), field, true);
+                row[static_cast<size_t>(target[c])] =
+                    type == ftGraphic ? Variant(data::CsvPictureBytes(cell.Text, pictureFolder))
+                                      : Convert(Variant(cell.Text), field, true);
             } catch (const Exception& e) {
                 throw EDatabaseError(sourceName + ":" + std::to_string(records[r].Line) + ": " +
                                      e.what());
@@ -437,7 +443,8 @@ void TVQMemoryDataSet::LoadFromCSVFile(const std::string& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError("Cannot open file \"" + path + "\": " + file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
-    LoadFromCSV(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), path);
+    LoadFromCSV(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), path,
+                std::filesystem::path(path).parent_path().string());
 }
 
 bool TVQMemoryDataSet::InternalFirst() {

@@ -203,8 +203,20 @@ TFieldType FieldTypeOfDeclared(std::string_view declared, int* size) {
     if (Has(base, "int")) return ftInteger;
     if (Has(base, "char") || Has(base, "clob") || Has(base, "text")) return ftString;
     if (Has(base, "blob") || Has(base, "binary") || base == "bytea") return ftBlob;
-    if (Has(base, "real") || Has(base, "floa") || Has(base, "doub") || Has(base, "dec") ||
-        Has(base, "numeric") || base == "number")
+    // Fixed-point decimals with up to four places are held exactly, as currency; more places
+    // than that would be cut, so those stay floating point.
+    if (Has(base, "dec") || Has(base, "numeric")) {
+        const size_t comma = d.find(',', bracket == std::string::npos ? d.size() : bracket);
+        int scale = 0;
+        if (comma != std::string::npos) {
+            size_t i = comma + 1;
+            while (i < d.size() && d[i] == ' ')
+                ++i;
+            std::from_chars(d.data() + i, d.data() + d.size(), scale);
+        }
+        return scale <= 4 ? ftBCD : ftFloat;
+    }
+    if (Has(base, "real") || Has(base, "floa") || Has(base, "doub") || base == "number")
         return ftFloat;
     return ftString;
 }

@@ -112,8 +112,9 @@ const TSqliteApi* SqliteApi() {
 
 // SQLite's codes.
 constexpr int kSqliteOk = 0, kSqliteRow = 100, kSqliteDone = 101;
-constexpr int kSqliteInteger = 1, kSqliteFloat = 2, kSqliteText = 3, kSqliteBlob = 4,
-              kSqliteNull = 5;
+constexpr int kSqliteInteger = 1, kSqliteFloat = 2, kSqliteText = 3, kSqliteNull = 5;
+// Blobs are what the column-type switch leaves to its default branch.
+[[maybe_unused]] constexpr int kSqliteBlob = 4;
 
 void* SqliteConnection(const QSqlDatabase& db) {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
@@ -268,7 +269,7 @@ public:
                                    AOut);
             return;
         }
-        default: { // a blob
+        default: { // a blob (kSqliteBlob)
             const auto* p = static_cast<const char*>(Api.ColumnBlob(Stmt, AIndex));
             const int n = Api.ColumnBytes(Stmt, AIndex);
             data::FromQVariant(QVariant(QByteArray(p, n)), AType, AOut);

@@ -2,6 +2,7 @@
 #include "kolvex/definitions/definition.h"
 
 #include "kolvex/barcode/barcode.h"
+#include "kolvex/definitions/classes_p.h"
 #include "kolvex/definitions/json_p.h"
 #include "kolvex/filters/saveformats.h"
 #include "kolvex/parser/parserclasses.h"
@@ -105,14 +106,6 @@ std::vector<std::string> CreatableClasses() {
     return names;
 }
 
-// Every class a definition may name: data sets and sources, the expression parser, the report
-// elements and barcodes.
-void RegisterClasses() {
-    RegisterReportClasses();
-    RegisterBarcodeClasses();
-    RegisterParserClasses();
-}
-
 // An 8-bit character property holds a code of 0 to 255, written as the character of that code
 // point (so the file stays UTF-8) and read back from it.
 std::string CharText(int code) {
@@ -130,18 +123,6 @@ int CharCode(std::string_view text) {
     return -1;
 }
 
-bool IsDataSet(const TPersistent& object) {
-    return dynamic_cast<const TDataSet*>(&object) != nullptr;
-}
-
-// Controls that hold others: any platform control, and report elements that are sites.
-bool HoldsControls(const TComponent& component) {
-    const auto* control = dynamic_cast<const TControl*>(&component);
-    if (!control) return false;
-    const auto* element = dynamic_cast<const TVQCustomControl*>(control);
-    return !element || element->IsSite();
-}
-
 class TLoader {
 public:
     TLoader(std::string source, const std::string& baseDir, TComponent& owner,
@@ -151,7 +132,7 @@ public:
           FOwner(owner), FOptions(options) {}
 
     std::vector<TComponent*> Load(std::string_view text) {
-        RegisterClasses();
+        RegisterDefinitionClasses();
         TJsonValue doc;
         try {
             doc = definitions::ParseJson(text);
@@ -170,6 +151,9 @@ public:
             for (const auto& activate : FActivate)
                 Guard(activate.second, [&] { activate.first->Open(); });
             if (const TJsonValue* outputs = doc.Find("outputs")) LoadOutputs(*outputs);
+            if (FOptions.Paths)
+                for (const TEntry& e : FEntries)
+                    (*FOptions.Paths)[e.Component] = e.Path;
         } catch (...) {
             for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it)
                 delete *it;
@@ -217,8 +201,13 @@ private:
             } else if (key == "outputs") {
                 if (value.Kind != jkObject)
                     Expect("$.outputs", "an object of settings by output format", value);
+            } else if (key == "$schema") {
+                // For editors that complete and check the file; the loader ignores it.
+                if (value.Kind != jkString)
+                    Expect("$[\"$schema\"]", "the schema's file name or URL", value);
             } else {
-                Fail(MemberPath("$", key), "unknown member; expected kolvex, components, outputs");
+                Fail(MemberPath("$", key),
+                     "unknown member; expected kolvex, components, outputs, $schema");
             }
         }
         if (!doc.Find("kolvex")) Fail("$", "missing member \"kolvex\" (the format version, 1)");
@@ -589,7 +578,7 @@ public:
         : FOwner(owner), FBaseDir(QString::fromStdString(baseDir)), FOptions(options) {}
 
     std::string Save() {
-        RegisterClasses();
+        RegisterDefinitionClasses();
         TJsonValue doc = TJsonWriter::Object();
         doc.Members.emplace_back("kolvex", TJsonWriter::Number("1"));
         TJsonValue components = TJsonWriter::Array();
@@ -748,6 +737,23 @@ private:
 };
 
 } // namespace
+
+void RegisterDefinitionClasses() {
+    RegisterReportClasses();
+    RegisterBarcodeClasses();
+    RegisterParserClasses();
+}
+
+bool IsDataSet(const TPersistent& object) {
+    return dynamic_cast<const TDataSet*>(&object) != nullptr;
+}
+
+bool HoldsControls(const TComponent& component) {
+    const auto* control = dynamic_cast<const TControl*>(&component);
+    if (!control) return false;
+    const auto* element = dynamic_cast<const TVQCustomControl*>(control);
+    return !element || element->IsSite();
+}
 
 std::vector<TComponent*> LoadReportDefinitionFromText(std::string_view text,
                                                       const std::string& sourceName,

@@ -45,10 +45,15 @@ class EDefinitionError : public Exception {
     using Exception::Exception;
 };
 
+// Each created component's JSON path ("$.components[2].children[0]").
+using TDefinitionPaths = std::map<const TComponent*, std::string>;
+
 struct TDefinitionLoadOptions {
     // When set, replaces the database file of every SQL data set that names one, before the
     // file is checked or opened (relative names are taken from the current folder).
     std::string DatabaseFile;
+    // When set, filled with the path of every created component once the file is loaded.
+    TDefinitionPaths* Paths = nullptr;
     // When set, receives the filters of "outputs" (they are checked either way).
     TDefinitionOutputs* Outputs = nullptr;
 };

@@ -14,6 +14,8 @@ namespace {
 constexpr char kTagNil[] = "NIL";
 constexpr char kTagBmp[] = "BMP";
 constexpr char kTagIco[] = "ICO";
+// A JPEG file as it was loaded; only page stores and the outputs made from them hold these.
+constexpr char kTagJpg[] = "JPG";
 constexpr size_t kTagLength = 3;
 
 AnsiString TaggedFileForm(const char* tag, const TGraphic& graphic) {
@@ -140,6 +142,7 @@ AnsiString ToMetaGraphic(const TGraphic* AGraphic) {
     if (!AGraphic) return AnsiString(kTagNil, kTagLength);
     if (dynamic_cast<const TBitmap*>(AGraphic)) return TaggedFileForm(kTagBmp, *AGraphic);
     if (dynamic_cast<const TIcon*>(AGraphic)) return TaggedFileForm(kTagIco, *AGraphic);
+    if (dynamic_cast<const TJPEGImage*>(AGraphic)) return TaggedFileForm(kTagJpg, *AGraphic);
     // Other formats are kept as the bitmap they draw at their own size.
     TBitmap bitmap(AGraphic->GetWidth(), AGraphic->GetHeight());
     bitmap.SetPixelFormat(pf32bit);
@@ -254,7 +257,21 @@ std::unique_ptr<TGraphic> FromMetaGraphic(const AnsiString& AData) {
     const std::string_view tag(AData.data(), kTagLength);
     if (tag == kTagBmp) return LoadTagged<TVQBitmap>(AData);
     if (tag == kTagIco) return LoadTagged<TIcon>(AData);
+    if (tag == kTagJpg) return LoadTagged<TJPEGImage>(AData);
     return nullptr;
+}
+
+bool IsFileFormMetaGraphic(const AnsiString& AData) {
+    return AData.size() < kTagLength || std::string_view(AData.data(), kTagLength) != kTagJpg;
+}
+
+AnsiString ToFileFormMetaGraphic(const AnsiString& AData) {
+    if (IsFileFormMetaGraphic(AData)) return AData;
+    const std::unique_ptr<TGraphic> graphic = FromMetaGraphic(AData);
+    TBitmap bitmap(graphic->GetWidth(), graphic->GetHeight());
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.Canvas().Draw(0, 0, *graphic);
+    return TaggedFileForm(kTagBmp, bitmap);
 }
 
 } // namespace vq

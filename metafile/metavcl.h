@@ -33,7 +33,8 @@ void ToMetaBrush(const TBrush& ABrush, TVQMetaBrush& AMetaBrush);
 void ToMetaFont(const TFont& AFont, TVQMetaFont& AMetaFont);
 uint8_t ToMetaTextAlignment(TAlignment AAlignment);
 uint8_t ToMetaTextLayout(TTextLayout ALayout);
-// Image data: "NIL" for no picture, "BMP" + BMP file for bitmaps, "ICO" + ICO file for icons;
+// Image data: "NIL" for no picture, "BMP" + BMP file for bitmaps, "ICO" + ICO file for icons,
+// "JPG" + the JPEG file as loaded for JPEG pictures (kept so that outputs can pass the file on);
 // any other picture is drawn on a new bitmap of its size and stored as "BMP".
 AnsiString ToMetaGraphic(const TGraphic* AGraphic);
 
@@ -55,9 +56,14 @@ void FromMetaBrush(const TVQMetaBrush& AMetaBrush, TBrush& ABrush);
 void FromMetaFont(const TVQMetaFont& AMetaFont, TFont& AFont, double AFactor);
 TAlignment FromMetaTextAlignment(uint8_t ACode);
 TTextLayout FromMetaTextLayout(uint8_t ACode);
-// A new picture owned by the caller (a TVQBitmap for "BMP", a TIcon for "ICO"), or nothing
-// for "NIL", another tag or data shorter than a tag. Damaged pictures raise EInvalidGraphic.
+// A new picture owned by the caller (a TVQBitmap for "BMP", a TIcon for "ICO", a TJPEGImage for
+// "JPG"), or nothing for "NIL", another tag or data shorter than a tag. Damaged pictures raise
+// EInvalidGraphic.
 std::unique_ptr<TGraphic> FromMetaGraphic(const AnsiString& AData);
+// Whether image data is in a form the prepared-report files describe ("NIL", "BMP", "ICO");
+// ToFileFormMetaGraphic answers such data as it is and draws a "JPG" picture as "BMP".
+bool IsFileFormMetaGraphic(const AnsiString& AData);
+AnsiString ToFileFormMetaGraphic(const AnsiString& AData);
 
 // Canvas routines.
 

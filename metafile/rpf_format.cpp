@@ -367,7 +367,8 @@ void WritePolyline(const TVQGraphicObject& AObject, TOldRecord& r, TOldStrings& 
 }
 
 void WriteImage(const TVQGraphicObject& AObject, TOldRecord& r, TOldStrings& strings) {
-    const AnsiString& data = static_cast<const TVQImageObject&>(AObject).GetData();
+    const AnsiString data =
+        ToFileFormMetaGraphic(static_cast<const TVQImageObject&>(AObject).GetData());
     r.SetByte(oldrec::Kind, oldrec::Image);
     const std::string_view tag = std::string_view(data).substr(0, 3);
     r.SetInt32(oldrec::ImageType, tag == "BMP"   ? oldrec::ImageBitmap
@@ -631,7 +632,7 @@ void TVQGraphicStorage::LoadFromFile(const std::string& AFileName) {
 
 void TVQGraphicStorage::SaveToFile(const std::string& AFileName) {
     Flush();
-    if (GetFileVersion() >= 3) Format3Size(0, FPageSizes);
+    if (GetFileVersion() >= 3 && !FHasEncodedImages) Format3Size(0, FPageSizes);
     TAtomicFileWriter file(AFileName);
     SaveToStream(file.Stream());
     file.Commit();
@@ -687,31 +688,42 @@ void TVQGraphicStorage::LoadNamedPage(int AIndex, TVQGraphicSurface& AScratch) {
     }
 }
 
-// A version-4 page written again as a version-3 page stream, its wide characters as '?'.
-void TVQGraphicStorage::EncodePageAnsi(int AIndex, TPageBuffer& AOut, TVQGraphicSurface& AScratch) {
-    LoadNamedPage(AIndex, AScratch);
+bool TVQGraphicStorage::RewrittenForFile(size_t AIndex, int32_t AVersion) const {
+    return FHasEncodedImages || (AVersion == 3 && FPageVersions[AIndex] == 4);
+}
+
+// The page written again as file version AVersion holds it: every picture in the form the
+// files describe, and in version 3 the texts in Windows-1252 (characters beyond as '?').
+void TVQGraphicStorage::FileFormRecord(int AIndex, int32_t AVersion, TPageBuffer& AOut) {
+    TVQGraphicSurface page;
+    LoadNamedPage(AIndex, page);
+    if (FHasEncodedImages)
+        for (int i = 0; i < page.GetObjectCount(); ++i)
+            if (auto* image = dynamic_cast<TVQImageObject*>(page.GetObjects(i)))
+                image->SetData(ToFileFormMetaGraphic(image->GetData()));
     AOut.Clear();
-    FReplaced += WritePageStream(AOut, AScratch, TPageTextForm::Ansi).Replaced;
+    FReplaced +=
+        WritePageStream(AOut, page, AVersion == 3 ? TPageTextForm::Ansi : TPageTextForm::Auto)
+            .Replaced;
+    if (AOut.Size() > static_cast<size_t>(kMaxInt32))
+        throw EWriteError("The prepared report is too large for file version " +
+                          std::to_string(AVersion));
 }
 
 void TVQGraphicStorage::SaveFormat3(TStream& AStream, int32_t AVersion) {
     Flush();
     const int64_t start = AStream.GetPosition();
-    // Format 3 holds no version-4 page: such pages are written again, so their sizes change.
-    const bool recode = AVersion == 3 && std::find(FPageVersions.begin(), FPageVersions.end(), 4) !=
-                                             FPageVersions.end();
+    // Pages the file holds otherwise than the store (pictures not in the files' form, text
+    // beyond Windows-1252 in version 3) are written again: once to learn their sizes, so the
+    // offset table can go first, and once more as they are written (and counted).
     std::vector<int32_t> sizes = FPageSizes;
-    TPageBuffer recoded;
-    TVQGraphicSurface scratch;
-    if (recode) {
-        // Sized first, so the offset table can go before the pages; counted when written.
-        for (size_t i = 0; i < sizes.size(); ++i)
-            if (FPageVersions[i] == 4) {
-                EncodePageAnsi(static_cast<int>(i), recoded, scratch);
-                sizes[i] = static_cast<int32_t>(recoded.Size());
-            }
-        FReplaced = 0;
-    }
+    TPageBuffer rewritten;
+    for (size_t i = 0; i < sizes.size(); ++i)
+        if (RewrittenForFile(i, AVersion)) {
+            FileFormRecord(static_cast<int>(i), AVersion, rewritten);
+            sizes[i] = static_cast<int32_t>(rewritten.Size());
+        }
+    FReplaced = 0;
     Format3Size(start, sizes);
 
     TMemoryStream header;
@@ -727,17 +739,13 @@ void TVQGraphicStorage::SaveFormat3(TStream& AStream, int32_t AVersion) {
         pos += 4 + static_cast<int64_t>(size);
     }
     AStream.WriteBuffer(header.Memory(), header.GetSize());
-    if (!recode) {
-        CopyRecords(AStream, 0, FPageAllocation.size());
-        return;
-    }
     size_t from = 0;
     for (size_t i = 0; i < sizes.size(); ++i) {
-        if (FPageVersions[i] != 4) continue;
+        if (!RewrittenForFile(i, AVersion)) continue;
         CopyRecords(AStream, from, i);
-        EncodePageAnsi(static_cast<int>(i), recoded, scratch);
-        AStream.WriteInt32(static_cast<int32_t>(recoded.Size()));
-        WriteBufferTo(AStream, recoded);
+        FileFormRecord(static_cast<int>(i), AVersion, rewritten);
+        AStream.WriteInt32(static_cast<int32_t>(rewritten.Size()));
+        WriteBufferTo(AStream, rewritten);
         from = i + 1;
     }
     CopyRecords(AStream, from, sizes.size());

@@ -2,7 +2,9 @@
 // and the report-wide macros with the properties they back.
 #include "kolvex/metafile/storage.h"
 
+#include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/metarecords.h"
+#include "kolvex/metafile/metavcl.h"
 #include "kolvex/metafile/pagestream_p.h"
 #include "kolvex/metafile/rpf_format_p.h"
 #include "kolvex/metafile/surface.h"
@@ -318,6 +320,11 @@ void TVQGraphicStorage::StorePage(TVQGraphicSurface& ASurface) {
     record.Reserve(FLastRecordSize);
     record.Int32(0);
     const int version = WritePageStream(record, ASurface).Version;
+    if (!FHasEncodedImages)
+        for (int i = 0; i < ASurface.GetObjectCount(); ++i)
+            if (const auto* image = dynamic_cast<const TVQImageObject*>(ASurface.GetObjects(i));
+                image && !IsFileFormMetaGraphic(image->GetData()))
+                FHasEncodedImages = true;
     const size_t size = record.Size() - 4;
     if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw EWriteError("Page too large for its record");
@@ -495,6 +502,7 @@ void TVQGraphicStorage::Clear() {
         FPageAllocation.clear();
         FPageSizes.clear();
         FPageVersions.clear();
+        FHasEncodedImages = false;
     }
     if (FTempStream) {
         // The pages a failed write concerned are gone with the rest.

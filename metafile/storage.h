@@ -148,12 +148,13 @@ private:
     void ReleaseLivePages();
     void CopyRecords(TStream& ATarget, size_t AFrom, size_t ATo);
     void SaveFormat3(TStream& AStream, int32_t AVersion);
-    void EncodePageAnsi(int AIndex, TPageBuffer& AOut, TVQGraphicSurface& AScratch);
     // LoadPageRecord, with a damaged page's error naming the page.
     void LoadNamedPage(int AIndex, TVQGraphicSurface& AScratch);
     void SaveOldFormat(TStream& AStream, int32_t AVersion);
     void ReadFile(TStream& AStream);
     int64_t Format3Size(int64_t AStart, const std::vector<int32_t>& ASizes) const;
+    bool RewrittenForFile(size_t AIndex, int32_t AVersion) const;
+    void FileFormRecord(int AIndex, int32_t AVersion, TPageBuffer& AOut);
 
     std::vector<std::shared_ptr<TVQGraphicSurface>> FPageCache;
     // Swap-file offset of each page's record, and the record's size without its size field.
@@ -168,6 +169,8 @@ private:
     TStringList FMacros;
     std::vector<TComponent*> FReferenceList;
     bool FCreatorHold = false;
+    // Some stored page holds a picture in a form the files do not describe (a JPEG file).
+    bool FHasEncodedImages = false;
     bool FDestroying = false;
     // Pages in memory that belong to this store: the cache and those callers still hold.
     std::vector<TLivePage> FLivePages;

@@ -79,6 +79,13 @@ bool ColorToIdent(TColor color, std::string& name) {
     return false;
 }
 
+std::vector<std::string> ColorIdents() {
+    std::vector<std::string> names;
+    for (const auto& entry : kColors)
+        names.emplace_back(entry.Name);
+    return names;
+}
+
 bool IdentToColor(std::string_view name, TColor& color) {
     for (const auto& entry : kColors)
         if (SameText(entry.Name, name)) {

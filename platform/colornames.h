@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vq {
 
@@ -17,5 +18,7 @@ bool StringToColor(std::string_view text, TColor& color);
 // Only the constants' names; false for other texts.
 bool IdentToColor(std::string_view name, TColor& color);
 bool ColorToIdent(TColor color, std::string& name);
+// The constants' names in table order (standard colours, system colours, clNone, clDefault).
+std::vector<std::string> ColorIdents();
 
 } // namespace vq

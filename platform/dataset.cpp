@@ -62,6 +62,13 @@ void TFieldSettings::ApplyTo(TField& field) const {
     if (!DisplayFormat.empty()) field.SetDisplayFormat(DisplayFormat);
     if (!EditFormat.empty()) field.SetEditFormat(EditFormat);
     if (!EditMask.empty()) field.SetEditMask(EditMask);
+    if (Currency) {
+        if (!dynamic_cast<TFloatField*>(&field))
+            throw EDatabaseError("Field '" + field.GetFieldName() + "' is a " +
+                                 FieldTypeName(field.GetDataType()) +
+                                 " field and cannot hold Currency amounts");
+        field.SetCurrency(true);
+    }
     if (DisplayValues.empty()) return;
     auto* boolean = dynamic_cast<TBooleanField*>(&field);
     if (!boolean)
@@ -124,6 +131,7 @@ void TDataSet::Close() {
     if (!FActive) return;
     FActive = false;
     FEof = FBof = true;
+    FPresented = nullptr;
     FRecNo = 0;
     InternalClose();
     NotifyActiveChanged();
@@ -273,13 +281,30 @@ std::vector<std::string> TDataSet::GetFieldNames() const {
     return names;
 }
 
+void TDataSet::CopyCurrentRecord(std::vector<Variant>& values) {
+    values.resize(FFields.size());
+    for (size_t i = 0; i < FFields.size(); ++i)
+        ReadFieldValue(*FFields[i], values[i]);
+}
+
 void TDataSet::ReadFieldValue(const TField& field, Variant& value) {
     if (!FActive) DatabaseError("Cannot perform this operation on a closed dataset");
+    if (FPresented) {
+        const size_t index = static_cast<size_t>(field.FIndex);
+        if (index < FPresented->size())
+            value = (*FPresented)[index];
+        else
+            value.SetNull();
+        return;
+    }
     if (FEof) {
         value.SetNull();
         return;
     }
     InternalGetFieldValue(field.FIndex, value);
+    // Amounts are exact to four places, whatever form the data set holds them in.
+    if (value.Type() == varDouble && field.HoldsCurrency())
+        value.SetCurrency(Currency::FromDouble(value.AsDouble()));
 }
 
 void TDataSet::SetFields(const std::vector<TFieldDef>& defs) {

@@ -71,7 +71,11 @@ public:
     std::string EditMask;
     // Boolean fields: "true text;false text".
     std::string DisplayValues;
-    // EDatabaseError for display values on a field that is not Boolean.
+    // Numeric fields: amounts, read as the currency variant (exact to four decimal places) and
+    // shown in the currency format when no display format is given.
+    bool Currency = false;
+    // EDatabaseError for display values on a field that is not Boolean, or Currency on one that
+    // is not a floating-point or currency field.
     void ApplyTo(TField& field) const;
 };
 
@@ -103,7 +107,7 @@ public:
     // Moves by up to `distance` records (negative: back); the number of records moved.
     int MoveBy(int distance);
     // At the end: after Next on the last record, or on an empty data set. Fields read null.
-    bool Eof() const { return FEof; }
+    bool Eof() const { return FEof && !FPresented; }
     // On the first record (and when empty).
     bool Bof() const { return FBof; }
     bool IsEmpty() const { return FActive && FEof && FBof; }
@@ -111,6 +115,14 @@ public:
     int GetRecordCount();
     // 1-based number of the current record (the last one at the end), 0 when closed or empty.
     int GetRecNo() const { return FActive && !(FEof && FBof) ? FRecNo : 0; }
+
+    // The field values of the current record, copied into values (reusing its room).
+    void CopyCurrentRecord(std::vector<Variant>& values);
+    // While a record copied earlier is presented, the fields read its values and Eof is false:
+    // the bands that close a run of records print after the walk has moved past its last
+    // record. None presents the current record again; the copy must outlive the presentation.
+    void PresentRecord(const std::vector<Variant>* values) { FPresented = values; }
+    bool IsPresenting() const { return FPresented != nullptr; }
 
     int GetFieldCount() const { return static_cast<int>(FFields.size()); }
     // The field at a position; EListError out of range.
@@ -188,6 +200,7 @@ private:
     bool FEof = true;
     bool FBof = true;
     int FRecNo = 0;
+    const std::vector<Variant>* FPresented = nullptr;
     bool FInMasterEvent = false;
     // Sources that have links; empty when nobody listens, so a move costs one test.
     detail::TListenerList<TDataSource> FListeners;

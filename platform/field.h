@@ -79,6 +79,11 @@ public:
     void SetEditMask(std::string mask) { FEditMask = std::move(mask); }
     // Floating-point fields: show as money when no format is set.
     bool GetCurrency() const { return FCurrency; }
+    // Currency and fixed-point decimal fields, and fields marked Currency: their values are
+    // the currency variant, so sums and products of amounts are exact to four places.
+    bool HoldsCurrency() const {
+        return FCurrency || FDataType == ftCurrency || FDataType == ftBCD;
+    }
     void SetCurrency(bool currency) { FCurrency = currency; }
     // Significant digits of floating-point fields in the general form.
     int GetPrecision() const { return FPrecision; }

@@ -17,6 +17,11 @@ void TProgress::RequestCancel() {
 
 namespace {
 
+bool& CallbackShown() {
+    static bool shown = false;
+    return shown;
+}
+
 class TCallbackProgress : public TProgress {
 public:
     TCallbackProgress(const std::string& ATitle, int ALevels, const TProgressTexts& ATexts,
@@ -53,6 +58,7 @@ public:
         FFinished = true;
     }
     const TProgressState& State() const override { return FState; }
+    bool Shown() const override { return CallbackShown(); }
 
 private:
     void Report() {
@@ -122,9 +128,10 @@ bool GetProgressWindowsAllowed() {
     return WindowsAllowed();
 }
 
-TProgressCallback SetProgressCallback(TProgressCallback callback) {
+TProgressCallback SetProgressCallback(TProgressCallback callback, bool AShown) {
     TProgressCallback previous = std::move(Callback());
     Callback() = std::move(callback);
+    CallbackShown() = AShown && Callback() != nullptr;
     return previous;
 }
 

@@ -50,6 +50,9 @@ public:
     virtual void Finish() = 0;
 
     virtual const TProgressState& State() const = 0;
+    // Whether anyone sees the figures (a window, a terminal): work done only for them, such as
+    // counting the records for the maximum, is skipped otherwise.
+    virtual bool Shown() const { return true; }
     // The user (or the callback) asked to cancel.
     bool GetCanceled() const { return FCanceled; }
     bool GetFinished() const { return FFinished; }
@@ -84,8 +87,9 @@ std::unique_ptr<TProgressService> SetProgressService(std::unique_ptr<TProgressSe
 // The host's wish for no progress windows even where they could be shown (initially allowed).
 void SetProgressWindowsAllowed(bool allowed);
 bool GetProgressWindowsAllowed();
-// The callback of the built-in service's windowless progress; answers the previous one.
-TProgressCallback SetProgressCallback(TProgressCallback callback);
+// The callback of the built-in service's windowless progress; answers the previous one. AShown
+// says whether the callback shows the figures to anyone (false: it only watches for a cancel).
+TProgressCallback SetProgressCallback(TProgressCallback callback, bool AShown = true);
 
 // The two forms, for services and tests. The window needs an application object (it creates
 // one, offscreen when there is no display) and is shown at once.

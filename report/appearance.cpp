@@ -133,6 +133,15 @@ template <class Target> void TVQBorders::Paint(Target& target, const TRect& r) c
     if (CanDrawBottom()) FillSolid(target, Rect(r.Left, r.Bottom - w, r.Right, r.Bottom), FColor);
 }
 
+void AddDrawnBorders(const TVQBorders& b, int32_t& width, int32_t& height) {
+    if (b.GetWidth() <= 0) return;
+    const int32_t w = b.GetWidth() + 1;
+    if (b.CanDrawLeft()) width += w;
+    if (b.CanDrawRight()) width += w;
+    if (b.CanDrawTop()) height += w;
+    if (b.CanDrawBottom()) height += w;
+}
+
 void TVQBorders::PaintTo(TCanvas& canvas, const TRect& r) const {
     Paint(canvas, r);
 }

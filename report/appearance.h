@@ -163,6 +163,9 @@ private:
     bool FFixedBottom = false;
 };
 
+// Each drawn border side (flag set, width above 0) adds its width and one pixel of room.
+void AddDrawnBorders(const TVQBorders& borders, int32_t& width, int32_t& height);
+
 class TVQMargins : public TPersistent {
 public:
     explicit TVQMargins(TVQCustomControl* owner = nullptr) : FParentControl(owner) {}

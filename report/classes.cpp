@@ -6,6 +6,7 @@
 #include "kolvex/report/band.h"
 #include "kolvex/report/control.h"
 #include "kolvex/report/dbresult.h"
+#include "kolvex/report/image.h"
 #include "kolvex/report/pager.h"
 #include "kolvex/report/report.h"
 #include "kolvex/report/richtextcontrols.h"
@@ -308,6 +309,7 @@ void Register() {
     RegisterBands();
     RegisterTextControls();
     RegisterRichTextControls();
+    RegisterImageControls();
     RegisterDBResult();
     RegisterDriverClasses();
 }

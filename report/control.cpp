@@ -917,14 +917,18 @@ TDataSet* TVQCustomDBControl::GetDataSet() const {
     return FDataSource ? FDataSource->GetDataSet() : nullptr;
 }
 
-TField* TVQCustomDBControl::GetField() const {
-    TDataSet* dataSet = GetDataSet();
-    if (!dataSet || FDataField.empty()) return nullptr;
-    TField* field = dataSet->FindField(FDataField);
+TField* RequireDataField(const TVQCustomControl& element, TDataSet* dataSet,
+                         const std::string& fieldName) {
+    if (!dataSet || fieldName.empty()) return nullptr;
+    TField* field = dataSet->FindField(fieldName);
     if (!field)
-        throw Exception(LocaleStrings.LS_NotFoundStr + ": " + GetName() + ".DataField \"" +
-                        FDataField + "\"");
+        throw Exception(LocaleStrings.LS_NotFoundStr + ": " + element.GetName() + ".DataField \"" +
+                        fieldName + "\"");
     return field;
+}
+
+TField* TVQCustomDBControl::GetField() const {
+    return RequireDataField(*this, GetDataSet(), FDataField);
 }
 
 std::string TVQCustomDBControl::InternalMakeCaption() {

@@ -435,6 +435,11 @@ protected:
     TDataSource* FDataSource = nullptr;
 };
 
+// The field fieldName of dataSet for element's DataField; none without a data set or a name;
+// "Not found: <name>.DataField "<field>"" when the data set has no such field.
+TField* RequireDataField(const TVQCustomControl& element, TDataSet* dataSet,
+                         const std::string& fieldName);
+
 // Registers the published classes and settings objects of the report engine (once).
 void RegisterReportClasses();
 

@@ -33,6 +33,29 @@ void ResetGreenBars(TControl& control) {
 
 } // namespace
 
+// While it lives, the data set of a skipper presents the record its walk last stepped past:
+// a run's footer and summary, and the headers of a page they open, belong to that record,
+// not to the next run's first one that the walk already stands on.
+class TVQPassedRecord {
+public:
+    explicit TVQPassedRecord(TVQCustomPager& skipper) {
+        const TDataSource* source = skipper.GetDataSource();
+        FData = source ? source->GetDataSet() : nullptr;
+        if (!skipper.FHasPassedRecord || !FData || !FData->GetActive() || FData->IsPresenting())
+            FData = nullptr;
+        else
+            FData->PresentRecord(&skipper.FPassedRecord);
+    }
+    ~TVQPassedRecord() {
+        if (FData) FData->PresentRecord(nullptr);
+    }
+    TVQPassedRecord(const TVQPassedRecord&) = delete;
+    TVQPassedRecord& operator=(const TVQPassedRecord&) = delete;
+
+private:
+    TDataSet* FData;
+};
+
 TVQCustomPager::TVQCustomPager(TComponent* owner)
     : TVQCustomBandSet(owner), FSortedBands(std::make_unique<TVQSortedBands>()) {
     SetKind(ekPager, true);
@@ -45,6 +68,19 @@ TVQCustomPager::~TVQCustomPager() = default;
 TVQCustomPager* TVQCustomPager::EnclosingPager() const {
     // Every element that answers IsPager is a pager.
     return static_cast<TVQCustomPager*>(GetEnclosingPager());
+}
+
+void TVQCustomPager::StepPastRecord(bool recordMoved) {
+    // An inner group's walk moved already, and kept the record it passed.
+    if (recordMoved) return;
+    FHasPassedRecord = false;
+    const TDataSource* source = GetDataSource();
+    if (TDataSet* data = source ? source->GetDataSet() : nullptr;
+        data && data->GetActive() && !data->Eof()) {
+        data->CopyCurrentRecord(FPassedRecord);
+        FHasPassedRecord = true;
+    }
+    DataNext();
 }
 
 Variant TVQCustomPager::Parse(TPersistent* sender, const std::string& expression) {
@@ -568,8 +604,8 @@ std::string TVQCustomGroup::GetKey() {
         for (const std::string& name : FFieldNames) {
             TField* field = dataSet->FindField(name);
             if (!field)
-                throw Exception(LocaleStrings.LS_NotFoundStr + ": " + GetName() + ".DataField \"" +
-                                name + "\"");
+                throw Exception(GetName() + ".DataFields: \"" + name + "\" is not a field of " +
+                                dataSet->GetName());
             FKeyFields.push_back(field);
         }
         FKeyDataSet = dataSet;
@@ -624,9 +660,12 @@ void TVQCustomGroup::InternalPrint() {
         skipper.SetRecordMoved(false);
         PrintDetails();
         if (FBroken) break;
-        if (!skipper.GetRecordMoved()) skipper.DataNext();
+        skipper.StepPastRecord(skipper.GetRecordMoved());
     }
-    EndDoc();
+    {
+        const TVQPassedRecord passed(skipper);
+        EndDoc();
+    }
     if (FPageBreaking == pbAfterPrint) report.InvalidatePage();
 }
 

@@ -61,6 +61,9 @@ public:
     virtual bool GetRecordMoved() const { return false; }
     virtual void SetRecordMoved(bool value) { (void)value; }
     virtual void DataNext() {}
+    // DataNext for a group's walk, unless the record moved already (an inner group's walk):
+    // the record walked past is kept first, so the bands that end the run can present it.
+    void StepPastRecord(bool recordMoved);
     virtual TDataSource* GetDataSource() const { return nullptr; }
     virtual bool GetCanceled() const { return false; }
     virtual Variant Parse(TPersistent* sender, const std::string& expression);
@@ -198,6 +201,10 @@ private:
     int64_t FPageSerial = 0;
     // Bounds saved around one band's print, reused from band to band.
     std::vector<std::pair<TVQCustomControl*, TRect>> FSavedBounds;
+    // The record a group's walk last stepped past (see StepPastRecord), room reused.
+    friend class TVQPassedRecord;
+    std::vector<Variant> FPassedRecord;
+    bool FHasPassedRecord = false;
 };
 
 using TVQOnGetBreakEvent = std::function<void(TVQCustomControl* Sender, bool& BreakIt)>;

@@ -275,14 +275,21 @@ void TVQCustomReport::StepProgress(int step) {
 }
 
 void TVQCustomReport::DataFirst() {
-    SetProgressSize(DataCount());
+    // The maximum costs a count of the records (a second query on SQL): only for someone who
+    // sees it.
+    if (TProgress* p = Master().ProgressForm.get(); p && p->Shown()) SetProgressSize(DataCount());
+    FProgressPage = -1;
     TVQCustomSkipper::DataFirst();
 }
 
 void TVQCustomReport::DataNext() {
     if (Master().ProgressForm) {
         StepProgress(1);
-        SetProgressPhase(LocaleStrings.LS_PageStr + " " + std::to_string(GetPageNumber()));
+        // The phase names the page: set again only when the page changes.
+        if (const int page = GetPageNumber(); page != FProgressPage) {
+            FProgressPage = page;
+            SetProgressPhase(LocaleStrings.LS_PageStr + " " + std::to_string(page));
+        }
     }
     TVQCustomSkipper::DataNext();
 }

@@ -161,6 +161,7 @@ protected:
     TVQReportExpressions FExpressions{*this};
     // Set by Cancel, which another thread (a watchdog) may call while the report prepares.
     std::atomic<bool> FCanceled{false};
+    int FProgressPage = -1; // the page the progress's phase names
     TVQGraphicStorage* FPages;
     mutable std::shared_ptr<TVQGraphicSurface> FPageSurface;
     TVQCustomReport* FNextReport = nullptr;

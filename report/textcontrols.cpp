@@ -36,15 +36,6 @@ bool BorderDrawn(const TVQBorders& borders, bool side) {
     return side && borders.GetWidth() > 0;
 }
 
-// Each drawn border side adds its width and one pixel of room.
-void AddBorders(const TVQBorders& b, int32_t& width, int32_t& height) {
-    const int32_t w = b.GetWidth() + 1;
-    if (BorderDrawn(b, b.CanDrawLeft())) width += w;
-    if (BorderDrawn(b, b.CanDrawRight())) width += w;
-    if (BorderDrawn(b, b.CanDrawTop())) height += w;
-    if (BorderDrawn(b, b.CanDrawBottom())) height += w;
-}
-
 // Where a rotated caption of the given size goes in r.
 TPoint PlaceRotated(const TRect& r, TVQTextAlignment alignment, TVQTextLayout layout, int32_t width,
                     int32_t height) {
@@ -166,7 +157,7 @@ void TVQCustomLabel::CalcSize(int32_t& width, int32_t& height) {
     const TVQMeasuredText& m = Measure(SizedCaption());
     width = m.Width;
     height = m.Height;
-    AddBorders(GetBorders(), width, height);
+    AddDrawnBorders(GetBorders(), width, height);
 }
 
 void TVQCustomLabel::InternalPrint() {
@@ -232,7 +223,7 @@ void TVQCustomAngleLabel::CalcSize(int32_t& width, int32_t& height) {
     const TPoint size = TextBounds(caption + " ", GetFont(), FAngle);
     width = size.X;
     height = size.Y;
-    AddBorders(GetBorders(), width, height);
+    AddDrawnBorders(GetBorders(), width, height);
 }
 
 const TBitmap& TVQCustomAngleLabel::RotatedCaption(const std::string& caption, int32_t width,

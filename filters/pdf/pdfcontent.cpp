@@ -17,6 +17,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <zlib.h>
+
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -113,6 +116,7 @@ void TVQPDFComposedPage::Clear() {
     PaperWidth = PaperHeight = 0;
     Content.clear();
     Refs.clear();
+    Packed.clear();
     Fonts.clear();
     Glyphs.clear();
     Images.clear();
@@ -579,9 +583,11 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
         }
         case gkPolygon: {
             const auto& polygon = static_cast<const TVQPolygonObject&>(object);
-            const bool fill = !Clear(polygon.GetBrush()), stroke = !Clear(polygon.GetPen());
             const auto& points = polygon.GetPoints();
-            if (points.size() < 3 || (!fill && !stroke)) break;
+            // Two points make a line, as the canvas draws them: stroked, with nothing to fill.
+            const bool fill = points.size() > 2 && !Clear(polygon.GetBrush());
+            const bool stroke = !Clear(polygon.GetPen());
+            if (points.size() < 2 || (!fill && !stroke)) break;
             PenSetup(o, polygon.GetPen());
             if (fill) FillColor(polygon.GetBrush().GetColor());
             for (size_t k = 0; k < points.size(); ++k) {
@@ -634,6 +640,28 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
         o.Line("Q");
     AOut.Content.swap(o.Data());
     FPage = nullptr;
+    if (FOptions.Compress) Pack(AOut);
+}
+
+void TVQPDFPageComposer::Pack(TVQPDFComposedPage& APage) {
+    // Numbered within the page, the content is complete here and compresses as a whole.
+    std::string& local = FPacking;
+    local.clear();
+    size_t from = 0;
+    char digits[16];
+    for (const TVQPDFComposedPage::TRef& ref : APage.Refs) {
+        local.append(APage.Content, from, ref.Offset - from);
+        from = ref.Offset;
+        local.append(digits, std::to_chars(digits, digits + sizeof digits, ref.Index + 1).ptr);
+    }
+    local.append(APage.Content, from, std::string::npos);
+    uLongf size = compressBound(static_cast<uLong>(local.size()));
+    APage.Packed.resize(size);
+    if (compress2(reinterpret_cast<Bytef*>(APage.Packed.data()), &size,
+                  reinterpret_cast<const Bytef*>(local.data()), static_cast<uLong>(local.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw Exception("cannot compress the content of a page");
+    APage.Packed.resize(size);
 }
 
 void WriteBitmapData(const uint8_t* APixels, int32_t AWidth, int32_t AHeight, int64_t AStride,
@@ -659,7 +687,49 @@ void WriteBitmapData(const uint8_t* APixels, int32_t AWidth, int32_t AHeight, in
     AOut.append(">\r\n", 3);
 }
 
+namespace {
+
+// The size of a JPEG file that a PDF reader decodes as it is (ISO 32000-1, 7.4.8 DCTDecode):
+// baseline, extended or progressive Huffman coding (ITU-T T.81, B.2.2 frame header, markers
+// SOF0 to SOF2), 8 bits and three colour components, matching the DeviceRGB the writer
+// declares. False for anything else (grey or CMYK files, arithmetic coding, damaged headers).
+bool PassableJpegSize(std::string_view AFile, int32_t& AWidth, int32_t& AHeight) {
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(AFile[i]); };
+    if (AFile.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return false;
+    size_t i = 2;
+    while (i + 4 <= AFile.size()) {
+        if (byte(i) != 0xFF) return false;
+        const uint8_t marker = byte(i + 1);
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        const size_t length = (size_t(byte(i + 2)) << 8) | byte(i + 3);
+        if (length < 2 || i + 2 + length > AFile.size()) return false;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            if (marker > 0xC2 || length < 8) return false;
+            AHeight = (int32_t(byte(i + 5)) << 8) | byte(i + 6);
+            AWidth = (int32_t(byte(i + 7)) << 8) | byte(i + 8);
+            return byte(i + 4) == 8 && byte(i + 9) == 3 && AWidth > 0 && AHeight > 0;
+        }
+        if (marker == 0xDA || marker == 0xD9) return false; // scan data before any frame
+        i += 2 + length;
+    }
+    return false;
+}
+
+} // namespace
+
 bool MakePDFImage(const AnsiString& AData, TVQPDFFilterImageFormat AFormat, TVQPDFImageData& AOut) {
+    // A JPEG file goes in unchanged where JPEG or the original form is asked for.
+    if (AFormat != ifBitmap && AData.size() > 3 && std::string_view(AData).substr(0, 3) == "JPG" &&
+        PassableJpegSize(std::string_view(AData).substr(3), AOut.Width, AOut.Height)) {
+        AOut.Jpeg = true;
+        AOut.Stream.assign(AData, 3);
+        AOut.Stream.append("\r\n", 2);
+        return true;
+    }
     const std::unique_ptr<TGraphic> picture = FromMetaGraphic(AData);
     if (!picture || picture->Empty()) return false;
     // Transparent parts show the white page, as on the canvas.
@@ -678,7 +748,7 @@ bool MakePDFImage(const AnsiString& AData, TVQPDFFilterImageFormat AFormat, TVQP
     AOut.Stream.clear();
     switch (AFormat) {
     case ifBitmap:
-    case ifOriginal: // recorded pictures are bitmaps or icons, never JPEG files
+    case ifOriginal: // only JPEG files have an original form a PDF file can hold
         AOut.Jpeg = false;
         WriteBitmapData(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
                         AOut.Stream);

@@ -125,6 +125,10 @@ struct TVQPDFComposedPage {
     double PaperHeight = 0;
     std::string Content;
     std::vector<TRef> Refs;
+    // With compression: the content already compressed (zlib, as FlateDecode reads it), its
+    // fonts and images numbered by their places in Fonts and Images (the page has resources of
+    // its own then), so the composing thread does the whole work.
+    std::string Packed;
     std::vector<TFontUse> Fonts;
     std::vector<TGlyphUse> Glyphs;
     std::vector<TVQPDFImageData> Images;
@@ -139,6 +143,8 @@ std::pair<double, double> PDF_PaperPoints(const TVQGraphicSurface& APage,
 
 struct TVQPDFComposeOptions {
     TVQPDFFilterImageFormat ImageFormat = ifJPeg;
+    // Compress the content where it is composed (CompressContent).
+    bool Compress = false;
 };
 
 // Composes pages; one composer per thread.
@@ -152,6 +158,9 @@ public:
                  TVQPDFComposedPage& AOut);
 
 private:
+    // Packed: the content numbered within the page and compressed.
+    void Pack(TVQPDFComposedPage& APage);
+    std::string FPacking;
     // A font of the page being composed as texts use it: its face, its place in the page's
     // font list and the widths every text needs.
     struct TTextFont {

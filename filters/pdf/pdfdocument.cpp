@@ -224,6 +224,10 @@ int32_t TVQPDFDocument::GetCompositeFontId(const std::string& AFile) {
     return id;
 }
 
+int32_t TVQPDFDocument::FontIdOf(const TVQPDFComposedPage::TFontUse& AFont) {
+    return AFont.Composite ? GetCompositeFontId(AFont.Name) : GetFontId(AFont.Name, AFont.Style);
+}
+
 int32_t TVQPDFDocument::GetFontId(const std::string& AName, uint8_t AStyle) {
     std::string key = LowerKey(AName, AStyle);
     auto it = FFontIndex.find(key);
@@ -272,10 +276,40 @@ void TVQPDFDocument::WritePage(const TVQPDFComposedPage& APage) {
         FImageNumbers.push_back(static_cast<int32_t>(FImages.size()));
     }
 
+    // The glyphs the page shows in composite fonts, for their widths and ToUnicode maps.
+    for (const TVQPDFComposedPage::TGlyphUse& g : APage.Glyphs) {
+        TFontEntry& font = FFonts[static_cast<size_t>(FontIdOf(APage.Fonts[g.Font]) - 1)];
+        font.Glyphs.try_emplace(g.Glyph, TGlyph{g.Width, g.Text});
+    }
+
+    const bool packed = CompressContent && !APage.Packed.empty();
     FPages.push_back(w.BeginObj(0));
     w.Writeln("/Type/Page");
     w.Writeln("/Parent ", PDF_IndirectObjStr(FPageTreeObjAt));
-    w.Writeln("/Resources ", PDF_IndirectObjStr(FResourcesObjAt));
+    if (packed) {
+        // Compressed where it was composed, the content names fonts and images by their places
+        // in the page's lists: the page maps those names to the document's objects.
+        w.Writeln("/Resources << /ProcSet [ /PDF/Text/ImageB ]");
+        w.Write("/Font <<");
+        for (size_t i = 0; i < APage.Fonts.size(); ++i) {
+            const int32_t id = FontIdOf(APage.Fonts[i]);
+            w.Write(" /F");
+            b.AppendInt(static_cast<int64_t>(i) + 1);
+            w.Write(" ");
+            w.Write(PDF_IndirectObjStr(FFonts[static_cast<size_t>(id) - 1].FontObjAt));
+        }
+        w.Writeln(" >>");
+        w.Write("/XObject <<");
+        for (size_t i = 0; i < APage.Images.size(); ++i) {
+            w.Write(" /Image");
+            b.AppendInt(static_cast<int64_t>(i) + 1);
+            w.Write(" ");
+            w.Write(PDF_IndirectObjStr(FImages[static_cast<size_t>(FImageNumbers[i]) - 1]));
+        }
+        w.Writeln(" >> >>");
+    } else {
+        w.Writeln("/Resources ", PDF_IndirectObjStr(FResourcesObjAt));
+    }
     w.Write("/MediaBox [ 0 0 ");
     if (APage.PaperWidth > 0) {
         b.AppendFloat(APage.PaperWidth);
@@ -295,6 +329,18 @@ void TVQPDFDocument::WritePage(const TVQPDFComposedPage& APage) {
     w.Writeln("/Length ", PDF_IndirectObjStr(length));
     if (CompressContent) w.Writeln("/Filter/FlateDecode");
 
+    if (packed) {
+        w.BeginStream();
+        const int64_t s = w.WritePos();
+        w.Write(APage.Packed);
+        const int64_t e = w.WritePos();
+        w.Writeln("");
+        w.Writeln("endstream");
+        w.Writeln("endobj");
+        w.WriteLengthObj(length, e - s);
+        w.Flush();
+        return;
+    }
     // The content with its font and image numbers, into the file or, to be compressed, aside.
     std::string* target = &b.Data();
     if (CompressContent) {
@@ -310,18 +356,11 @@ void TVQPDFDocument::WritePage(const TVQPDFComposedPage& APage) {
         target->append(APage.Content, from, ref.Offset - from);
         from = ref.Offset;
         const TVQPDFComposedPage::TFontUse* font = ref.Image ? nullptr : &APage.Fonts[ref.Index];
-        const int32_t n = ref.Image         ? FImageNumbers[ref.Index]
-                          : font->Composite ? GetCompositeFontId(font->Name)
-                                            : GetFontId(font->Name, font->Style);
+        const int32_t n = ref.Image ? FImageNumbers[ref.Index] : FontIdOf(*font);
         const auto r = std::to_chars(digits, digits + sizeof digits, n);
         target->append(digits, r.ptr);
     }
     target->append(APage.Content, from, std::string::npos);
-    for (const TVQPDFComposedPage::TGlyphUse& g : APage.Glyphs) {
-        TFontEntry& font =
-            FFonts[static_cast<size_t>(GetCompositeFontId(APage.Fonts[g.Font].Name) - 1)];
-        font.Glyphs.try_emplace(g.Glyph, TGlyph{g.Width, g.Text});
-    }
 
     int64_t end;
     if (CompressContent) {

@@ -50,6 +50,8 @@ public:
     int32_t GetFontId(const std::string& AName, uint8_t AStyle);
     // The same for the composite font of a face's file (text beyond Windows-1252).
     int32_t GetCompositeFontId(const std::string& AFile);
+    // The number of a font a composed page uses, simple or composite.
+    int32_t FontIdOf(const TVQPDFComposedPage::TFontUse& AFont);
     int32_t PageCount() const { return static_cast<int32_t>(FPages.size()); }
     TVQPDFObjectWriter& Writer() { return FWriter; }
 

@@ -209,7 +209,7 @@ void TVQPDFFilter::InternalBeginDoc() {
     FDocument->EmbedFonts = FEmbedFonts;
     FDocument->CompressContent = FCompressContent;
     FFaces = std::make_unique<TVQPDFFaceCache>();
-    const TVQPDFComposeOptions options{FImageFormat};
+    const TVQPDFComposeOptions options{FImageFormat, FCompressContent};
     FComposer = std::make_unique<TVQPDFPageComposer>(*FFaces, options);
     TVQPDFDocumentInfoTexts info{FDocumentInfo.Title,   FDocumentInfo.Subject,
                                  FDocumentInfo.Author,  FDocumentInfo.KeyWords,

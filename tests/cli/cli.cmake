@@ -5,6 +5,19 @@ kolvex_add_test(cli_render_test
   DEPS kolvex_definitions Qt6::Sql)
 add_dependencies(cli_render_test kolvex_cli kolvex_examples)
 
+# The product catalogue's pictures read back by poppler (skipped without poppler-utils).
+kolvex_add_test(cli_catalogue_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/catalogue_test.cpp
+  DEPS Qt6::Gui Qt6::Sql)
+add_dependencies(cli_catalogue_test kolvex_cli kolvex_examples)
+
+# The author's commands beside render: the reference from the registry (checked against the
+# committed docs and, with python3-jsonschema, against every definition), check and info.
+kolvex_add_test(cli_authoring_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/authoring_test.cpp
+  DEPS kolvex_definitions)
+add_dependencies(cli_authoring_test kolvex_cli kolvex_examples)
+
 # The command-line reader of every command, and the program's message lines.
 kolvex_add_test(cli_options_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/messageline_test.cpp

@@ -140,25 +140,27 @@ TEST(OutputFormats, SettingsComeFromTheDefinitionAndTheCommandLine) {
     const auto compressed = [&](const std::string& AFile) {
         return ReadText(AFile).find("/FlateDecode") != std::string::npos;
     };
-    TRun run = RunFake({"convert", rpf, dir.File("plain.pdf")});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_FALSE(compressed(dir.File("plain.pdf")));
-    run = RunFake({"convert", rpf, dir.File("packed.pdf"), "--set", "CompressContent=true"});
+    // The commands compress by default (a host's filter does not); --set turns it off.
+    TRun run = RunFake({"convert", rpf, dir.File("packed.pdf")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_TRUE(compressed(dir.File("packed.pdf")));
+    run = RunFake({"convert", rpf, dir.File("plain.pdf"), "--set", "CompressContent=false"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_FALSE(compressed(dir.File("plain.pdf")));
 
+    // The definition's settings over the command's default, --set over both.
     std::string definition = ReadText(std::string(KOLVEX_SOURCE_DIR) + "/examples/customers.json");
     const size_t end = definition.rfind('}');
-    definition.insert(end, ", \"outputs\": {\"pdf\": {\"CompressContent\": true}}");
+    definition.insert(end, ", \"outputs\": {\"pdf\": {\"CompressContent\": false}}");
     std::filesystem::copy_file(kExamples + "/shop.sqlite", dir.File("shop.sqlite"));
     { std::ofstream(dir.File("list.json"), std::ios::binary) << definition; }
     run = RunFake({"render", dir.File("list.json"), "-o", dir.File("list.pdf")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_TRUE(compressed(dir.File("list.pdf")));
+    EXPECT_FALSE(compressed(dir.File("list.pdf")));
     run = RunFake({"render", dir.File("list.json"), "-o", dir.File("list2.pdf"), "--set",
-                   "CompressContent=false"});
+                   "CompressContent=true"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_FALSE(compressed(dir.File("list2.pdf")));
+    EXPECT_TRUE(compressed(dir.File("list2.pdf")));
 
     const size_t files = dir.Files().size();
     struct Row {

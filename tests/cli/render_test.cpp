@@ -3,6 +3,7 @@
 // line with no output file left.
 #include "support/run.h"
 #include "support/scratch_dir.h"
+#include "support/text_files.h"
 
 #include <QLocale>
 #include <QSqlDatabase>
@@ -28,25 +29,6 @@ bool HaveTool(const char* name) {
     return !QStandardPaths::findExecutable(name).isEmpty();
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The text with one piece replaced; the piece must be there.
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
 std::string PdfText(const std::string& file) {
     const TRun run = RunProgram("pdftotext", {"-layout", file, "-"});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
@@ -66,10 +48,6 @@ QVariant DatabaseValue(const std::string& file, const std::string& sql) {
     }
     QSqlDatabase::removeDatabase("render.check");
     return value;
-}
-
-void ExpectContains(const std::string& text, const std::string& piece) {
-    EXPECT_NE(text.find(piece), std::string::npos) << "no \"" << piece << "\" in:\n" << text;
 }
 
 TEST(RenderCommand, AnExampleBecomesAPdfAndAPreparedReportOfTheSamePages) {
@@ -162,8 +140,10 @@ TEST(RenderCommand, ACsvInWindows1252IsReadSoWithAWarning) {
             R"({"class": "TVQMemoryDataSet", "Name": "Customers", "FileName": "people.csv",)"));
     const TRun run = RunKolvex({"render", definition, "-o", dir.File("csv.pdf")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Err, "kolvex: warning: " + dir.File("people.csv") +
-                           ": not valid UTF-8, read as Windows-1252\n");
+    ExpectContains(run.Err, "kolvex: warning: " + definition +
+                                ": $.components[0] (Customers): " + dir.File("people.csv") +
+                                ": not valid UTF-8, read as Windows-1252\n");
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
     const std::string text = PdfText(dir.File("csv.pdf"));
     ExpectContains(text, "M\xC3\xBCller");
     ExpectContains(text, "M\xC3\xBCnchen");
@@ -268,18 +248,18 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
                    "btSummary, btFooter"},
         {"failing query",
          {badQuery, "-o", dir.File("out.pdf")},
-         "CustomerList: Error while preparing report: Customers: no such column: nosuch"},
+         badQuery + ": $.components[0] (Customers): no such column: nosuch"},
         {"failing query to a prepared-report file",
          {badQuery, "-o", dir.File("out.rpf")},
-         "CustomerList: Error while preparing report: Customers: no such column: nosuch"},
+         badQuery + ": $.components[0] (Customers): no such column: nosuch"},
         {"a field the query does not return",
          {badField, "-o", dir.File("out.pdf")},
-         "CustomerList: Error while preparing report: City.DataField: \"town\" is not a field of "
-         "Customers"},
+         badField + ": $.components[2].children[2].children[2] (City).DataField: \"town\" is not "
+                    "a field of Customers"},
         {"a barcode's field the query does not return",
          {badBarcode, "-o", dir.File("out.pdf")},
-         "ShippingLabels: Error while preparing report: ProductCode.DataField: \"gtin\" is not a "
-         "field of Parcels"},
+         badBarcode + ": $.components[3].children[0].children[0].children[7] (ProductCode)."
+                      "DataField: \"gtin\" is not a field of Parcels"},
         {"unknown parameter",
          {good, "--param", "country=DE", "-o", dir.File("out.pdf")},
          "--param country: no query of " + good + " has this parameter (they have none)"},
@@ -298,8 +278,8 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
          endless + ": the report took longer than --timeout 0.5 seconds"},
         {"a band without height",
          {flat, "-o", dir.File("out.pdf")},
-         "CustomerList: Error while preparing report: Detail.Height: a band needs a height above "
-         "0, not 0"},
+         flat + ": $.components[2].children[2] (Detail).Height: a band needs a height above 0, "
+                "not 0"},
         {"no output", {good}, "usage: kolvex render"},
         {"pages of a prepared-report file",
          {good, "-o", dir.File("out.rpf"), "--pages", "1"},

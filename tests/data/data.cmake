@@ -10,6 +10,7 @@ kolvex_add_test(data_dataset_test
     ${CMAKE_CURRENT_LIST_DIR}/dataset_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/data_internals_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dataset_postgres_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/csvpicture_test.cpp
   DEPS kolvex_data)
 
 # The authorizer on a connection of the test's own, through the SQLite library itself.

@@ -33,8 +33,10 @@ TEST(DeclaredTypes, FollowSqliteAffinityWithDateAndMoneyNames) {
         {"IMAGE", ftGraphic, 0},
         {"REAL", ftFloat, 0},
         {"DOUBLE PRECISION", ftFloat, 0},
-        {"DECIMAL(10,2)", ftFloat, 10},
-        {"NUMERIC", ftFloat, 0},
+        {"DECIMAL(10,2)", ftBCD, 10},
+        {"NUMERIC", ftBCD, 0},
+        {"numeric(18, 4)", ftBCD, 18},
+        {"DECIMAL(20,6)", ftFloat, 20}, // more places than currency holds
         {"MONEY", ftCurrency, 0},
         {"BOOLEAN", ftBoolean, 0},
         {"DATE", ftDate, 0},

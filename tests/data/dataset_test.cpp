@@ -209,6 +209,47 @@ TEST_F(DataSetTest, SqliteReadDirectlyGivesWhatQtSqlGives) {
     }
 }
 
+// 0.1 + 0.2 and 13.5 * 1.19 are the classic doubles that do not add up: amounts read from
+// DECIMAL, NUMERIC and MONEY columns, and REAL columns marked Currency, are the currency variant.
+TEST_F(DataSetTest, AmountsAreReadExactlyToFourPlaces) {
+    Exec("CREATE TABLE amounts (d DECIMAL(10,2), n NUMERIC, m MONEY, r REAL, wide DECIMAL(12,6))");
+    Exec("INSERT INTO amounts VALUES (0.1, 0.1, 0.1, 0.1, 0.1)");
+    Exec("INSERT INTO amounts VALUES (0.2, 16.065, 0.2, 0.2, 0.2)");
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "read directly" : "read through Qt Sql");
+        TVQSqlDataSet ds;
+        ds.SetDatabaseFile(FFile);
+        ds.SetSqliteDirect(direct);
+        ds.SetSQL("SELECT d, n, m, r, wide, r * 1 AS computed FROM amounts");
+        ds.FieldSettings("computed").Currency = true;
+        ds.Open();
+        Variant sums[6];
+        for (; !ds.Eof(); ds.Next())
+            for (int i = 0; i < 6; ++i)
+                sums[i] = sums[i] + ds.GetField(i).GetValue();
+        EXPECT_EQ(ds.GetField(0).GetDataType(), ftBCD);
+        EXPECT_EQ(ds.GetField(4).GetDataType(), ftFloat); // six places would be cut
+        for (const int exact : {0, 2, 5}) {
+            EXPECT_EQ(sums[exact].Type(), varCurrency) << exact;
+            EXPECT_EQ(sums[exact].AsCurrency(), Currency::FromScaled(3000)) << exact;
+        }
+        EXPECT_EQ(sums[1].AsCurrency(), Currency::FromScaled(161650));
+        EXPECT_EQ(sums[3].Type(), varDouble);
+        EXPECT_NE(sums[3].AsDouble(), 0.3);
+        ds.First();
+        ds.Next();
+        EXPECT_EQ(ds.FieldByName("n").GetValue() * Variant(2),
+                  Variant(Currency::FromScaled(321300)));
+    }
+    // Only numbers can be amounts.
+    TVQSqlDataSet ds;
+    ds.SetDatabaseFile(FFile);
+    ds.SetSQL("SELECT name FROM people");
+    ds.FieldSettings("name").Currency = true;
+    EXPECT_THROW(ds.Open(), EDatabaseError);
+    EXPECT_FALSE(ds.GetActive());
+}
+
 TEST_F(DataSetTest, SqlCursorRules) {
     TVQSqlDataSet ds;
     ds.SetDatabaseFile(FFile);

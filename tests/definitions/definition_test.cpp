@@ -588,7 +588,7 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
         {"no version", R"({"components": []})",
          "$: missing member \"kolvex\" (the format version, 1)"},
         {"unknown root member", R"({"kolvex": 1, "components": [], "extra": 0})",
-         "$.extra: unknown member; expected kolvex, components, outputs"},
+         "$.extra: unknown member; expected kolvex, components, outputs, $schema"},
         {"outputs of another kind", R"({"kolvex": 1, "components": [], "outputs": []})",
          "$.outputs: expected an object of settings by output format, found an array"},
         {"unknown output format", R"({"kolvex": 1, "components": [], "outputs": {"xyz": {}}})",
@@ -633,7 +633,8 @@ TEST_F(Definitions, BadInputIsRefusedWithThePathAndWhatWasExpected) {
         {"unknown field setting",
          defs(R"({"class": "TVQMemoryDataSet", "Fields": {"Unit price": {"Format": "0"}}})"),
          "$.components[0].Fields[\"Unit price\"].Format: unknown property of TFieldSettings; "
-         "expected one of DisplayLabel, DisplayFormat, EditFormat, EditMask, DisplayValues"},
+         "expected one of DisplayLabel, DisplayFormat, EditFormat, EditMask, DisplayValues, "
+         "Currency"},
         {"a data set that fails to open",
          defs(R"({"class": "TVQSqlDataSet", "Name": "Q", "DatabaseFile": "shop.sqlite",
                   "SQL": "select nosuch from customers", "Active": true})"),

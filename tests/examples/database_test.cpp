@@ -55,5 +55,14 @@ TEST(ExampleDatabase, EveryProductHasARichTextDescriptionSomeWrittenByLibreOffic
               4);
 }
 
+TEST(ExampleDatabase, EveryProductHasADistinctJpegPhotoAndTheShopAPngLogo) {
+    EXPECT_EQ(Scalar("SELECT count(*) FROM products WHERE hex(substr(photo, 1, 3)) = 'FFD8FF'"),
+              16);
+    EXPECT_EQ(Scalar("SELECT count(DISTINCT photo) FROM products"), 16);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM shop WHERE hex(substr(logo, 1, 8)) = "
+                     "'89504E470D0A1A0A'"),
+              1);
+}
+
 } // namespace
 } // namespace vq

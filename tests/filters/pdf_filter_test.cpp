@@ -54,6 +54,18 @@ TEST(PDFFilter, TheFileIsTheSameForAnyNumberOfThreads) {
         threads = n;
         EXPECT_EQ(MaskDate(Export(*s.Store, dir.File("many.pdf"), setUp)), one) << n << " threads";
     }
+    // Compressed on the composing threads, each page numbering its fonts and images itself:
+    // the same bytes for any number of threads too.
+    auto packed = [](TVQPDFFilter& f) {
+        f.SetThreads(threads);
+        f.SetCompressContent(true);
+    };
+    threads = 1;
+    const std::string packedOne = MaskDate(Export(*s.Store, dir.File("p1.pdf"), packed));
+    EXPECT_NE(packedOne.find("/Resources << /ProcSet"), std::string::npos);
+    EXPECT_LT(packedOne.size(), one.size());
+    threads = 4;
+    EXPECT_EQ(MaskDate(Export(*s.Store, dir.File("p4.pdf"), packed)), packedOne);
     // A selection is composed ahead as well: pages 3 to 5 and 9.
     threads = 1;
     TVQPDFFilter a;

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <clocale>
 #include <cstdio>
 
@@ -201,9 +204,14 @@ TEST(PDFContent, EachKindPaintsAsTheCanvasDoes) {
              s.FillRect(Rect(0, 0, 10, 10));
          },
          ""},
-        {"polygon of two points is skipped",
+        {"polygon of two points is a stroked line",
          [](TVQGraphicSurface& s) {
              s.Polygon({{0, 0}, {10, 10}});
+         },
+         "0.75 w\r\n0 J\r\n[] 0 d\r\n0 0 0 RG\r\n0 75 m \r\n7.5 67.5 l \r\ns\r\n"},
+        {"polygon of one point is skipped",
+         [](TVQGraphicSurface& s) {
+             s.Polygon({{5, 5}});
          },
          ""},
         {"polygon with a clear pen is only filled, even-odd",
@@ -313,7 +321,10 @@ TEST(PDFContent, TextsSetColourAndFontOnlyWhereTheyChange) {
     auto text = [&](int i) {
         s->GetFont().SetColor(texts[i].Color);
         s->GetFont().SetSize(texts[i].Size);
-        s->TextOut(10, 20 * i, "t" + std::to_string(i));
+        // Appended, not "t" + to_string: GCC 12 misreads that as an overlapping copy.
+        std::string label = "t";
+        label += std::to_string(i);
+        s->TextOut(10, 20 * i, label);
     };
     text(0);
     text(1);
@@ -548,6 +559,48 @@ TEST(PDFImages, SamplesAndJpeg) {
     const size_t length = d.Bytes.find("\n5 0 obj\r\n");
     ASSERT_NE(length, std::string::npos);
     EXPECT_EQ(d.Bytes.substr(length + 10, 3), "9\r\n");
+}
+
+// The JPEG file of a picture goes into the PDF file unchanged where the writer can declare it as
+// it is; other JPEG files and other pictures are encoded again.
+TEST(PDFImages, JpegFilesPassUnchangedWhereTheirFormAllows) {
+    EnsureApplication();
+    auto jpegOf = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, "JPEG", 80));
+        return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    };
+    QImage colour(30, 12, QImage::Format_RGB32);
+    colour.fill(QColor(200, 40, 10));
+    QImage grey(30, 12, QImage::Format_Grayscale8);
+    grey.fill(128);
+    const std::string colourFile = jpegOf(colour), greyFile = jpegOf(grey);
+    struct Row {
+        const char* Name;
+        std::string Data;
+        TVQPDFFilterImageFormat Format;
+        bool Unchanged;
+    };
+    const Row rows[] = {
+        {"colour JPEG as JPEG", "JPG" + colourFile, ifJPeg, true},
+        {"colour JPEG in its original form", "JPG" + colourFile, ifOriginal, true},
+        {"colour JPEG as bitmap data", "JPG" + colourFile, ifBitmap, false},
+        {"grey JPEG: the writer declares RGB", "JPG" + greyFile, ifJPeg, false},
+        {"bitmap", ToMetaGraphic(std::make_unique<TBitmap>(30, 12).get()), ifJPeg, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TVQPDFImageData out;
+        ASSERT_TRUE(MakePDFImage(r.Data, r.Format, out));
+        EXPECT_EQ(out.Width, 30);
+        EXPECT_EQ(out.Height, 12);
+        EXPECT_EQ(out.Jpeg, r.Format != ifBitmap);
+        const bool unchanged = out.Stream.size() == r.Data.size() - 3 + 2 &&
+                               out.Stream.compare(0, r.Data.size() - 3, r.Data, 3) == 0;
+        EXPECT_EQ(unchanged, r.Unchanged);
+    }
 }
 
 } // namespace

@@ -211,7 +211,7 @@ TEST_F(SpoolFilterCups, SelectionAndCollatedCopiesOfAMixedDocument) {
     EXPECT_EQ(jobs[0].Pages, 2);
 }
 
-TEST_F(SpoolFilterCups, PagesWithoutPaperTakeTheirPixelSizeAndTheFirstPageOpensTheJob) {
+TEST_F(SpoolFilterCups, PagesWithoutPaperUseTheirPixelSize) {
     const std::string marker = Marker("nopaper");
     // The store says Letter, the page has no paper of its own: 794 x 1123 pixels at 96 per inch.
     TVQGraphicStorage* store = Store({{0, 0, 1}}, marker);

@@ -377,8 +377,10 @@ TEST_F(PageStream, BytesInMemoryLoadAsAStreamDoes) {
     for (size_t n = 0; n <= whole.size(); ++n)
         inputs.emplace_back("every kind cut to " + std::to_string(n) + " bytes",
                             std::vector<uint8_t>(whole.begin(), whole.begin() + n));
-    for (const auto& [name, bytes] : inputs) {
-        SCOPED_TRACE(name);
+    for (const auto& input : inputs) {
+        // Not a structured binding: lambdas below capture the bytes.
+        const std::vector<uint8_t>& bytes = input.second;
+        SCOPED_TRACE(input.first);
         TVQGraphicSurface streamed, inPlace;
         TMemoryStream m(bytes);
         const std::string expected = LoadOutcome([&] { streamed.LoadFromStream(m); });

@@ -588,7 +588,7 @@ protected:
     TempDirScope FTemp;
 };
 
-TEST_P(RpfBadFile, GivesTheMessageAndLeavesTheStoreEmptyAndUsable) {
+TEST_P(RpfBadFile, FailsAndLeavesTheStoreUsable) {
     const BadFile& bad = GetParam();
     TVQGraphicStorage store;
     store.SetTitle("kept until the load");

@@ -4,6 +4,7 @@ kolvex_add_test(metafile_storage_test
     ${CMAKE_CURRENT_LIST_DIR}/storage_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rpf_format_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/storage_writer_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/jpegimages_test.cpp
   DEPS kolvex_metafile)
 kolvex_add_test(metafile_cli_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_store_test.cpp

@@ -309,7 +309,7 @@ protected:
     TempDirScope FTemp;
 };
 
-TEST_P(HoldTest, FreesOnlyWhenTheLastHoldGoes) {
+TEST_P(HoldTest, FreesAtTheLastHold) {
     const HoldCase& c = GetParam();
     Holder owner, viewer, filter, stranger;
     int destroyed = 0;

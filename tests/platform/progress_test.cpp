@@ -101,7 +101,7 @@ TEST_F(ProgressTest, HeadlessProgressReachesTheCallbackAndItsCancel) {
     EXPECT_EQ(seen.back().Caption, "Finished");
 }
 
-TEST_F(ProgressTest, AHostThatAsksForNoWindowGetsTheCallbackAndServicesAreReplaceable) {
+TEST_F(ProgressTest, AWindowlessHostGetsTheCallback) {
     // Allowed or not, offscreen shows none; the request is kept for displays.
     SetProgressWindowsAllowed(false);
     EXPECT_FALSE(GetProgressWindowsAllowed());

@@ -311,9 +311,10 @@ TEST_F(PropertiesTest, EveryRegisteredClassRoundTrips) {
         // (it is read back over the parent's font, not over a fresh one).
         const test::TStoredTexts freshTexts = test::Stored(*fresh);
         test::ExpectOnlyAlwaysStored(*fresh, freshTexts);
-        if (freshTexts.contains("Font.Name"))
+        if (freshTexts.contains("Font.Name")) {
             for (const char* member : {"Font.Size", "Font.Color", "Font.Style", "Font.Pitch"})
                 EXPECT_TRUE(freshTexts.contains(member)) << member;
+        }
 
         TComponent* original = CreateComponent(info->Name(), &owner);
         test::ChangeEveryProperty(*original);

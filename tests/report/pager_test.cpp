@@ -438,8 +438,10 @@ TEST(PagerGroups, KeysOverSeveralFieldsEventsAndErrors) {
             doc.Run();
             ADD_FAILURE();
         } catch (const Exception& e) {
-            EXPECT_EQ(std::string(e.what()), LocaleStrings.LS_NotFoundStr + ": " +
-                                                 group->GetName() + ".DataField \"missing\"");
+            EXPECT_EQ(std::string(e.what()), group->GetName() +
+                                                 ".DataFields: \"missing\" is not a "
+                                                 "field of " +
+                                                 doc.Data->GetName());
         }
     }
 }

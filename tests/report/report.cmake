@@ -31,3 +31,8 @@ kolvex_add_test(report_richtext_test
 kolvex_add_test(report_richtext_libreoffice_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/richtext_libreoffice_test.cpp
   DEPS kolvex_report)
+
+# Images, data images and drawings printed into a band, and stored through definitions.
+kolvex_add_test(report_image_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/image_test.cpp
+  DEPS kolvex_report kolvex_definitions Qt6::Sql)

@@ -187,8 +187,10 @@ TEST(AtomicFile, ClosedWritersHoldNoHandle) {
         std::vector<std::unique_ptr<vq::TAtomicFileWriter>> kept, dropped;
         for (int i = 0; i < 100; ++i) {
             auto& list = i % 2 ? dropped : kept;
-            list.push_back(std::make_unique<vq::TAtomicFileWriter>(
-                dir.File("f" + std::to_string(i) + ".txt")));
+            // Appended, not "f" + to_string: GCC 12 misreads that as an overlapping copy.
+            std::string name = "f";
+            name += std::to_string(i) + ".txt";
+            list.push_back(std::make_unique<vq::TAtomicFileWriter>(dir.File(name)));
             Put(*list.back(), std::to_string(i));
             list.back()->Close();
         }
