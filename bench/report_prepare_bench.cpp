@@ -3,8 +3,11 @@
 // summary, prepared into the page store. Prints records and pages per second and the peak
 // memory, which the store's page cache keeps flat from 10,000 to 100,000 records.
 //
-//   report_prepare_bench DB [--rows N] [--cells | --formulas]
+//   report_prepare_bench DB [--rows N] [--cells | --formulas] [--chart bar|line]
 //
+// --chart puts a chart of the balances by country into the summary: bars summed per country, or
+// a line of every record's balance (bucketed down to MaxPoints), to show what a chart adds to
+// the preparation and that memory stays flat.
 // The cells are the text controls (labels, and data texts bound to the query's fields, measured
 // and aligned as published); --formulas gives each data text its field's name as a formula,
 // evaluated through the report's linked parser; --cells uses plain recording elements that print
@@ -15,6 +18,7 @@
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/field.h"
 #include "kolvex/platform/formatsettings.h"
+#include "kolvex/report/chart.h"
 #include "kolvex/report/report.h"
 #include "kolvex/report/textcontrols.h"
 #include "kolvex/utils/consts.h"
@@ -70,6 +74,7 @@ TVQBand* Band(TComponent& form, TVQReport& report, TVQBandType type, int32_t hei
 
 bool UseControls = true;
 bool UseFormulas = false;
+const char* ChartKind = nullptr;
 
 // A fixed text: a plain cell or a label.
 void Cell(TComponent& form, TVQBand& band, int32_t left, int32_t width, const std::string& text,
@@ -120,7 +125,9 @@ void FieldCell(TComponent& form, TVQBand& band, int32_t left, int32_t width, TDa
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: report_prepare_bench DB [--rows N] [--cells|--formulas]\n");
+        std::fprintf(
+            stderr,
+            "usage: report_prepare_bench DB [--rows N] [--cells|--formulas] [--chart bar|line]\n");
         return 2;
     }
     long rows = 100000;
@@ -131,6 +138,8 @@ int main(int argc, char** argv) {
             UseControls = false;
         else if (std::strcmp(argv[i], "--formulas") == 0)
             UseFormulas = true;
+        else if (std::strcmp(argv[i], "--chart") == 0 && i + 1 < argc)
+            ChartKind = argv[++i];
     UseFormulas = UseFormulas && UseControls;
     try {
         EnsureApplication();
@@ -160,17 +169,31 @@ int main(int argc, char** argv) {
             FieldCell(form, *detail, x, kColW[c], *source, c, kRight[c]);
         }
         Cell(form, *Band(form, *report, btFooter, 21), 0, 200, "Page {PageNo} of {LastPageNumber}");
-        Cell(form, *Band(form, *report, btSummary, 19), 0, 400, "Total balance");
+        TVQBand* summary = Band(form, *report, btSummary, ChartKind ? 320 : 19);
+        Cell(form, *summary, 0, 400, "Total balance");
+        if (ChartKind) {
+            auto* chart = new TVQChart(&form);
+            chart->SetName("BalancesByCountry");
+            chart->SetParent(summary);
+            chart->SetBounds(0, 20, 700, 290);
+            chart->SetDataSource(source);
+            chart->SetCategoryField("country");
+            const bool line = std::strcmp(ChartKind, "line") == 0;
+            chart->SetKind(line ? ckLine : ckBar);
+            TStringList series;
+            series.Add(line ? "Field=balance;Sum=False" : "Field=balance");
+            chart->SetSeries(series);
+        }
 
         const auto start = Clock::now();
         if (!report->Prepare()) throw Exception("preparing failed");
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const int pages = report->GetPages().GetPageCount();
-        std::printf("customer list through the report engine (%s): %ld records, %d pages\n",
+        std::printf("customer list through the report engine (%s%s%s): %ld records, %d pages\n",
                     UseFormulas   ? "data texts with formulas"
                     : UseControls ? "text controls"
                                   : "plain cells",
-                    rows, pages);
+                    ChartKind ? ", chart: " : "", ChartKind ? ChartKind : "", rows, pages);
         std::printf("prepare %.3f s: %.0f records/s, %.0f pages/s, %.2f us per record\n", seconds,
                     rows / seconds, pages / seconds, seconds * 1e6 / static_cast<double>(rows));
         std::printf("peak memory %.1f MiB\n", PeakMiB());

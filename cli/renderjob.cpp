@@ -8,6 +8,7 @@
 #include "kolvex/filters/filter.h"
 #include "kolvex/platform/dataset.h"
 #include "kolvex/platform/stringlist.h"
+#include "kolvex/report/chart.h"
 #include "kolvex/report/report.h"
 #include "kolvex/utils/consts.h"
 
@@ -159,6 +160,13 @@ bool TRenderJob::Prepare() {
     // Warnings never change the outcome, and a batch says them once.
     if (!FWarned) PrintWarnings();
     FWarned = true;
+    // A chart's values that are not finite numbers are skipped; it says so once a collection.
+    for (TComponent* c : FCheck.Components)
+        if (auto* chart = dynamic_cast<TVQCustomChart*>(c); chart && !chart->OnWarning)
+            chart->OnWarning = [](TVQCustomControl*, const std::string& message) {
+                const std::string line = "kolvex: warning: " + message + "\n";
+                std::fputs(line.c_str(), stderr);
+            };
     // Errors while preparing reach the message service, which writes their one line.
     return FReport->Prepare();
 }

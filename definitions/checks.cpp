@@ -11,6 +11,7 @@
 #include "kolvex/platform/properties.h"
 #include "kolvex/platform/stringlist.h"
 #include "kolvex/report/band.h"
+#include "kolvex/report/chart.h"
 #include "kolvex/report/dbresult.h"
 #include "kolvex/report/pager.h"
 #include "kolvex/report/report.h"
@@ -238,6 +239,9 @@ void CheckBeforePreparing(const TDefinitionCheck& check) {
                 if (const std::string e = FormulaError(*b.Formula); !e.empty())
                     fail(*c, "DataFormula: " + e);
         }
+        if (const auto* chart = dynamic_cast<const TVQCustomChart*>(c))
+            if (const std::string problem = chart->SeriesProblem(); !problem.empty())
+                fail(*c, problem);
         if (const auto* group = dynamic_cast<const TVQCustomGroup*>(c)) {
             if (const TDataSet* data = OpenDataSet(GroupSource(*group)))
                 for (const std::string& name : SplitNames(group->GetDataFields()))

@@ -28,8 +28,9 @@ struct TDefinitionCheck {
 };
 
 // Refuses (EDefinitionError) a band without height, a data-bound text, memo, total or barcode whose
-// field the open data set does not have, a group key naming such a field, and a formula that
-// does not compile; the message names the file, the path, the component and the property.
+// field the open data set does not have, a chart series over a missing or non-numeric field, a
+// group key naming such a field, and a formula that does not compile; the message names the file,
+// the path, the component and the property.
 void CheckBeforePreparing(const TDefinitionCheck& check);
 
 // The warnings of the definition's components, in file order. Data sets that are open let the

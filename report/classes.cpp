@@ -4,6 +4,7 @@
 #include "kolvex/platform/properties.h"
 #include "kolvex/report/appearance.h"
 #include "kolvex/report/band.h"
+#include "kolvex/report/chart.h"
 #include "kolvex/report/control.h"
 #include "kolvex/report/dbresult.h"
 #include "kolvex/report/image.h"
@@ -311,6 +312,7 @@ void Register() {
     RegisterRichTextControls();
     RegisterImageControls();
     RegisterDBResult();
+    RegisterCharts();
     RegisterDriverClasses();
 }
 

@@ -1,4 +1,5 @@
-# Starts a private CUPS server with a PDF queue for the printing tests. Sourced by test.sh.
+# Starts a private CUPS server with a PDF queue and a raw queue for the printing tests. Sourced by
+# test.sh.
 # Where cupsd cannot be started it exports nothing (the printing tests then skip); it never fails.
 #
 # Exports on success:
@@ -6,10 +7,12 @@
 #   KOLVEX_CUPS_SPOOL     the spool directory; job documents are kept there (d<job>-<n> files)
 #   KOLVEX_CUPS_PDF_OUT   where the CUPS-PDF backend writes its output for the current user
 #   KOLVEX_CUPS_PRINTER   the PDF queue, also the server's default printer
+#   KOLVEX_CUPS_RAW_PRINTER  a raw queue (no driver, /dev/null as its device): printer codes pass
+#                         unchanged, and the spool keeps each job's bytes (d<job>-001)
 # The server is stopped (by its process id) and its directory removed when the shell exits.
 
 kolvex_start_cups() {
-    local cupsd_bin ppd dir pid i queue=KolvexPDF
+    local cupsd_bin ppd dir pid i queue=KolvexPDF raw=KolvexRaw
     cupsd_bin=$(command -v cupsd || true)
     [ -n "$cupsd_bin" ] || cupsd_bin=/usr/sbin/cupsd
     [ -x "$cupsd_bin" ] || return 0
@@ -37,7 +40,7 @@ ErrorLog $dir/log/error_log
 AccessLog $dir/log/access_log
 PageLog $dir/log/page_log
 SystemGroup root
-FileDevice No
+FileDevice Yes
 Sandboxing Relaxed
 EOF
     cat >"$dir/cupsd.conf" <<EOF
@@ -74,7 +77,8 @@ EOF
     fi
 
     if ! lpadmin -h "$dir/cups.sock" -p "$queue" -E -v cups-pdf:/ -P "$ppd" >>"$dir/log/cupsd.out" 2>&1 ||
-        ! lpadmin -h "$dir/cups.sock" -d "$queue" >>"$dir/log/cupsd.out" 2>&1; then
+        ! lpadmin -h "$dir/cups.sock" -d "$queue" >>"$dir/log/cupsd.out" 2>&1 ||
+        ! lpadmin -h "$dir/cups.sock" -p "$raw" -E -v file:///dev/null >>"$dir/log/cupsd.out" 2>&1; then
         kill "$pid" 2>/dev/null || true
         rm -rf "$dir"
         return 0
@@ -93,6 +97,7 @@ EOF
     export KOLVEX_CUPS_SPOOL="$dir/spool"
     export KOLVEX_CUPS_PDF_OUT="$out"
     export KOLVEX_CUPS_PRINTER="$queue"
+    export KOLVEX_CUPS_RAW_PRINTER="$raw"
     export KOLVEX_CUPS_DIR="$dir"
     export KOLVEX_CUPS_PID="$pid"
     # shellcheck disable=SC2064 # expand now: the values belong to this server

@@ -217,6 +217,14 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
         ReadText(std::string(KOLVEX_SOURCE_DIR) + "/examples/shipping_labels.json");
     const std::string badBarcode = dir.File("badbarcode.json");
     WriteText(badBarcode, Replaced(labels, "\"DataField\": \"ean\"", "\"DataField\": \"gtin\""));
+    const std::string orders =
+        ReadText(std::string(KOLVEX_SOURCE_DIR) + "/examples/orders_by_customer.json");
+    const std::string badSeries = dir.File("badseries.json");
+    WriteText(badSeries,
+              Replaced(orders, "Field=amount;Caption=Amount;", "Field=total;Caption=Amount;"));
+    const std::string textSeries = dir.File("textseries.json");
+    WriteText(textSeries,
+              Replaced(orders, "Field=amount;Caption=Amount;", "Field=status;Caption=Amount;"));
     const std::string badBand = dir.File("badband.json");
     WriteText(badBand, Replaced(list, "\"BandType\": \"btDetail\"", "\"BandType\": \"btDetial\""));
     const std::string good = dir.File("good.json");
@@ -260,6 +268,14 @@ TEST(RenderCommand, ErrorsAreOneLineAndLeaveNoOutput) {
          {badBarcode, "-o", dir.File("out.pdf")},
          badBarcode + ": $.components[3].children[0].children[0].children[7] (ProductCode)."
                       "DataField: \"gtin\" is not a field of Parcels"},
+        {"a chart series' field the query does not return",
+         {badSeries, "-o", dir.File("out.pdf")},
+         badSeries + ": $.components[3].children[2].children[4] (AmountByMonth).Series[0] "
+                     "\"Amount\": \"total\" is not a field of Orders"},
+        {"a chart series over a text field",
+         {textSeries, "-o", dir.File("out.pdf")},
+         textSeries + ": $.components[3].children[2].children[4] (AmountByMonth).Series[0] "
+                      "\"Amount\": the field \"status\" is not numeric"},
         {"unknown parameter",
          {good, "--param", "country=DE", "-o", dir.File("out.pdf")},
          "--param country: no query of " + good + " has this parameter (they have none)"},

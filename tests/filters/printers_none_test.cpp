@@ -146,14 +146,21 @@ TEST(NoPrinter, Commands) {
     const TRun print = RunProgram(KolvexProgram(), {"print", file}, env);
     EXPECT_EQ(print.ExitCode, 1);
     EXPECT_EQ(print.Err, "kolvex: no printer installed (is the print system running?)\n");
+    const std::string usage =
+        "usage: kolvex print FILE.rpf [--printer NAME] [--pages TEXT] [--copies N] [--draft] "
+        "[-o FILE] [--family epson|escp2] [--form auto|80|132] "
+        "[--accents overwrite|takeout|sustain] [--codepage system|437|850|858]";
     for (const auto& [args, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
-             {{"print"},
-              "usage: kolvex print FILE.rpf [--printer NAME] [--pages TEXT] [--copies N]"},
+             {{"print"}, usage},
              {{"print", file, "--copies", "2x"},
               "--copies needs a whole number of at least 1, not \"2x\""},
-             {{"print", file, "--pages"},
-              "option --pages needs a value (TEXT); usage: kolvex print FILE.rpf [--printer NAME] "
-              "[--pages TEXT] [--copies N]"},
+             {{"print", file, "--pages"}, "option --pages needs a value (TEXT); " + usage},
+             // The draft needs no printer for a file, but the spooler needs one.
+             {{"print", file, "--draft"}, "no printer installed (is the print system running?)"},
+             {{"print", file, "--draft", "--form", "40"},
+              "--form takes one of auto, 80, 132, not \"40\""},
+             {{"print", file, "-o", temp.Path() + "/x.prn"},
+              "-o writes a draft; give --draft with it"},
              {{"print", temp.Path() + "/missing.rpf"}, ""}}) {
         const TRun bad = RunProgram(KolvexProgram(), args, env);
         EXPECT_EQ(bad.ExitCode, 1);

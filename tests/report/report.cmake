@@ -32,6 +32,11 @@ kolvex_add_test(report_richtext_libreoffice_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/richtext_libreoffice_test.cpp
   DEPS kolvex_report)
 
+# Charts: ticks, collecting and folding, and the recorded geometry of prepared reports.
+kolvex_add_test(report_chart_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/chart_test.cpp
+  DEPS kolvex_report)
+
 # Images, data images and drawings printed into a band, and stored through definitions.
 kolvex_add_test(report_image_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/image_test.cpp
