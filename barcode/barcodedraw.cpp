@@ -2,7 +2,6 @@
 #include "kolvex/barcode/barcodedraw.h"
 
 #include "kolvex/metafile/surface.h"
-#include "kolvex/platform/ansi.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/utils/auxbitmap.h"
@@ -178,9 +177,9 @@ void PaintBarcode(TVQBarcodePainter& painter, TCanvas& measure, const TVQBarcode
     }
     if (!texts) return;
     auto line = [&](const std::string& text, bool bottom) {
-        const AnsiString t = Utf8ToAnsi(text);
+        const std::string& t = text;
         const int32_t w = measure.TextWidth(t);
-        const int32_t h = measure.TextHeight(Utf8ToAnsi(text + " "));
+        const int32_t h = measure.TextHeight(text + " ");
         const int32_t x = (b.Left + b.Right - w) / 2;
         painter.TextBox(bottom ? Rect(x, height - h, x + w, height) : Rect(x, 0, x + w, h), t);
     };

@@ -115,8 +115,7 @@ inline long BuildCustomerList(const std::string& ADatabase, long ARows, TVQGraph
         const double balance = fields[4]->GetAsFloat();
         total += balance;
         for (int i = 0; i < 6; ++i)
-            cells[i] =
-                Utf8ToAnsi(i == 4 ? FormatFloat("#,##0.00", balance) : fields[i]->GetDisplayText());
+            cells[i] = i == 4 ? FormatFloat("#,##0.00", balance) : fields[i]->GetDisplayText();
         double x = x0;
         for (int i = 0; i < 6; ++i) {
             page->TextRectEx(cellRect(x, kColW[i], y), Px(x + kPadLR), Px(y + kPadTB), cells[i],
@@ -129,8 +128,8 @@ inline long BuildCustomerList(const std::string& ADatabase, long ARows, TVQGraph
     }
     if (y + 6 + 11 > bottom + 1e-6) newPage();
     page->TextOut(Px(x0), Px(y + 6),
-                  "Total balance: " + Utf8ToAnsi(FormatFloat("#,##0.00", total)) + " (" +
-                      std::to_string(rows) + " customers)");
+                  "Total balance: " + FormatFloat("#,##0.00", total) + " (" + std::to_string(rows) +
+                      " customers)");
     AStore.Add(std::move(page));
     AStore.GetMacros().SetValue("LastPageNumber", std::to_string(pageNo));
     return rows;

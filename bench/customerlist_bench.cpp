@@ -97,7 +97,7 @@ public:
         for (ds.First(); !ds.Eof() && count < rows; ds.Next()) {
             // The walk: six display texts, as recorded text.
             for (int c = 0; c < 6; ++c)
-                texts[c] = Utf8ToAnsi(fields[c]->GetDisplayText());
+                texts[c] = fields[c]->GetDisplayText();
             total += fields[4]->GetValue().IsNull() ? 0 : fields[4]->GetValue().AsDouble();
             const auto t1 = Clock::now();
             FWalk += t1 - t;

@@ -21,11 +21,21 @@ namespace {
 // Texts as the customer list prints them: names, cities, numbers, dates and codes.
 const std::vector<std::string>& CellTexts() {
     static const std::vector<std::string> texts = {
-        "Customer 10482", "Ernst Handel",  "Graz",
-        "8010",           "1,234.56",      "Lehmanns Marktstand",
-        "Frankfurt a.M.", "2024-03-17",    "17.03.2024",
-        "-98.10",         "Sa\xF5o Paulo", "Ren\xE9 Dupont",
-        "CUST-004711",    "0.00",          "Wellington Importadora",
+        "Customer 10482",
+        "Ernst Handel",
+        "Graz",
+        "8010",
+        "1,234.56",
+        "Lehmanns Marktstand",
+        "Frankfurt a.M.",
+        "2024-03-17",
+        "17.03.2024",
+        "-98.10",
+        "S\xC3\xA3o Paulo",
+        "Ren\xC3\xA9 Dupont",
+        "CUST-004711",
+        "0.00",
+        "Wellington Importadora",
         "1,000,000.00",
     };
     return texts;
@@ -50,6 +60,34 @@ void FaceWidth(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(FaceWidth);
+
+// The same cells in Greek letters (UTF-8), as the Greek customer list prints them: every letter
+// is looked up beyond the Windows-1252 table.
+const std::vector<std::string>& GreekCellTexts() {
+    static const std::vector<std::string> texts = {
+        "\xCE\x93\xCE\xB1\xCF\x81\xCE\xBA\xCE\xB9\xCE\xB1, "
+        "\xCE\xA9\xCE\xB1\xCE\xBB\xCF\x84\xCE\xB5\xCF\x81",
+        "\xCE\x94\xCF\x85\xCE\xB2\xCE\xBB\xCE\xB9\xCE\xBD",
+        "\xCE\x99\xCF\x81\xCE\xB5\xCE\xBB\xCE\xB1\xCE\xBD\xCE\xB4",
+        "805,154.79",
+        "2004-12-24",
+        "\xCE\x9C\xCE\xB1\xCE\xBB\xCE\xB1\xCE\xB3\xCE\xB1",
+    };
+    return texts;
+}
+
+void FaceWidthGreek(benchmark::State& state) {
+    vq::EnsureApplication();
+    const vq::TFontFace& face = vq::FontFace(ReportFont(), 96);
+    const auto& texts = GreekCellTexts();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(face.Width(texts[i]));
+        i = (i + 1) % texts.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FaceWidthGreek);
 
 void FaceLookupAndWidth(benchmark::State& state) {
     vq::EnsureApplication();

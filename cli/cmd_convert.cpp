@@ -16,6 +16,7 @@
 #include "kolvex/utils/internal/rounding.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -84,7 +85,8 @@ int RunConvert(const TParsedArgs& AArgs) {
         throw EUsageError("--page and --dpi apply to a PNG output");
     if (!filter && pages)
         throw EUsageError("--pages applies to an output written by a save filter, such as a PDF");
-    if (version && (*version < 1 || *version > 3)) throw EUsageError("--version must be 1, 2 or 3");
+    if (version && (*version < 1 || *version > 4))
+        throw EUsageError("--version must be 1, 2, 3 or 4");
     const int dpi = dpiOption.value_or(96);
     if (dpi < 1 || dpi > 2400) throw EUsageError("--dpi must lie between 1 and 2400");
     if (pages) CheckPageSelection(*pages);
@@ -94,8 +96,12 @@ int RunConvert(const TParsedArgs& AArgs) {
     if (png) {
         WritePng(*storage, input, output, pageNumber.value_or(1), dpi);
     } else if (rpf) {
-        storage->SetFileVersion(version.value_or(3));
+        // Without a version, 3 unless the pages hold text beyond Windows-1252.
+        storage->SetFileVersion(version.value_or(0));
         OnFiles(input, output, [&] { storage->SaveToFile(output); });
+        if (const size_t n = storage->GetReplacedCharacters())
+            std::fprintf(stderr, "%s: %zu character%s outside Windows-1252 written as \"?\"\n",
+                         output.c_str(), n, n == 1 ? "" : "s");
     } else {
         if (pages) RequireSelectedPages(*storage, *pages);
         OnFiles(input, output, [&] {
@@ -110,7 +116,8 @@ const CommandRegistration reg{
       "IN.rpf OUT",
       "a prepared report to another version (OUT.rpf), one page as a PNG image (OUT.png) or the "
       "pages in an output format",
-      {{"version", "V", "the version of an OUT.rpf: 1, 2 or 3 (default 3)"},
+      {{"version", "V",
+        "the version of an OUT.rpf: 1, 2, 3 or 4 (default 3, or 4 for text beyond Windows-1252)"},
        {"page", "N", "the page of an OUT.png (from 1, default 1)"},
        {"dpi", "D", "the resolution of an OUT.png (1 to 2400, default 96)"},
        {"pages", "TEXT", "the pages of an output format, such as \"1;3;5-12\""},

@@ -6,6 +6,7 @@
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
+#include "kolvex/platform/ansi.h"
 
 #include <string>
 
@@ -64,7 +65,7 @@ void WriteFont(vq::cli::TJsonWriter& w, const vq::TVQMetaFont& font) {
     w.Key("font");
     w.BeginObject();
     w.Key("name");
-    w.Ansi(font.GetName());
+    w.String(vq::ValidUtf8(font.GetName()));
     w.Key("size");
     w.Int(font.GetSize());
     w.Key("height");
@@ -124,9 +125,9 @@ void WriteObject(vq::cli::TJsonWriter& w, const vq::TVQGraphicObject& object) {
     case gkText: {
         const auto& o = static_cast<const TVQTextObject&>(object);
         w.Key("text");
-        w.Ansi(o.GetText());
+        w.String(vq::ValidUtf8(o.GetText()));
         w.Key("displayText");
-        w.Ansi(o.GetDisplayText());
+        w.String(vq::ValidUtf8(o.GetDisplayText()));
         w.Key("origin");
         WritePoint(w, o.GetOrigin());
         w.Key("alignment");
@@ -177,7 +178,7 @@ void WriteObject(vq::cli::TJsonWriter& w, const vq::TVQGraphicObject& object) {
 void WriteLines(vq::cli::TJsonWriter& w, const vq::TStringList& lines) {
     w.BeginArray();
     for (const std::string& line : lines)
-        w.Ansi(line);
+        w.String(vq::ValidUtf8(line));
     w.EndArray();
 }
 

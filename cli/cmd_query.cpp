@@ -6,6 +6,7 @@
 #include "kolvex/data/memorydataset.h"
 #include "kolvex/data/sqldataset.h"
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -96,6 +97,8 @@ int Query(const vq::cli::TParsedArgs& AArgs) {
         if (std::filesystem::is_directory(csv)) return Fail(csv + ": not a regular file");
         auto m = std::make_unique<vq::TVQMemoryDataSet>();
         m->LoadFromCSVFile(csv);
+        if (!m->GetEncodingWarning().empty())
+            std::fprintf(stderr, "kolvex: warning: %s\n", m->GetEncodingWarning().c_str());
         ds = std::move(m);
     }
     ds->Open();

@@ -89,9 +89,8 @@ int RunTestPage(const vq::cli::TParsedArgs& AArgs) {
         const int x = metrics.PPIX / 2;
         int y = metrics.PPIY / 2;
         for (const std::string& line : lines) {
-            const vq::AnsiString text = vq::Utf8ToAnsi(line);
-            canvas.TextOut(x, y, text);
-            y += canvas.TextHeight(text) * 3 / 2;
+            canvas.TextOut(x, y, line);
+            y += canvas.TextHeight(line) * 3 / 2;
         }
     } catch (...) {
         wrapper.Abort();

@@ -29,7 +29,7 @@ public:
     void EndArray() { Close(']'); }
     void Key(std::string_view name);
     void String(std::string_view utf8);
-    // 8-bit recorded text (Windows-1252).
+    // Windows-1252 bytes (such as the tag of image data), made UTF-8.
     void Ansi(std::string_view ansi);
     void Int(int64_t value);
     void Bool(bool value);

@@ -13,8 +13,8 @@
 
 namespace vq::cli {
 
-std::string Printable(std::string_view AAnsi) {
-    std::string s = AnsiToUtf8(AAnsi);
+std::string Printable(std::string_view AText) {
+    std::string s = ValidUtf8(AText);
     for (char& c : s)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     return s;

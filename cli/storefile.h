@@ -13,8 +13,9 @@ class TVQGraphicSurface;
 
 namespace vq::cli {
 
-// Texts of a file go to a terminal: control bytes become '?', the rest is made UTF-8.
-std::string Printable(std::string_view AAnsi);
+// Texts of a file go to a terminal: control bytes become '?', malformed bytes their Latin-1
+// characters.
+std::string Printable(std::string_view AText);
 
 // Loads AFileName; raises EFileError of the input ("FILE: reason"), also for a folder or a pipe,
 // which open and read as nothing or cannot be read twice.

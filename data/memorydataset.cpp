@@ -3,6 +3,7 @@
 
 #include "kolvex/data/csvpicture_p.h"
 #include "kolvex/data/csvreader_p.h"
+#include "kolvex/platform/ansi.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/filecheck.h"
 #include "kolvex/platform/formatdate.h"
@@ -348,6 +349,13 @@ void TVQMemoryDataSet::ChooseRows() {
 
 void TVQMemoryDataSet::LoadFromCSV(std::string_view text, const std::string& sourceName,
                                    const std::string& pictureFolder) {
+    FEncodingWarning.clear();
+    std::string converted;
+    if (!IsValidUtf8(text)) {
+        converted = AnsiToUtf8(text);
+        text = converted;
+        FEncodingWarning = sourceName + ": not valid UTF-8, read as Windows-1252";
+    }
     const std::vector<TCsvRecord> records = data::ReadCsv(text, sourceName);
     if (records.empty()) throw EDatabaseError(sourceName + ":1: no header line");
     const TCsvRecord& header = records[0];

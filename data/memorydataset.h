@@ -31,12 +31,16 @@ public:
     // graphic) or else by its values: integers, numbers with ".", true/false, ISO dates and
     // date-times, or text. Values are read locale-independently: "." decimals, ISO dates. An
     // unquoted empty field is null. Errors name the source and the line. Loading while open
-    // keeps the data set open, on its first record. A graphic column holds base64 picture data
-    // or the name of a picture file in pictureFolder (the current folder when empty); a name
-    // leading out of that folder is refused. Loading a file takes the file's folder.
+    // keeps the data set open, on its first record. Text is UTF-8; a text that is not valid
+    // UTF-8 is read as Windows-1252 and the data set says so in GetEncodingWarning. A graphic
+    // column holds base64 picture data or the name of a picture file in pictureFolder (the current
+    // folder when empty); a name leading out of that folder is refused. Loading a file takes the
+    // file's folder.
     void LoadFromCSV(std::string_view text, const std::string& sourceName = "CSV",
                      const std::string& pictureFolder = {});
     void LoadFromCSVFile(const std::string& path);
+    // "<source>: not valid UTF-8, read as Windows-1252" after such a load, else empty.
+    const std::string& GetEncodingWarning() const { return FEncodingWarning; }
 
     // A CSV file loaded (with LoadFromCSVFile) each time the data set opens; empty: the records
     // are the ones appended or loaded from code.
@@ -74,6 +78,7 @@ private:
     void RowsChanged();
 
     std::string FFileName;
+    std::string FEncodingWarning;
     std::vector<std::vector<Variant>> FRows;
     size_t FCursor = 0; // position among the records shown
     std::string FMasterFields;

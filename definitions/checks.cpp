@@ -3,9 +3,9 @@
 #include "kolvex/definitions/checks.h"
 
 #include "kolvex/barcode/barcode.h"
+#include "kolvex/data/memorydataset.h"
 #include "kolvex/parser/parser.h"
 #include "kolvex/parser/tree.h"
-#include "kolvex/platform/ansi.h"
 #include "kolvex/platform/dataset.h"
 #include "kolvex/platform/field.h"
 #include "kolvex/platform/properties.h"
@@ -123,7 +123,7 @@ public:
             TotalOverText(*c);
             BandTallerThanPage(*c);
             TotalOutsideSubDetail(*c);
-            TextsOutsideRecordedCharacters(*c);
+            CsvReadAsWindows1252(*c);
         }
         return std::move(FOut);
     }
@@ -195,22 +195,10 @@ private:
         }
     }
 
-    void TextsOutsideRecordedCharacters(const TComponent& c) {
-        if (!dynamic_cast<const TVQCustomControl*>(&c)) return;
-        const TClassInfo* info = GetClassInfo(c);
-        if (!info) return;
-        for (const TPropInfo* prop : info->Properties()) {
-            if (prop->IsReadOnly() || prop->Name == "Name") continue;
-            std::string text;
-            if (prop->Kind == tkString)
-                text = GetStrProp(c, *prop);
-            else if (prop->Kind == tkStrings)
-                text = GetStringsProp(c, *prop).GetText();
-            else
-                continue;
-            const std::string problem = TextOutsideRecordedCharacters(text);
-            if (!problem.empty()) Add(c, prop->Name + ": " + problem);
-        }
+    // A CSV file that is not valid UTF-8 is read as Windows-1252, which may not be what it is.
+    void CsvReadAsWindows1252(const TComponent& c) {
+        const auto* data = dynamic_cast<const TVQMemoryDataSet*>(&c);
+        if (data && !data->GetEncodingWarning().empty()) Add(c, data->GetEncodingWarning());
     }
 
     const TDefinitionCheck& FCheck;
@@ -269,11 +257,6 @@ void CheckBeforePreparing(const TDefinitionCheck& check) {
 
 std::vector<TDefinitionWarning> DefinitionWarnings(const TDefinitionCheck& check) {
     return TWarnings(check).Collect();
-}
-
-std::string TextOutsideRecordedCharacters(const std::string& utf8) {
-    if (AnsiToUtf8(Utf8ToAnsi(utf8)) == utf8) return {};
-    return "\"" + utf8 + "\" has characters outside Windows-1252, printed as \"?\"";
 }
 
 } // namespace vq

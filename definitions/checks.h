@@ -37,8 +37,4 @@ void CheckBeforePreparing(const TDefinitionCheck& check);
 // checks of field kinds run; closed ones skip them.
 std::vector<TDefinitionWarning> DefinitionWarnings(const TDefinitionCheck& check);
 
-// The warning for a text the 8-bit recorded text cannot hold, or empty. Kept apart so that it
-// goes once recorded text carries any character.
-std::string TextOutsideRecordedCharacters(const std::string& utf8);
-
 } // namespace vq

@@ -112,6 +112,28 @@ UPDATE customers SET balance = coalesce((
   FROM orders o JOIN order_lines l ON l.order_id = o.id
   WHERE o.customer_id = customers.id AND o.status = 'open'), 0);
 
+-- The shop's suppliers, with their names, contacts and cities as they write them: Polish, Czech,
+-- Greek and Russian beside the Windows-1252 ones.
+CREATE TABLE suppliers (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  contact TEXT,
+  city TEXT,
+  country TEXT,
+  terms TEXT
+);
+
+INSERT INTO suppliers (id, name, contact, city, country, terms) VALUES
+  (1, 'Zakłady Mięsne Łódź Sp. z o.o.', 'Grzegorz Brzęczyszczykiewicz', 'Łódź', 'Polska', '30 dni'),
+  (2, 'Piekarnia Źródło', 'Małgorzata Żółkiewska', 'Kraków', 'Polska', '14 dni'),
+  (3, 'Pivovar Žižkov a.s.', 'Jiří Dvořák', 'Praha 3 – Žižkov', 'Česko', '30 dnů'),
+  (4, 'Mlékárna Český Krumlov', 'Růžena Šťastná', 'Český Krumlov', 'Česko', '21 dnů'),
+  (5, 'Ελαιόλαδο Αθηνών Α.Ε.', 'Γιώργος Παπαδόπουλος', 'Αθήνα', 'Ελλάδα', '60 ημέρες'),
+  (6, 'Μέλι Κρήτης', 'Ελένη Σταυροπούλου', 'Ηράκλειο', 'Ελλάδα', '30 ημέρες'),
+  (7, 'ООО «Сибирские Пельмени»', 'Ирина Кузнецова', 'Новосибирск', 'Россия', '45 дней'),
+  (8, 'Чайный дом «Самовар»', 'Пётр Иванович Щукин', 'Москва', 'Россия', '30 дней'),
+  (9, 'Fromagerie Müller & Söhne', 'Françoise Lefèvre', 'Genève', 'Suisse', '30 jours, 2 % €'),
+  (10, 'Ñandú Importaciones', 'José Núñez', 'Málaga', 'España', '60 días');
 COMMIT;
 
 -- Rich-text descriptions of the products (RTF): made by rule for every product, and for four of

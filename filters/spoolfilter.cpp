@@ -49,8 +49,8 @@ void TVQSpoolFilter::InternalBeginDoc() {
     if (!printer.AnyPrinter()) throw EPrinter(LocaleStrings.LS_PrinterNotFoundStr);
     std::string title;
     if (TVQGraphicStorage* pages = GetPages()) {
-        title = AnsiToUtf8(pages->GetJobTitle());
-        if (title.empty()) title = AnsiToUtf8(pages->GetTitle());
+        title = pages->GetJobTitle();
+        if (title.empty()) title = pages->GetTitle();
     }
     FTitle = title.empty() ? "Sem título" : title;
     if (FEmulatingCopies) {

@@ -129,8 +129,10 @@ TVQGraphicObject* TVQGraphicObject::Create(uint8_t AKind, TVQGraphicSurface& ASu
 }
 
 void TVQGraphicObject::SaveToStream(TStream& AStream) const {
+    // An object alone has the byte form of the version-3 page stream (Windows-1252 text).
     TPageBuffer out;
-    WriteObjectPayload(out, *this);
+    TPageTextEncoder texts(false);
+    WriteObjectPayload(out, *this, texts);
     WriteBufferTo(AStream, out);
 }
 

@@ -198,6 +198,7 @@ public:
     void SetOrigin(const TVQMetaPoint& v) { FOrigin = v; }
     uint16_t GetTextFlags() const { return FTextFlags; }
     void SetTextFlags(uint16_t v) { FTextFlags = v; }
+    // The text as the host gave it (UTF-8); filters read DisplayText.
     const AnsiString& GetText() const { return FText; }
     void SetText(const AnsiString& v) { FText = v; }
     void SetText(AnsiString&& v) { FText = std::move(v); }

@@ -90,7 +90,7 @@ struct TVQTextPlacement {
 };
 TVQTextPlacement CanvasTextPlacement(TCanvas& ACanvas, const TRect& ARect, int32_t AX, int32_t AY,
                                      const AnsiString& AText, uint8_t AAlignment, uint8_t ALayout);
-// One line of 8-bit text in ARect with the meta alignment, layout and text flags; AX is used
+// One line of text (UTF-8) in ARect with the meta alignment, layout and text flags; AX is used
 // for left and justified alignment, AY for top and justified layout. The canvas's current font
 // and brush are used as they are.
 void CanvasTextRectEx(TCanvas& ACanvas, const TRect& ARect, int32_t AX, int32_t AY,

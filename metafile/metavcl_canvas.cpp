@@ -254,7 +254,7 @@ void FontGetMetrics(const std::string& AFontName, TFontStyles AStyles,
     AMetrics.FirstChar = std::clamp<int32_t>(om.FirstChar, 0, 255);
     AMetrics.LastChar = std::clamp<int32_t>(om.LastChar, 0, 255);
     for (int32_t c = AMetrics.FirstChar; c <= AMetrics.LastChar; ++c)
-        AMetrics.Widths[c] = canvas.TextWidth(AnsiString(1, static_cast<char>(c)));
+        AMetrics.Widths[c] = canvas.TextWidth(AnsiToUtf8(AnsiString(1, static_cast<char>(c))));
 
     TVQMetaFontDescriptor& fd = AMetrics.FontDescriptor;
     fd.Name = name;

@@ -4,6 +4,7 @@
 #include "kolvex/metafile/pagestream_p.h"
 
 #include "kolvex/metafile/surface.h"
+#include "kolvex/platform/ansi.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/utils/atomicfile.h"
@@ -16,6 +17,27 @@ namespace vq {
 
 const char GraphicSurfaceSignature[18] = {'V', 'Q', 'G', 'r', 'a', 'p', 'h', 'i', 'c',
                                           'S', 'u', 'r', 'f', 'a', 'c', 'e', '3', 0x1A};
+// Version 4 differs only in its texts, which are UTF-8.
+const char GraphicSurfaceSignature4[18] = {'V', 'Q', 'G', 'r', 'a', 'p', 'h', 'i', 'c',
+                                           'S', 'u', 'r', 'f', 'a', 'c', 'e', '4', 0x1A};
+
+std::string_view TPageTextEncoder::operator()(const std::string& AText) {
+    if (FUtf8) return AText;
+    for (unsigned char c : AText)
+        if (c >= 0x80) {
+            FScratch = Utf8ToAnsi(AText, FReplaced);
+            return FScratch;
+        }
+    return AText;
+}
+
+int PageStreamVersion(const uint8_t* AData, size_t ASize) {
+    if (ASize < sizeof GraphicSurfaceSignature) return 0;
+    if (std::memcmp(AData, GraphicSurfaceSignature, sizeof GraphicSurfaceSignature) == 0) return 3;
+    if (std::memcmp(AData, GraphicSurfaceSignature4, sizeof GraphicSurfaceSignature4) == 0)
+        return 4;
+    return 0;
+}
 
 // ---- Writing
 
@@ -90,7 +112,7 @@ struct TCursor {
     }
 };
 
-size_t PayloadSize(const TVQGraphicObject& AObject) {
+size_t PayloadSize(const TVQGraphicObject& AObject, size_t ATextSize) {
     constexpr size_t header = GraphicObjectHeaderSize, pen = kMetaPenBytes, brush = kMetaBrushBytes,
                      font = kMetaFontBytes;
     switch (AObject.Kind()) {
@@ -102,8 +124,7 @@ size_t PayloadSize(const TVQGraphicObject& AObject) {
     case gkEllipse:
         return header + pen + brush;
     case gkText:
-        return header + 12 + 4 + static_cast<const TVQTextObject&>(AObject).GetText().size() +
-               brush + font;
+        return header + 12 + 4 + ATextSize + brush + font;
     case gkFillRect:
         return header + brush;
     case gkPolygon:
@@ -133,8 +154,12 @@ void WriteMetaFont(TPageBuffer& AOut, const TVQMetaFont& AFont) {
     TCursor{AOut.Extend(kMetaFontBytes)}.Font(AFont);
 }
 
-void WriteObjectPayload(TPageBuffer& AOut, const TVQGraphicObject& AObject) {
-    TCursor w{AOut.Extend(PayloadSize(AObject))};
+void WriteObjectPayload(TPageBuffer& AOut, const TVQGraphicObject& AObject,
+                        TPageTextEncoder& ATexts) {
+    std::string_view text;
+    if (AObject.Kind() == gkText)
+        text = ATexts(static_cast<const TVQTextObject&>(AObject).GetText());
+    TCursor w{AOut.Extend(PayloadSize(AObject, text.size()))};
     const TVQMetaRect& b = AObject.GetBoundsRect();
     w.Int32(b.Left);
     w.Int32(b.Top);
@@ -167,8 +192,8 @@ void WriteObjectPayload(TPageBuffer& AOut, const TVQGraphicObject& AObject) {
         w.Byte(o.GetLayout());
         w.Point(o.GetOrigin());
         w.UInt16(o.GetTextFlags());
-        w.Int32(static_cast<int32_t>(o.GetText().size()));
-        w.Bytes(o.GetText().data(), o.GetText().size());
+        w.Int32(static_cast<int32_t>(text.size()));
+        w.Bytes(text.data(), text.size());
         w.Brush(o.GetBrush());
         w.Font(o.GetFont());
         break;
@@ -201,18 +226,21 @@ void WriteObjectPayload(TPageBuffer& AOut, const TVQGraphicObject& AObject) {
     }
 }
 
-void WritePageStream(TPageBuffer& AOut, const TVQGraphicSurface& ASurface) {
-    AOut.Bytes(GraphicSurfaceSignature, sizeof GraphicSurfaceSignature);
+namespace {
+
+void WritePage(TPageBuffer& AOut, const TVQGraphicSurface& ASurface, TPageTextEncoder& ATexts) {
+    AOut.Bytes(ATexts.Utf8() ? GraphicSurfaceSignature4 : GraphicSurfaceSignature,
+               sizeof GraphicSurfaceSignature);
     AOut.Int32(ASurface.GetWidth());
     AOut.Int32(ASurface.GetHeight());
     const TStringList& macros = ASurface.GetMacros();
     AOut.Int32(macros.Count());
     for (const std::string& line : macros)
-        AOut.String(line);
+        AOut.String(ATexts(line));
     const TStringList& fonts = ASurface.GetFonts();
     AOut.Int32(fonts.Count());
     for (const std::string& name : fonts)
-        AOut.String(name);
+        AOut.String(ATexts(name));
     const int count = ASurface.GetObjectCount();
     AOut.Int32(count);
     for (int i = 0; i < count; ++i) {
@@ -221,9 +249,26 @@ void WritePageStream(TPageBuffer& AOut, const TVQGraphicSurface& ASurface) {
         // The size field is reserved, then filled in once the payload is written.
         const size_t sizeAt = AOut.Size();
         AOut.Int32(0);
-        WriteObjectPayload(AOut, o);
+        WriteObjectPayload(AOut, o, ATexts);
         AOut.PatchInt32(sizeAt, static_cast<int32_t>(AOut.Size() - sizeAt - 4));
     }
+}
+
+} // namespace
+
+TPageStreamResult WritePageStream(TPageBuffer& AOut, const TVQGraphicSurface& ASurface,
+                                  TPageTextForm AForm) {
+    const size_t start = AOut.Size();
+    TPageTextEncoder texts(AForm == TPageTextForm::Utf8);
+    WritePage(AOut, ASurface, texts);
+    if (AForm == TPageTextForm::Auto && texts.Replaced() > 0) {
+        // Rare: a text beyond Windows-1252 makes the page a version-4 page after all.
+        AOut.Truncate(start);
+        TPageTextEncoder utf8(true);
+        WritePage(AOut, ASurface, utf8);
+        return {4, 0};
+    }
+    return {texts.Utf8() ? 4 : 3, texts.Replaced()};
 }
 
 void WriteBufferTo(TStream& AStream, const TPageBuffer& AOut) {
@@ -388,7 +433,8 @@ template <typename TIn> TVQMetaPointArray ReadPoints(TIn& AIn) {
     return points;
 }
 
-template <typename TIn> void ReadPayload(TIn& AIn, TVQGraphicObject& AObject, uint8_t AKind) {
+template <typename TIn>
+void ReadPayload(TIn& AIn, TVQGraphicObject& AObject, uint8_t AKind, bool AUtf8) {
     constexpr size_t pen = kMetaPenBytes, brush = kMetaBrushBytes, font = kMetaFontBytes;
     TReadCursor h{AIn.Take(GraphicObjectHeaderSize)};
     AObject.SetBoundsRect(h.Rect());
@@ -422,7 +468,20 @@ template <typename TIn> void ReadPayload(TIn& AIn, TVQGraphicObject& AObject, ui
         o.SetLayout(r.Byte());
         o.SetOrigin(r.Point());
         o.SetTextFlags(r.UInt16());
-        o.SetText(ReadString(AIn));
+        // Version-3 text is converted as it is read, into the object's own string.
+        const int32_t n = AIn.Int32();
+        AnsiString text;
+        if (n > 0) {
+            if (n > AIn.Remaining()) RaiseCorruptedFile();
+            const auto* p = reinterpret_cast<const char*>(AIn.Take(static_cast<size_t>(n)));
+            const std::string_view bytes(p, static_cast<size_t>(n));
+            if (AUtf8 ||
+                std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
+                text.assign(bytes);
+            else
+                AnsiToUtf8Into(bytes, text);
+        }
+        o.SetText(std::move(text));
         r = TReadCursor{AIn.Take(brush + font)};
         r.Brush(o.GetBrush());
         r.Font(o.GetFont());
@@ -470,9 +529,9 @@ void ReadMetaFont(TStream& AStream, TVQMetaFont& AFont) {
     TReadCursor{TStreamIn(AStream).Take(kMetaFontBytes)}.Font(AFont);
 }
 
-void ReadObjectPayload(TStream& AStream, TVQGraphicObject& AObject) {
+void ReadObjectPayload(TStream& AStream, TVQGraphicObject& AObject, bool AUtf8) {
     TStreamIn in(AStream);
-    ReadPayload(in, AObject, AObject.Kind());
+    ReadPayload(in, AObject, AObject.Kind(), AUtf8);
 }
 
 template <typename TIn> void TVQGraphicSurface::LoadPage(TIn& AIn) {
@@ -484,18 +543,25 @@ template <typename TIn> void TVQGraphicSurface::LoadPage(TIn& AIn) {
         signature[n++] = static_cast<char>(b);
         if (b == 0x1A) break;
     }
-    if (n != sizeof GraphicSurfaceSignature ||
-        std::memcmp(signature, GraphicSurfaceSignature, sizeof GraphicSurfaceSignature) != 0)
-        RaiseCorruptedFile();
+    const int version =
+        n == sizeof GraphicSurfaceSignature
+            ? PageStreamVersion(reinterpret_cast<const uint8_t*>(signature), sizeof signature)
+            : 0;
+    if (version == 0) RaiseCorruptedFile();
+    const bool utf8 = version == 4;
+    auto text = [utf8](AnsiString s) {
+        if (!utf8) AnsiToUtf8InPlace(s);
+        return s;
+    };
     FWidth = AIn.Int32();
     FHeight = AIn.Int32();
     // Every line and name takes at least its 4-byte length.
     const int32_t macros = ReadCount(AIn, 4);
     for (int32_t i = 0; i < macros; ++i)
-        FMacros.Add(ReadLine(AIn));
+        FMacros.Add(text(ReadLine(AIn)));
     const int32_t fonts = ReadCount(AIn, 4);
     for (int32_t i = 0; i < fonts; ++i)
-        FFonts.Add(ReadLine(AIn));
+        FFonts.Add(text(ReadLine(AIn)));
     // Every object takes at least its kind byte and size field.
     const int32_t count = ReadCount(AIn, 5);
     FObjects.reserve(static_cast<size_t>(count));
@@ -513,7 +579,7 @@ template <typename TIn> void TVQGraphicSurface::LoadPage(TIn& AIn) {
         TPageReader payload(AIn.Take(static_cast<size_t>(size)), static_cast<size_t>(size));
         std::unique_ptr<TVQGraphicObject> o = cls(this);
         try {
-            ReadPayload(payload, *o, kind);
+            ReadPayload(payload, *o, kind, utf8);
         } catch (const EReadError&) {
             RaiseCorruptedFile(); // read past the payload's end
         }

@@ -76,6 +76,10 @@ public:
         FSize += ACount;
         return p;
     }
+    // Drops what was appended after ASize bytes.
+    void Truncate(size_t ASize) {
+        if (ASize < FSize) FSize = ASize;
+    }
     // Fills a field reserved earlier.
     void PatchInt32(size_t AAt, int32_t v) { Put32(FData.get() + AAt, v); }
 
@@ -139,14 +143,47 @@ private:
     const uint8_t* FEnd;
 };
 
+// How the texts of a page (text objects, macro lines, font names) are written. Version 3 of the
+// page stream holds them in Windows-1252, version 4 as UTF-8, as they are held in memory.
+enum class TPageTextForm {
+    Auto, // version 3 when every text fits Windows-1252, else version 4
+    Ansi, // version 3, characters outside Windows-1252 written as '?'
+    Utf8, // version 4
+};
+
+// Encodes the texts of one page, counting what does not fit Windows-1252.
+class TPageTextEncoder {
+public:
+    explicit TPageTextEncoder(bool AUtf8) : FUtf8(AUtf8) {}
+    bool Utf8() const { return FUtf8; }
+    // The bytes to write for AText, valid until the next call.
+    std::string_view operator()(const std::string& AText);
+    // Characters written as '?' so far.
+    size_t Replaced() const { return FReplaced; }
+
+private:
+    bool FUtf8;
+    size_t FReplaced = 0;
+    std::string FScratch;
+};
+
+struct TPageStreamResult {
+    int Version = 3;
+    size_t Replaced = 0; // characters written as '?'
+};
+
 // The attribute forms: pen 9 bytes, brush 4, font 22.
 void WriteMetaPen(TPageBuffer& AOut, const TVQMetaPen& APen);
 void WriteMetaBrush(TPageBuffer& AOut, const TVQMetaBrush& ABrush);
 void WriteMetaFont(TPageBuffer& AOut, const TVQMetaFont& AFont);
 // One object's payload (common header and the kind's fields), without kind byte and size.
-void WriteObjectPayload(TPageBuffer& AOut, const TVQGraphicObject& AObject);
-// The whole page stream of a surface, appended to AOut.
-void WritePageStream(TPageBuffer& AOut, const TVQGraphicSurface& ASurface);
+void WriteObjectPayload(TPageBuffer& AOut, const TVQGraphicObject& AObject,
+                        TPageTextEncoder& ATexts);
+// The whole page stream of a surface, appended to AOut, with the version it was written in.
+TPageStreamResult WritePageStream(TPageBuffer& AOut, const TVQGraphicSurface& ASurface,
+                                  TPageTextForm AForm = TPageTextForm::Auto);
+// The page-stream version of a recorded page's bytes (3 or 4), 0 when the signature is neither.
+int PageStreamVersion(const uint8_t* AData, size_t ASize);
 // AOut's bytes written to AStream in one piece.
 void WriteBufferTo(TStream& AStream, const TPageBuffer& AOut);
 
@@ -156,6 +193,7 @@ void WriteBufferTo(TStream& AStream, const TPageBuffer& AOut);
 void ReadMetaPen(TStream& AStream, TVQMetaPen& APen);
 void ReadMetaBrush(TStream& AStream, TVQMetaBrush& ABrush);
 void ReadMetaFont(TStream& AStream, TVQMetaFont& AFont);
-void ReadObjectPayload(TStream& AStream, TVQGraphicObject& AObject);
+// AUtf8: the text is UTF-8 (page stream version 4), else Windows-1252.
+void ReadObjectPayload(TStream& AStream, TVQGraphicObject& AObject, bool AUtf8 = false);
 
 } // namespace vq

@@ -2,9 +2,11 @@
 // the old formats 2 and 1 (fixed-size object records converted to and from page streams).
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/metavcl.h"
+#include "kolvex/metafile/pagestream_p.h"
 #include "kolvex/metafile/rpf_format_p.h"
 #include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
+#include "kolvex/platform/ansi.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/stream.h"
 #include "kolvex/platform/stringlist.h"
@@ -189,9 +191,15 @@ public:
         auto it = FFirst.find(LowerAscii(AText));
         return it != FFirst.end() ? it->second : Append(AText);
     }
+    // Texts held as UTF-8 go into the table in Windows-1252.
+    int32_t AppendText(const std::string& AText) { return Append(Utf8ToAnsi(AText, FReplaced)); }
+    int32_t ReuseText(const std::string& AText) { return Reuse(Utf8ToAnsi(AText, FReplaced)); }
     const std::vector<AnsiString>& Items() const { return FItems; }
+    // Characters written as '?'.
+    size_t Replaced() const { return FReplaced; }
 
 private:
+    size_t FReplaced = 0;
     std::vector<AnsiString> FItems;
     std::unordered_map<std::string, int32_t> FFirst;
 };
@@ -264,6 +272,7 @@ int32_t ReadRpfSignature(TStream& AStream) {
         read.push_back(static_cast<char>(b));
         if (b == 0x1A) break;
     }
+    if (read == RpfSignature4) return 4;
     if (read == RpfSignature3) return 3;
     if (read == RpfSignature2) return 2;
     if (read == RpfSignature1) return 1;
@@ -331,8 +340,8 @@ void WriteText(const TVQGraphicObject& AObject, TOldRecord& r, TOldStrings& stri
     r.SetByte(oldrec::FontPitch, static_cast<uint8_t>(font.GetPitch() - 1));
     r.SetByte(oldrec::FontStyle, font.GetStyle());
     r.SetByte(oldrec::FontCharset, font.GetCharset());
-    r.SetInt32(oldrec::Content, strings.Append(o.GetText()));
-    r.SetInt32(oldrec::FontName, strings.Reuse(font.GetName()));
+    r.SetInt32(oldrec::Content, strings.AppendText(o.GetText()));
+    r.SetInt32(oldrec::FontName, strings.ReuseText(font.GetName()));
     r.SetByte(oldrec::Alignment, static_cast<uint8_t>(o.GetAlignment() - 1));
     r.SetByte(oldrec::Unclipped, unclipped ? 1 : 0);
 }
@@ -494,7 +503,7 @@ void ReadResetClip(TOldPageReader& p, const TOldRecord&, uint8_t) {
 void ReadText(TOldPageReader& p, const TOldRecord& rec, uint8_t AKind) {
     auto* o = p.Surface.NewObject<TVQTextObject>();
     o->SetBoundsRect(rec.Rect());
-    o->SetText(AnsiString(p.Content(rec)));
+    o->SetText(AnsiToUtf8(p.Content(rec)));
     o->SetOrigin(MetaPoint(rec.Int32(oldrec::Origin), rec.Int32(oldrec::Origin + 4)));
     o->SetAlignment(static_cast<uint8_t>(rec.Byte(oldrec::Alignment) + 1));
     o->SetLayout(gtlTop);
@@ -513,7 +522,7 @@ void ReadText(TOldPageReader& p, const TOldRecord& rec, uint8_t AKind) {
                       ? p.NameIds[static_cast<size_t>(nameIndex)]
                       : p.NoNameId;
     if (id < 0) {
-        font.SetName(std::string(p.StringAt(nameIndex)));
+        font.SetName(AnsiToUtf8(p.StringAt(nameIndex)));
         id = font.GetNameId();
     } else {
         font.SetNameId(id);
@@ -541,7 +550,7 @@ static_assert(gkPixel == 1 && gkLine == 2 && gkRectangle == 3 && gkText == 4 && 
 
 } // namespace
 
-void WriteOldPage(const TVQGraphicSurface& ASurface, TStream& AStream) {
+size_t WriteOldPage(const TVQGraphicSurface& ASurface, TStream& AStream) {
     TOldStrings strings;
     std::vector<TOldRecord> records;
     records.reserve(static_cast<size_t>(ASurface.GetObjectCount()));
@@ -569,6 +578,7 @@ void WriteOldPage(const TVQGraphicSurface& ASurface, TStream& AStream) {
     for (const TOldRecord& r : records)
         page.WriteBuffer(r.Bytes(), oldrec::Size);
     AStream.WriteBuffer(page.Memory(), page.GetSize());
+    return strings.Replaced();
 }
 
 void ReadOldPage(TStream& AStream, TVQGraphicSurface& ASurface) {
@@ -622,23 +632,26 @@ void TVQGraphicStorage::LoadFromFile(const std::string& AFileName) {
 
 void TVQGraphicStorage::SaveToFile(const std::string& AFileName) {
     Flush();
-    if (FFileVersion == 3 && !FHasEncodedImages) Format3Size(0, FPageSizes);
+    if (GetFileVersion() >= 3 && !FHasEncodedImages) Format3Size(0, FPageSizes);
     TAtomicFileWriter file(AFileName);
     SaveToStream(file.Stream());
     file.Commit();
 }
 
 void TVQGraphicStorage::SaveToStream(TStream& AStream) {
-    switch (FFileVersion) {
+    FReplaced = 0;
+    const int32_t version = GetFileVersion();
+    switch (version) {
+    case 4:
     case 3:
-        SaveFormat3(AStream);
+        SaveFormat3(AStream, version);
         break;
     case 2:
     case 1:
-        SaveOldFormat(AStream, FFileVersion);
+        SaveOldFormat(AStream, version);
         break;
     default:
-        throw Exception("Incorrect file version \"" + std::to_string(FFileVersion) + "\"!");
+        throw Exception("Incorrect file version \"" + std::to_string(version) + "\"!");
     }
 }
 
@@ -651,45 +664,74 @@ int64_t TVQGraphicStorage::Format3Size(int64_t AStart, const std::vector<int32_t
     pos += 4 + 4 * static_cast<int64_t>(ASizes.size());
     for (const int32_t size : ASizes) {
         if (pos > kMaxInt32)
-            throw EWriteError("The prepared report is too large for file version 3");
+            throw EWriteError("The prepared report is too large for file version " +
+                              std::to_string(GetFileVersion()));
         pos += 4 + static_cast<int64_t>(size);
     }
     return pos;
 }
 
-std::vector<uint8_t> TVQGraphicStorage::FileFormRecord(int AIndex) const {
-    std::vector<uint8_t> bytes;
-    if (!ReadPageRecord(AIndex, bytes)) RaiseCorruptedFile();
-    TVQGraphicSurface page;
-    page.LoadFromBytes(bytes.data(), bytes.size());
-    for (int i = 0; i < page.GetObjectCount(); ++i)
-        if (auto* image = dynamic_cast<TVQImageObject*>(page.GetObjects(i)))
-            image->SetData(ToFileFormMetaGraphic(image->GetData()));
-    TMemoryStream out;
-    page.SaveToStream(out);
-    return std::vector<uint8_t>(out.Memory(), out.Memory() + out.GetSize());
+namespace {
+// A damaged page names itself, so that the caller can tell the user which one.
+std::string PageError(int AIndex, const Exception& AError) {
+    return "page " + std::to_string(AIndex + 1) + ": " + AError.what();
+}
+} // namespace
+
+void TVQGraphicStorage::LoadNamedPage(int AIndex, TVQGraphicSurface& AScratch) {
+    try {
+        LoadPageRecord(AIndex, AScratch);
+    } catch (const EVQCorruptedFile& e) {
+        throw EVQCorruptedFile(PageError(AIndex, e));
+    } catch (const EReadError& e) {
+        throw EReadError(PageError(AIndex, e));
+    }
 }
 
-void TVQGraphicStorage::SaveFormat3(TStream& AStream) {
+bool TVQGraphicStorage::RewrittenForFile(size_t AIndex, int32_t AVersion) const {
+    return FHasEncodedImages || (AVersion == 3 && FPageVersions[AIndex] == 4);
+}
+
+// The page written again as file version AVersion holds it: every picture in the form the
+// files describe, and in version 3 the texts in Windows-1252 (characters beyond as '?').
+void TVQGraphicStorage::FileFormRecord(int AIndex, int32_t AVersion, TPageBuffer& AOut) {
+    TVQGraphicSurface page;
+    LoadNamedPage(AIndex, page);
+    if (FHasEncodedImages)
+        for (int i = 0; i < page.GetObjectCount(); ++i)
+            if (auto* image = dynamic_cast<TVQImageObject*>(page.GetObjects(i)))
+                image->SetData(ToFileFormMetaGraphic(image->GetData()));
+    AOut.Clear();
+    FReplaced +=
+        WritePageStream(AOut, page, AVersion == 3 ? TPageTextForm::Ansi : TPageTextForm::Auto)
+            .Replaced;
+    if (AOut.Size() > static_cast<size_t>(kMaxInt32))
+        throw EWriteError("The prepared report is too large for file version " +
+                          std::to_string(AVersion));
+}
+
+void TVQGraphicStorage::SaveFormat3(TStream& AStream, int32_t AVersion) {
     Flush();
     const int64_t start = AStream.GetPosition();
-    // JPEG pictures of the store are written as the bitmaps the format describes: such pages
-    // are rewritten once to learn their sizes and once more as they are written.
+    // Pages the file holds otherwise than the store (pictures not in the files' form, text
+    // beyond Windows-1252 in version 3) are written again: once to learn their sizes, so the
+    // offset table can go first, and once more as they are written (and counted).
     std::vector<int32_t> sizes = FPageSizes;
-    if (FHasEncodedImages)
-        for (size_t i = 0; i < sizes.size(); ++i) {
-            const size_t n = FileFormRecord(static_cast<int>(i)).size();
-            if (n > static_cast<size_t>(kMaxInt32))
-                throw EWriteError("The prepared report is too large for file version 3");
-            sizes[i] = static_cast<int32_t>(n);
+    TPageBuffer rewritten;
+    for (size_t i = 0; i < sizes.size(); ++i)
+        if (RewrittenForFile(i, AVersion)) {
+            FileFormRecord(static_cast<int>(i), AVersion, rewritten);
+            sizes[i] = static_cast<int32_t>(rewritten.Size());
         }
+    FReplaced = 0;
     Format3Size(start, sizes);
 
     TMemoryStream header;
-    header.WriteBuffer(RpfSignature3.data(), static_cast<int64_t>(RpfSignature3.size()));
+    const std::string_view signature = AVersion == 4 ? RpfSignature4 : RpfSignature3;
+    header.WriteBuffer(signature.data(), static_cast<int64_t>(signature.size()));
     header.WriteInt32(FMacros.Count());
     for (const std::string& line : FMacros)
-        header.WriteString(line);
+        header.WriteString(AVersion == 4 ? line : Utf8ToAnsi(line, FReplaced));
     header.WriteInt32(GetPageCount());
     int64_t pos = start + header.GetSize() + 4 * static_cast<int64_t>(sizes.size());
     for (const int32_t size : sizes) {
@@ -697,19 +739,23 @@ void TVQGraphicStorage::SaveFormat3(TStream& AStream) {
         pos += 4 + static_cast<int64_t>(size);
     }
     AStream.WriteBuffer(header.Memory(), header.GetSize());
-    if (!FHasEncodedImages) return CopyRecords(AStream);
+    size_t from = 0;
     for (size_t i = 0; i < sizes.size(); ++i) {
-        const std::vector<uint8_t> record = FileFormRecord(static_cast<int>(i));
-        AStream.WriteInt32(static_cast<int32_t>(record.size()));
-        AStream.WriteBuffer(record.data(), static_cast<int64_t>(record.size()));
+        if (!RewrittenForFile(i, AVersion)) continue;
+        CopyRecords(AStream, from, i);
+        FileFormRecord(static_cast<int>(i), AVersion, rewritten);
+        AStream.WriteInt32(static_cast<int32_t>(rewritten.Size()));
+        WriteBufferTo(AStream, rewritten);
+        from = i + 1;
     }
+    CopyRecords(AStream, from, sizes.size());
 }
 
-// Page records byte for byte, in page order; runs that lie one after another in the swap file
-// go in one copy.
-void TVQGraphicStorage::CopyRecords(TStream& ATarget) {
-    const size_t count = FPageAllocation.size();
-    size_t i = 0;
+// Page records AFrom to ATo (exclusive) byte for byte, in page order; runs that lie one after
+// another in the swap file go in one copy.
+void TVQGraphicStorage::CopyRecords(TStream& ATarget, size_t AFrom, size_t ATo) {
+    const size_t count = ATo;
+    size_t i = AFrom;
     while (i < count) {
         const int64_t start = FPageAllocation[i];
         int64_t length = 4 + static_cast<int64_t>(FPageSizes[i]);
@@ -725,13 +771,6 @@ void TVQGraphicStorage::CopyRecords(TStream& ATarget) {
     }
 }
 
-namespace {
-// A damaged page names itself, so that the caller can tell the user which one.
-std::string PageError(int AIndex, const Exception& AError) {
-    return "page " + std::to_string(AIndex + 1) + ": " + AError.what();
-}
-} // namespace
-
 void TVQGraphicStorage::SaveOldFormat(TStream& AStream, int32_t AVersion) {
     Flush();
     TMemoryStream header;
@@ -740,7 +779,7 @@ void TVQGraphicStorage::SaveOldFormat(TStream& AStream, int32_t AVersion) {
     if (AVersion == 2) {
         header.WriteInt32(FMacros.Count());
         for (const std::string& line : FMacros)
-            header.WriteString(Format2OrientationOut(line));
+            header.WriteString(Utf8ToAnsi(Format2OrientationOut(line), FReplaced));
     }
     header.WriteInt32(GetPageCount());
     AStream.WriteBuffer(header.Memory(), header.GetSize());
@@ -757,14 +796,8 @@ void TVQGraphicStorage::SaveOldFormat(TStream& AStream, int32_t AVersion) {
         const auto v = static_cast<uint32_t>(relative);
         for (int b = 0; b < 4; ++b)
             table[static_cast<size_t>(i) * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
-        try {
-            LoadPageRecord(i, scratch);
-        } catch (const EVQCorruptedFile& e) {
-            throw EVQCorruptedFile(PageError(i, e));
-        } catch (const EReadError& e) {
-            throw EReadError(PageError(i, e));
-        }
-        WriteOldPage(scratch, AStream);
+        LoadNamedPage(i, scratch);
+        FReplaced += WriteOldPage(scratch, AStream);
     }
     const int64_t end = AStream.GetPosition();
     AStream.SetPosition(tablePos);
@@ -796,6 +829,7 @@ void TVQGraphicStorage::ReadFile(TStream& ASource) {
         CheckCount(m, (size - in.GetPosition()) / 4);
         for (int32_t i = 0; i < m; ++i) {
             std::string line = in.ReadString();
+            if (version < 4) AnsiToUtf8InPlace(line);
             FMacros.Add(version == 2 ? Format2OrientationIn(line) : std::move(line));
         }
     }
@@ -803,11 +837,12 @@ void TVQGraphicStorage::ReadFile(TStream& ASource) {
     // Each page needs its offset entry and at least a size field (format 3) or the four
     // counts of an old page.
     const int32_t n = in.ReadInt32();
-    CheckCount(n, (size - in.GetPosition()) / (version == 3 ? 8 : 20));
+    const bool records = version >= 3; // pages as page-stream records
+    CheckCount(n, (size - in.GetPosition()) / (records ? 8 : 20));
     std::vector<uint8_t> table(static_cast<size_t>(n) * 4);
     in.ReadBuffer(table.data(), static_cast<int64_t>(table.size()));
     const int64_t tableEnd = in.GetPosition();
-    const int64_t base = version == 3 ? 0 : tableEnd;
+    const int64_t base = records ? 0 : tableEnd;
 
     NeedSwapFile();
     TVQGraphicSurface scratch;
@@ -821,10 +856,16 @@ void TVQGraphicStorage::ReadFile(TStream& ASource) {
         const int64_t offset = base + static_cast<int32_t>(entry);
         if (offset < previousEnd || offset > size - 4) RaiseCorruptedFile();
         in.SetPosition(offset);
-        if (version == 3) {
+        if (records) {
             const int32_t s = in.ReadInt32();
             if (s < 0 || s > size - in.GetPosition()) RaiseCorruptedFile();
-            AppendRecordFrom(in, s);
+            // The record is copied unread; its signature says which texts it holds.
+            uint8_t head[18] = {};
+            const int64_t at = in.GetPosition();
+            const int32_t got = static_cast<int32_t>(in.Read(head, std::min<int64_t>(s, 18)));
+            in.SetPosition(at);
+            const int pageVersion = PageStreamVersion(head, static_cast<size_t>(got));
+            AppendRecordFrom(in, s, pageVersion == 4 ? 4 : 3);
             previousEnd = offset + 4 + s;
         } else {
             scratch.Clear();

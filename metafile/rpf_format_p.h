@@ -15,6 +15,9 @@ class TStream;
 class TVQGraphicSurface;
 
 // Signatures, each ended by 0x1A.
+// Format 4 is format 3 with UTF-8 macro lines; its page records are page streams of version 3
+// or 4, each named by its own signature.
+inline constexpr std::string_view RpfSignature4{"VQGraphicStorage4\x1A", 18};
 inline constexpr std::string_view RpfSignature3{"VQGraphicStorage3\x1A", 18};
 inline constexpr std::string_view RpfSignature2{"RPF2\x1A", 5};
 inline constexpr std::string_view RpfSignature1{"Kolvex Metafile\x1A", 16};
@@ -59,7 +62,8 @@ constexpr int32_t ImageBitmap = 0, ImageNone = 1, ImageIcon = 2;
 int32_t ReadRpfSignature(TStream& AStream);
 
 // The old-format page of ASurface: width, height, strings, records (page macros are not kept).
-void WriteOldPage(const TVQGraphicSurface& ASurface, TStream& AStream);
+// Texts are written in Windows-1252; answers how many characters became '?'.
+size_t WriteOldPage(const TVQGraphicSurface& ASurface, TStream& AStream);
 // Reads an old-format page at the stream's position into ASurface (whose page macros the caller
 // has set) as objects. Counts and string indices are checked; damage raises.
 void ReadOldPage(TStream& AStream, TVQGraphicSurface& ASurface);

@@ -8,6 +8,7 @@
 #include "kolvex/metafile/pagestream_p.h"
 #include "kolvex/metafile/rpf_format_p.h"
 #include "kolvex/metafile/surface.h"
+#include "kolvex/platform/ansi.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/exitcleanup.h"
 #include "kolvex/platform/stream.h"
@@ -279,7 +280,7 @@ int64_t TVQGraphicStorage::GetSwapFileSize() const {
 }
 
 // Copies ACount bytes of a page stream from ASource into a new record that becomes the next page.
-void TVQGraphicStorage::AppendRecordFrom(TStream& ASource, int64_t ACount) {
+void TVQGraphicStorage::AppendRecordFrom(TStream& ASource, int64_t ACount, int AVersion) {
     TFileStream& swap = NeedSwapFile();
     const int64_t p = FSwapEnd;
     swap.SetPosition(p);
@@ -289,18 +290,22 @@ void TVQGraphicStorage::AppendRecordFrom(TStream& ASource, int64_t ACount) {
     std::unique_lock lock(FTableLock);
     FPageAllocation.push_back(p);
     FPageSizes.push_back(static_cast<int32_t>(ACount));
+    FPageVersions.push_back(static_cast<uint8_t>(AVersion));
 }
 
-void TVQGraphicStorage::SetPageRecord(TVQGraphicSurface& ASurface, int64_t AOffset, int32_t ASize) {
+void TVQGraphicStorage::SetPageRecord(TVQGraphicSurface& ASurface, int64_t AOffset, int32_t ASize,
+                                      int AVersion) {
     const int index = ASurface.GetPageIndex();
     std::unique_lock lock(FTableLock);
     if (index < 0 || index >= GetPageCount()) {
         FPageAllocation.push_back(AOffset);
         FPageSizes.push_back(ASize);
+        FPageVersions.push_back(static_cast<uint8_t>(AVersion));
         ASurface.SetPageIndex(GetPageCount() - 1);
     } else {
         FPageAllocation[static_cast<size_t>(index)] = AOffset;
         FPageSizes[static_cast<size_t>(index)] = ASize;
+        FPageVersions[static_cast<size_t>(index)] = static_cast<uint8_t>(AVersion);
     }
 }
 
@@ -314,7 +319,7 @@ void TVQGraphicStorage::StorePage(TVQGraphicSurface& ASurface) {
     // Pages of one report are much alike: a new buffer starts at the last record's size.
     record.Reserve(FLastRecordSize);
     record.Int32(0);
-    WritePageStream(record, ASurface);
+    const int version = WritePageStream(record, ASurface).Version;
     if (!FHasEncodedImages)
         for (int i = 0; i < ASurface.GetObjectCount(); ++i)
             if (const auto* image = dynamic_cast<const TVQImageObject*>(ASurface.GetObjects(i));
@@ -328,7 +333,7 @@ void TVQGraphicStorage::StorePage(TVQGraphicSurface& ASurface) {
     FSwapEnd += static_cast<int64_t>(record.Size());
     FLastRecordSize = record.Size();
     FWriter->Submit(p, std::move(record));
-    SetPageRecord(ASurface, p, static_cast<int32_t>(size));
+    SetPageRecord(ASurface, p, static_cast<int32_t>(size), version);
 }
 
 void TVQGraphicStorage::ReadRecord(int64_t AOffset, int32_t ASize, uint8_t* ATarget) const {
@@ -496,6 +501,7 @@ void TVQGraphicStorage::Clear() {
         std::unique_lock lock(FTableLock);
         FPageAllocation.clear();
         FPageSizes.clear();
+        FPageVersions.clear();
         FHasEncodedImages = false;
     }
     if (FTempStream) {
@@ -574,8 +580,21 @@ int32_t TVQGraphicStorage::GetOrientedHeight() const {
 }
 
 void TVQGraphicStorage::SetFileVersion(int32_t AVersion) {
-    if (AVersion < 1 || AVersion > 3) throw Exception("Invalid file version!");
+    if (AVersion < 0 || AVersion > 4) throw Exception("Invalid file version!");
     FFileVersion = AVersion;
+}
+
+int32_t TVQGraphicStorage::GetFileVersion() const {
+    if (FFileVersion != 0) return FFileVersion;
+    return HoldsWideText() ? 4 : 3;
+}
+
+bool TVQGraphicStorage::HoldsWideText() const {
+    for (const uint8_t v : FPageVersions)
+        if (v == 4) return true;
+    for (const std::string& line : FMacros)
+        if (!FitsAnsi(line)) return true;
+    return false;
 }
 
 } // namespace vq

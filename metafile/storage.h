@@ -1,5 +1,5 @@
 // The page store of a prepared report: finished pages swapped to a private temporary file behind
-// a cache of five, report-wide macros, and the prepared-report file (".rpf") in three versions.
+// a cache of five, report-wide macros, and the prepared-report file (".rpf") in four versions.
 #pragma once
 
 #include "kolvex/platform/component.h"
@@ -15,6 +15,7 @@
 namespace vq {
 
 class TFileStream;
+class TPageBuffer;
 class TMemoryStream;
 class TStream;
 class TVQGraphicSurface;
@@ -71,9 +72,16 @@ public:
     TStringList& GetMacros() { return FMacros; }
     const TStringList& GetMacros() const { return FMacros; }
 
-    int32_t GetFileVersion() const { return FFileVersion; }
-    // 1, 2 or 3; anything else raises "Invalid file version!".
+    // The version SaveToStream writes. Unless one was chosen (or read), it is 3, or 4 when a
+    // page or a macro holds text beyond Windows-1252, so every file format 3 can hold stays one.
+    int32_t GetFileVersion() const;
+    // 1 to 4, or 0 for the choice above; anything else raises "Invalid file version!". In
+    // versions 1 to 3 characters beyond Windows-1252 are written as '?'.
     void SetFileVersion(int32_t AVersion);
+    // Characters the last save wrote as '?'.
+    size_t GetReplacedCharacters() const { return FReplaced; }
+    // Whether a page or a report-wide macro holds text beyond Windows-1252.
+    bool HoldsWideText() const;
 
     // Properties backed by the report-wide macros.
     int32_t GetFirstPageNumber() const;
@@ -101,10 +109,10 @@ public:
     // existing file stays as it was.
     void SaveToFile(const std::string& AFileName);
     void LoadFromFile(const std::string& AFileName);
-    // Writes the file in FileVersion. Format 3 raises before writing when a position would
-    // not fit its 32-bit fields.
+    // Writes the file in FileVersion. Formats 3 and 4 raise before writing when a position
+    // would not fit their 32-bit fields.
     void SaveToStream(TStream& AStream);
-    // Reads any of the three versions. On failure the error propagates and the store is left
+    // Reads any of the four versions. On failure the error propagates and the store is left
     // empty, with no swap file.
     void LoadFromStream(TStream& AStream);
 
@@ -132,27 +140,32 @@ private:
     void CloseSwapFile();
     void StorePage(TVQGraphicSurface& ASurface);
     void ReadRecord(int64_t AOffset, int32_t ASize, uint8_t* ATarget) const;
-    void AppendRecordFrom(TStream& ASource, int64_t ACount);
-    void SetPageRecord(TVQGraphicSurface& ASurface, int64_t AOffset, int32_t ASize);
+    void AppendRecordFrom(TStream& ASource, int64_t ACount, int AVersion);
+    void SetPageRecord(TVQGraphicSurface& ASurface, int64_t AOffset, int32_t ASize, int AVersion);
     void CachePage(const std::shared_ptr<TVQGraphicSurface>& ASurface);
     std::shared_ptr<TVQGraphicSurface> FindLive(int Index);
     void LoadPageRecord(int Index, TVQGraphicSurface& ASurface);
     void ReleaseLivePages();
-    void CopyRecords(TStream& ATarget);
-    void SaveFormat3(TStream& AStream);
+    void CopyRecords(TStream& ATarget, size_t AFrom, size_t ATo);
+    void SaveFormat3(TStream& AStream, int32_t AVersion);
+    // LoadPageRecord, with a damaged page's error naming the page.
+    void LoadNamedPage(int AIndex, TVQGraphicSurface& AScratch);
     void SaveOldFormat(TStream& AStream, int32_t AVersion);
     void ReadFile(TStream& AStream);
     int64_t Format3Size(int64_t AStart, const std::vector<int32_t>& ASizes) const;
-    // The record of a page with every picture in the form the files describe.
-    std::vector<uint8_t> FileFormRecord(int AIndex) const;
+    bool RewrittenForFile(size_t AIndex, int32_t AVersion) const;
+    void FileFormRecord(int AIndex, int32_t AVersion, TPageBuffer& AOut);
 
     std::vector<std::shared_ptr<TVQGraphicSurface>> FPageCache;
     // Swap-file offset of each page's record, and the record's size without its size field.
     std::vector<int64_t> FPageAllocation;
     std::vector<int32_t> FPageSizes;
+    // The page-stream version of each page's record (3, or 4 for text beyond Windows-1252).
+    std::vector<uint8_t> FPageVersions;
     std::unique_ptr<TFileStream> FTempStream;
     std::string FTempFileName;
-    int32_t FFileVersion = 3;
+    int32_t FFileVersion = 0; // 0: chosen by the content
+    size_t FReplaced = 0;
     TStringList FMacros;
     std::vector<TComponent*> FReferenceList;
     bool FCreatorHold = false;

@@ -313,16 +313,14 @@ void TVQGraphicSurface::TextRect(const TRect& ARect, int32_t ALeft, int32_t ATop
 
 void TVQGraphicSurface::Write(const std::string& AText) {
     Open();
-    TVQTextObject* o =
-        RecordTextOut(FPenPos.X, FPenPos.Y, Utf8ToAnsi(AText), mtfUnclipped | mtfWholeLine);
+    TVQTextObject* o = RecordTextOut(FPenPos.X, FPenPos.Y, AText, mtfUnclipped | mtfWholeLine);
     const TVQMetaRect& b = o->GetBoundsRect();
     FPenPos.X = Add32(FPenPos.X, static_cast<int64_t>(b.Right) - b.Left);
 }
 
 void TVQGraphicSurface::Writeln(const std::string& AText) {
     Open();
-    TVQTextObject* o =
-        RecordTextOut(FPenPos.X, FPenPos.Y, Utf8ToAnsi(AText), mtfUnclipped | mtfWholeLine);
+    TVQTextObject* o = RecordTextOut(FPenPos.X, FPenPos.Y, AText, mtfUnclipped | mtfWholeLine);
     const TVQMetaRect& b = o->GetBoundsRect();
     FPenPos.X = FMargins.Left;
     FPenPos.Y = Add32(FPenPos.Y, static_cast<int64_t>(b.Bottom) - b.Top);
@@ -384,11 +382,11 @@ int32_t TVQGraphicSurface::AnsiTextHeight(const AnsiString& AText) {
 }
 
 int32_t TVQGraphicSurface::TextWidth(const std::string& AText) {
-    return AnsiTextWidth(Utf8ToAnsi(AText));
+    return AnsiTextWidth(AText);
 }
 
 int32_t TVQGraphicSurface::TextHeight(const std::string& AText) {
-    return AnsiTextHeight(Utf8ToAnsi(AText));
+    return AnsiTextHeight(AText);
 }
 
 // Composite operations with pictures.

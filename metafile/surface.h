@@ -33,12 +33,11 @@ public:
 };
 [[noreturn]] void RaiseCorruptedFile();
 
-// The page stream's signature: "VQGraphicSurface3" and 0x1A.
+// The page stream's signature: "VQGraphicSurface3" and 0x1A (version 4, of texts beyond
+// Windows-1252, has "VQGraphicSurface4").
 extern const char GraphicSurfaceSignature[18];
 
-// Host text: operations that take host text (Write, Writeln, TextWidth, TextHeight) take UTF-8
-// and record it in Windows-1252; characters outside that code page become '?'. Operations that
-// take AnsiString take recorded 8-bit text as it is.
+// Text is UTF-8 throughout: every operation records and measures it as the host gave it.
 class TVQGraphicSurface {
 public:
     TVQGraphicSurface();

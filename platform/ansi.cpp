@@ -13,13 +13,6 @@ constexpr char32_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-int UnicodeToAnsi(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-    for (int i = 0; i < 32; ++i)
-        if (kHigh[i] == cp) return 0x80 + i;
-    return -1;
-}
-
 } // namespace
 
 size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp) {
@@ -48,6 +41,46 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp) {
     return len;
 }
 
+int UnicodeToAnsiChar(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == cp) return 0x80 + i;
+    return -1;
+}
+
+char32_t NextCodePoint(std::string_view utf8, size_t& AIndex) {
+    char32_t cp;
+    const size_t len = DecodeUtf8(utf8, AIndex, cp);
+    if (len == 0) return static_cast<unsigned char>(utf8[AIndex++]);
+    AIndex += len;
+    return cp;
+}
+
+bool IsValidUtf8(std::string_view utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        const size_t len = DecodeUtf8(utf8, i, cp);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
+bool FitsAnsi(std::string_view utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        if (UnicodeToAnsiChar(NextCodePoint(utf8, i)) < 0) return false;
+    }
+    return true;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -71,6 +104,11 @@ char32_t AnsiCharToUnicode(unsigned char c) {
 }
 
 AnsiString Utf8ToAnsi(std::string_view utf8) {
+    size_t replaced = 0;
+    return Utf8ToAnsi(utf8, replaced);
+}
+
+AnsiString Utf8ToAnsi(std::string_view utf8, size_t& AReplaced) {
     // ASCII is the same in both: copied as it is up to the first other byte.
     size_t ascii = 0;
     while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
@@ -88,7 +126,8 @@ AnsiString Utf8ToAnsi(std::string_view utf8) {
             ++i;
             continue;
         }
-        const int b = UnicodeToAnsi(cp);
+        const int b = UnicodeToAnsiChar(cp);
+        if (b < 0) ++AReplaced;
         out += b < 0 ? '?' : static_cast<char>(b);
         i += len;
     }
@@ -96,11 +135,57 @@ AnsiString Utf8ToAnsi(std::string_view utf8) {
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {
+    size_t ascii = 0;
+    while (ascii < ansi.size() && static_cast<unsigned char>(ansi[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == ansi.size()) return std::string(ansi);
     std::string out;
     out.reserve(ansi.size() + ansi.size() / 4);
     for (unsigned char c : ansi)
         AppendUtf8(out, AnsiCharToUnicode(c));
     return out;
+}
+
+std::string ValidUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();)
+        AppendUtf8(out, NextCodePoint(utf8, i));
+    return out;
+}
+
+void AnsiToUtf8Into(std::string_view ansi, std::string& AOut) {
+    AOut.clear();
+    AOut.reserve(ansi.size() + ansi.size() / 4);
+    for (unsigned char c : ansi)
+        if (c < 0x80)
+            AOut.push_back(static_cast<char>(c));
+        else
+            AppendUtf8(AOut, AnsiCharToUnicode(c));
+}
+
+bool Utf8ToAnsiExact(std::string_view utf8, std::string& AOut) {
+    AOut.clear();
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            AOut.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        const int b = UnicodeToAnsiChar(NextCodePoint(utf8, i));
+        if (b < 0) return false;
+        AOut.push_back(static_cast<char>(b));
+    }
+    return true;
+}
+
+void AnsiToUtf8InPlace(std::string& AText) {
+    for (unsigned char c : AText)
+        if (c >= 0x80) {
+            AText = AnsiToUtf8(AText);
+            return;
+        }
 }
 
 } // namespace vq

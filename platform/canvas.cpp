@@ -32,6 +32,13 @@ struct TCanvas::State {
     enum { kNone, kBlack, kWhite, kInvert } ColorOverride = kNone;
     QList<quint32> Glyphs;
     QList<QPointF> Positions;
+    // Glyphs of fallback faces, drawn after the face's own: face, glyph, position.
+    struct FallbackGlyph {
+        uint16_t Face;
+        quint32 Glyph;
+        QPointF At;
+    };
+    std::vector<FallbackGlyph> Fallback;
 };
 
 namespace {
@@ -528,22 +535,50 @@ void TCanvas::DrawGlyphs(int32_t x, int32_t y, const AnsiString& text, const TFo
         State& s = *FState;
         s.Glyphs.clear();
         s.Positions.clear();
+        s.Fallback.clear();
         double pen = x;
-        for (unsigned char c : text) {
-            const uint32_t g = face.Glyphs()[c];
-            if (g != 0) {
-                s.Glyphs.append(g);
-                s.Positions.append(QPointF(pen, baseline));
+        for (size_t i = 0; i < text.size();) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            TGlyphChoice g;
+            if (c < 0x80) {
+                g = {face.Glyphs()[c], face.Advances()[c], 0};
+                ++i;
+            } else {
+                g = face.Choose(text, i);
             }
-            pen += face.Advances()[c];
+            if (g.Glyph != 0) {
+                if (g.Face == 0) {
+                    s.Glyphs.append(g.Glyph);
+                    s.Positions.append(QPointF(pen, baseline));
+                } else {
+                    s.Fallback.push_back({g.Face, g.Glyph, QPointF(pen, baseline)});
+                }
+            }
+            pen += g.Advance;
         }
-        if (!s.Glyphs.isEmpty()) {
+        p.setPen(ToQColor(FFont.GetColor()));
+        auto draw = [&](const QRawFont& AFont, const QList<quint32>& AGlyphs,
+                        const QList<QPointF>& APositions) {
+            if (AGlyphs.isEmpty() || !AFont.isValid()) return;
             QGlyphRun run;
-            run.setRawFont(raw);
-            run.setGlyphIndexes(s.Glyphs);
-            run.setPositions(s.Positions);
-            p.setPen(ToQColor(FFont.GetColor()));
+            run.setRawFont(AFont);
+            run.setGlyphIndexes(AGlyphs);
+            run.setPositions(APositions);
             p.drawGlyphRun(QPointF(0, 0), run);
+        };
+        draw(raw, s.Glyphs, s.Positions);
+        // One run per fallback face, in the order the faces first occur.
+        while (!s.Fallback.empty()) {
+            const uint16_t fallback = s.Fallback.front().Face;
+            s.Glyphs.clear();
+            s.Positions.clear();
+            std::erase_if(s.Fallback, [&](const State::FallbackGlyph& g) {
+                if (g.Face != fallback) return false;
+                s.Glyphs.append(g.Glyph);
+                s.Positions.append(g.At);
+                return true;
+            });
+            draw(face.FallbackRawFont(fallback), s.Glyphs, s.Positions);
         }
     }
     const TFontStyles style = FFont.GetStyle();

@@ -48,9 +48,10 @@ public:
     void Polygon(const TPointArray& points);
     void Polyline(const TPointArray& points);
 
-    // Text in 8-bit (Windows-1252) form, drawn with the font at (x, y) as the top-left corner
-    // of the text cell. The background is filled with the brush unless it is clear.
-    // Measuring and drawing use the same per-font advance tables, so they agree exactly.
+    // UTF-8 text, drawn with the font at (x, y) as the top-left corner of the text cell. The
+    // background is filled with the brush unless it is clear. Measuring and drawing use the same
+    // glyphs and advances (characters the font lacks come from the fallback face that has them),
+    // so they agree exactly. Nothing is shaped: combining marks are drawn where their letter is.
     void TextOut(int32_t x, int32_t y, const AnsiString& text);
     // The same, clipped to r.
     void TextRect(const TRect& r, int32_t x, int32_t y, const AnsiString& text);

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <fontconfig/fontconfig.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <climits>
@@ -25,6 +26,44 @@
 #include <vector>
 
 namespace vq {
+
+// A font file as HarfBuzz reads it: glyphs and advances for any character, from any thread.
+struct TFallbackSource {
+    std::string File;
+    QByteArray Data; // kept while HarfBuzz reads it
+    hb_blob_t* Blob = nullptr;
+    hb_face_t* Face = nullptr;
+    hb_font_t* Font = nullptr;
+    double Upem = 1000;
+
+    TFallbackSource(std::string AFile, QByteArray AData)
+        : File(std::move(AFile)), Data(std::move(AData)) {
+        Blob = hb_blob_create(Data.constData(), static_cast<unsigned>(Data.size()),
+                              HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+        Face = hb_face_create(Blob, 0);
+        Font = hb_font_create(Face);
+        const unsigned upem = hb_face_get_upem(Face);
+        Upem = upem > 0 ? upem : 1000;
+        hb_font_make_immutable(Font);
+    }
+    ~TFallbackSource() {
+        hb_font_destroy(Font);
+        hb_face_destroy(Face);
+        hb_blob_destroy(Blob);
+    }
+    TFallbackSource(const TFallbackSource&) = delete;
+    TFallbackSource& operator=(const TFallbackSource&) = delete;
+
+    bool Glyph(char32_t ACodePoint, uint32_t& AGlyph) const {
+        hb_codepoint_t g = 0;
+        if (!hb_font_get_nominal_glyph(Font, ACodePoint, &g) || g == 0) return false;
+        AGlyph = g;
+        return true;
+    }
+    double Advance(uint32_t AGlyph, double APixelSize) const {
+        return hb_font_get_glyph_h_advance(Font, AGlyph) * APixelSize / Upem;
+    }
+};
 
 namespace {
 
@@ -82,6 +121,92 @@ struct Caches {
 // About 7 KB each; a report uses a few dozen.
 constexpr size_t kMaxCachedFaces = 1024;
 
+// The font files read for characters beyond the tables, by path, and the fallback chosen for a
+// family, style and character. Looked up from any thread, so they have a lock of their own.
+struct WideSources {
+    std::mutex Lock;
+    std::unordered_map<std::string, std::unique_ptr<TFallbackSource>> Files;
+    std::unordered_map<std::string, const TFallbackSource*> Choices;
+    // The installed faces in fontconfig's order of preference for a family and style, asked
+    // for once: each character then costs one pass over it at most, whatever a page holds.
+    struct Sorted {
+        FcFontSet* Set = nullptr;
+        ~Sorted() {
+            if (Set != nullptr) FcFontSetDestroy(Set);
+        }
+    };
+    std::unordered_map<std::string, std::unique_ptr<Sorted>> Preferences;
+};
+
+WideSources& TheWideSources() {
+    static WideSources& sources = *new WideSources;
+    return sources;
+}
+
+// Under the lock: the source of a file, read on first use; nullptr when it cannot be read.
+const TFallbackSource* SourceFile(WideSources& AAll, const std::string& APath,
+                                  const QByteArray* AData) {
+    auto it = AAll.Files.find(APath);
+    if (it != AAll.Files.end()) return it->second.get();
+    QByteArray data;
+    if (AData != nullptr) {
+        data = *AData;
+    } else {
+        QFile f(QString::fromStdString(APath));
+        if (f.open(QIODevice::ReadOnly)) data = f.readAll();
+    }
+    std::unique_ptr<TFallbackSource> source;
+    if (!data.isEmpty()) source = std::make_unique<TFallbackSource>(APath, std::move(data));
+    return AAll.Files.emplace(APath, std::move(source)).first->second.get();
+}
+
+// The face fontconfig offers for a character the family lacks: the best match for the family
+// and style among the faces that have the character.
+const TFallbackSource* FallbackFor(const std::string& AFamily, uint8_t AStyle,
+                                   char32_t ACodePoint) {
+    WideSources& all = TheWideSources();
+    std::lock_guard hold(all.Lock);
+    std::string family = AFamily;
+    family += static_cast<char>('0' + AStyle);
+    std::string key = family + std::to_string(static_cast<uint32_t>(ACodePoint));
+    auto known = all.Choices.find(key);
+    if (known != all.Choices.end()) return known->second;
+
+    std::unique_ptr<WideSources::Sorted>& sorted = all.Preferences[family];
+    if (!sorted) {
+        sorted = std::make_unique<WideSources::Sorted>();
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(AFamily.c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, (AStyle & 1) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, (AStyle & 2) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        sorted->Set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+        FcPatternDestroy(pattern);
+    }
+    FcFontSet* set = sorted->Set;
+    const TFallbackSource* chosen = nullptr;
+    for (int i = 0; set != nullptr && i < set->nfont && chosen == nullptr; ++i) {
+        FcPattern* font = set->fonts[i];
+        FcCharSet* has = nullptr;
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch ||
+            !FcCharSetHasChar(has, ACodePoint))
+            continue;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        if (index != 0) continue;
+        const TFallbackSource* source =
+            SourceFile(all, reinterpret_cast<const char*>(file), nullptr);
+        uint32_t glyph;
+        if (source != nullptr && source->Glyph(ACodePoint, glyph)) chosen = source;
+    }
+    all.Choices.emplace(std::move(key), chosen);
+    return chosen;
+}
+
 Caches* gCaches = nullptr; // while the caches exist
 uint32_t gGeneration = 1;  // counts the times the caches were emptied
 
@@ -96,6 +221,13 @@ void ReleaseCaches() {
     c.Sources.clear();
     c.Files.clear();
     c.CleanupRegistered = false;
+    {
+        WideSources& wide = TheWideSources();
+        std::lock_guard hold(wide.Lock);
+        wide.Choices.clear();
+        wide.Preferences.clear();
+        wide.Files.clear();
+    }
     ++gGeneration;
 }
 
@@ -323,6 +455,102 @@ bool DesignAdvances(const QRawFont& raw, const std::array<uint32_t, 256>& glyphs
 
 TFontFace::~TFontFace() = default;
 
+TFaceGlyphs::TFaceGlyphs(const std::array<double, 256>& AAdvances,
+                         const std::array<uint32_t, 256>& AGlyphs, double APixelSize,
+                         std::string AFamily, uint8_t AStyle, std::string AFile,
+                         const TFallbackSource* ASource)
+    : FAdvances(AAdvances), FGlyphs(AGlyphs), FPixelSize(APixelSize), FFamily(std::move(AFamily)),
+      FStyle(AStyle), FFile(std::move(AFile)), FSource(ASource) {}
+
+TGlyphChoice TFaceGlyphs::Choose(std::string_view text, size_t& AIndex) const {
+    return Choose(NextCodePoint(text, AIndex));
+}
+
+TGlyphChoice TFaceGlyphs::Choose(char32_t ACodePoint) const {
+    if (ACodePoint < 0x80) return {FGlyphs[ACodePoint], FAdvances[ACodePoint], 0};
+    if (ACodePoint < kBlockedLimit) {
+        const TGlyphBlock* block = FBlocks[ACodePoint >> 8].load(std::memory_order_acquire);
+        if (block == nullptr) block = &FillBlock(ACodePoint >> 8);
+        const TGlyphChoice& g = block->Glyphs[ACodePoint & 255];
+        if (g.Face != kNotInBlock) return g;
+    }
+    std::lock_guard hold(FLock);
+    auto it = FWide.find(ACodePoint);
+    if (it == FWide.end()) it = FWide.emplace(ACodePoint, Lookup(ACodePoint)).first;
+    return it->second;
+}
+
+const TFaceGlyphs::TGlyphBlock& TFaceGlyphs::FillBlock(size_t ABlock) const {
+    std::lock_guard hold(FLock);
+    if (const TGlyphBlock* done = FBlocks[ABlock].load(std::memory_order_relaxed)) return *done;
+    auto block = std::make_unique<TGlyphBlock>();
+    for (char32_t i = 0; i < 256; ++i) {
+        const char32_t cp = static_cast<char32_t>(ABlock << 8) + i;
+        TGlyphChoice& g = block->Glyphs[i];
+        const int b = UnicodeToAnsiChar(cp);
+        if (b >= 0) {
+            g = {FGlyphs[static_cast<size_t>(b)], FAdvances[static_cast<size_t>(b)], 0};
+        } else if (FSource != nullptr && FSource->Glyph(cp, g.Glyph)) {
+            g.Advance = FSource->Advance(g.Glyph, FPixelSize);
+            g.Face = 0;
+        } else {
+            g.Face = kNotInBlock;
+        }
+    }
+    const TGlyphBlock& result = *block;
+    FBlockStore.push_back(std::move(block));
+    FBlocks[ABlock].store(&result, std::memory_order_release);
+    return result;
+}
+
+// Under FLock: the face itself, the fallbacks found so far, then a new fallback.
+TGlyphChoice TFaceGlyphs::Lookup(char32_t ACodePoint) const {
+    TGlyphChoice c;
+    auto from = [&](const TFallbackSource* ASource, size_t ASlot) {
+        if (ASource == nullptr || !ASource->Glyph(ACodePoint, c.Glyph)) return false;
+        c.Advance = ASource->Advance(c.Glyph, FPixelSize);
+        c.Face = static_cast<uint16_t>(ASlot);
+        return true;
+    };
+    if (from(FSource, 0)) return c;
+    for (size_t i = 0; i < FFallbacks.size(); ++i)
+        if (from(FFallbacks[i], i + 1)) return c;
+    const TFallbackSource* more = FallbackFor(FFamily, FStyle, ACodePoint);
+    if (more != nullptr && more != FSource && FFallbacks.size() < 0xFFFE) {
+        FFallbacks.push_back(more);
+        if (from(more, FFallbacks.size())) return c;
+    }
+    // No installed face has it: the face's missing glyph takes its room, and nothing is drawn.
+    c = TGlyphChoice{};
+    if (FSource != nullptr) c.Advance = FSource->Advance(0, FPixelSize);
+    return c;
+}
+
+std::string TFaceGlyphs::FaceFile(uint16_t AFace) const {
+    if (AFace == 0) return FFile;
+    const TFallbackSource* f = Fallback(AFace);
+    return f != nullptr ? f->File : std::string();
+}
+
+const TFallbackSource* TFaceGlyphs::Fallback(uint16_t AFace) const {
+    std::lock_guard hold(FLock);
+    return AFace >= 1 && AFace <= FFallbacks.size() ? FFallbacks[AFace - 1u] : nullptr;
+}
+
+const QRawFont& TFontFace::FallbackRawFont(uint16_t AFace) const {
+    const TFallbackSource* source = FChoices->Fallback(AFace);
+    if (source == nullptr) return *FRaw;
+    if (FFallbackRaw.size() < AFace) FFallbackRaw.resize(AFace);
+    std::unique_ptr<QRawFont>& raw = FFallbackRaw[AFace - 1u];
+    if (!raw) {
+        raw = std::make_unique<QRawFont>();
+        raw->loadFromData(source->Data, std::clamp(FPixelSize, 1.0, kMaxRawPixelSize),
+                          QFont::PreferNoHinting);
+        if (raw->isValid() && FPixelSize > 0) raw->setPixelSize(FPixelSize);
+    }
+    return *raw;
+}
+
 namespace detail {
 
 uint32_t FaceGeneration() {
@@ -378,9 +606,15 @@ const TFontFace& FontFace(const TFont& font, double deviceDpi) {
             LoadRaw(source, key.PixelSize, (key.Style & 1) != 0, (key.Style & 2) != 0));
         face->FPixelSize = key.PixelSize;
         const QRawFont& raw = *face->FRaw;
+        const TFallbackSource* own = nullptr;
         if (raw.isValid()) {
             face->FFamily = raw.familyName().toStdString();
             face->FFile = source.File;
+            if (!source.File.empty()) {
+                WideSources& wide = TheWideSources();
+                std::lock_guard hold(wide.Lock);
+                own = SourceFile(wide, source.File, &source.Data);
+            }
             QString chars(256, QChar(0));
             for (int c = 0; c < 256; ++c)
                 chars[c] = QChar(static_cast<char16_t>(AnsiCharToUnicode(static_cast<uint8_t>(c))));
@@ -402,6 +636,9 @@ const TFontFace& FontFace(const TFont& font, double deviceDpi) {
             face->FAscent = raw.ascent();
             face->FDescent = raw.descent();
         }
+        face->FChoices =
+            std::make_shared<TFaceGlyphs>(face->FAdvances, face->FGlyphs, face->FPixelSize,
+                                          face->FFamily, key.Style & 3, face->FFile, own);
         face->FBaseline = static_cast<int32_t>(std::lround(face->FAscent));
         // The descent is rounded up so that descenders stay inside the text cell.
         face->FLineHeight =

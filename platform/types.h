@@ -1,4 +1,4 @@
-// Basic value types of the platform layer: points, rectangles, colours, sets and 8-bit text.
+// Basic value types of the platform layer: points, rectangles, colours, sets and byte strings.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,8 @@
 
 namespace vq {
 
-// Text in the Windows-1252 code page, one byte per character (recorded text, file fields).
+// A byte string: recorded text (UTF-8, as the host gave it), image data, and the Windows-1252
+// text of the older file fields and of the simple PDF fonts.
 using AnsiString = std::string;
 
 struct TPoint {

@@ -404,13 +404,13 @@ bool TVQCustomReport::PrepareSteps() {
 
 void TVQCustomReport::UpdateMacros() {
     FPages->SetFirstPageNumber(FFirstPageNumber);
-    FPages->SetTitle(Utf8ToAnsi(FTitle));
+    FPages->SetTitle(FTitle);
     std::string job = FJobTitle;
     if (job.empty()) {
         const std::string owner = GetOwner() ? GetOwner()->GetName() : std::string();
         job = DefaultJobTitle(ProgramPath() + ": " + owner + "." + GetName());
     }
-    FPages->SetJobTitle(Utf8ToAnsi(job));
+    FPages->SetJobTitle(job);
     FPages->SetOrientation(FPageSetup->GetOrientation() == poLandscape ? 2 : 1);
     FPages->SetPaperWidth(FPageSetup->GetPaperWidth());
     FPages->SetPaperHeight(FPageSetup->GetPaperHeight());
@@ -457,8 +457,8 @@ void TVQCustomReport::LoadFromStream(TStream& stream) {
 
 void TVQCustomReport::AfterLoad() {
     SetFirstPageNumber(FPages->GetFirstPageNumber());
-    SetTitle(AnsiToUtf8(FPages->GetTitle()));
-    SetJobTitle(AnsiToUtf8(FPages->GetJobTitle()));
+    SetTitle(FPages->GetTitle());
+    SetJobTitle(FPages->GetJobTitle());
     const double width = FPages->GetPaperWidth(), height = FPages->GetPaperHeight();
     FPageSetup->SetPaperSize(PaperSizeBySize(width, height));
     FPageSetup->SetOrientation(FPages->GetOrientation() == 2 ? poLandscape : poPortrait);

@@ -2,6 +2,7 @@
 #include "kolvex/report/richlayout_p.h"
 
 #include "kolvex/metafile/surface.h"
+#include "kolvex/platform/ansi.h"
 #include "kolvex/platform/canvas.h"
 #include "kolvex/utils/auxbitmap.h"
 
@@ -36,17 +37,18 @@ size_t FirstWordEnd(const AnsiString& text, size_t i) {
 
 } // namespace
 
+// The runs are Windows-1252, as RTF writes them; the page model's text is UTF-8.
 TFont& TRichCanvasTarget::Font() {
     return FCanvas.Font();
 }
 int32_t TRichCanvasTarget::TextWidth(const AnsiString& text) {
-    return FCanvas.TextWidth(text);
+    return FCanvas.TextWidth(AnsiToUtf8(text));
 }
 int32_t TRichCanvasTarget::TextHeight(const AnsiString& text) {
-    return FCanvas.TextHeight(text);
+    return FCanvas.TextHeight(AnsiToUtf8(text));
 }
 void TRichCanvasTarget::TextOut(int32_t x, int32_t y, const AnsiString& text) {
-    FCanvas.TextOut(x, y, text);
+    FCanvas.TextOut(x, y, AnsiToUtf8(text));
 }
 void TRichCanvasTarget::ClearBrush() {
     FCanvas.Brush().SetStyle(bsClear);
@@ -56,13 +58,13 @@ TFont& TRichSurfaceTarget::Font() {
     return FSurface.GetFont();
 }
 int32_t TRichSurfaceTarget::TextWidth(const AnsiString& text) {
-    return FSurface.AnsiTextWidth(text);
+    return FSurface.AnsiTextWidth(AnsiToUtf8(text));
 }
 int32_t TRichSurfaceTarget::TextHeight(const AnsiString& text) {
-    return FSurface.AnsiTextHeight(text);
+    return FSurface.AnsiTextHeight(AnsiToUtf8(text));
 }
 void TRichSurfaceTarget::TextOut(int32_t x, int32_t y, const AnsiString& text) {
-    FSurface.TextOut(x, y, text);
+    FSurface.TextOut(x, y, AnsiToUtf8(text));
 }
 void TRichSurfaceTarget::ClearBrush() {
     FSurface.GetBrush().SetStyle(bsClear);
@@ -85,7 +87,8 @@ double TRichLayout::Advance(unsigned char c) {
         FAdvancesValid = true;
     }
     double& a = FAdvances[c];
-    if (a < 0) a = FTarget.MeasureCanvas().TextWidthF(AnsiString(1, static_cast<char>(c)));
+    if (a < 0)
+        a = FTarget.MeasureCanvas().TextWidthF(AnsiToUtf8(AnsiString(1, static_cast<char>(c))));
     return a;
 }
 

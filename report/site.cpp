@@ -794,7 +794,7 @@ void TVQCustomSite::Signup(TCanvas& canvas, const std::string& text, bool large)
     canvas.Font().SetName(large ? "MS Sans Serif" : "Small Fonts");
     canvas.Font().SetSize(large ? 8 : 6);
     canvas.Font().SetColor(clWhite);
-    const AnsiString label = Utf8ToAnsi(" " + text + " ");
+    const std::string label = " " + text + " ";
     const int32_t w = canvas.TextWidth(label), h = canvas.TextHeight(label);
     canvas.Pen().SetColor(clBlue);
     canvas.Pen().SetStyle(psSolid);

@@ -10,6 +10,7 @@
 #include "kolvex/platform/formatdate.h"
 #include "kolvex/platform/formatmask.h"
 #include "kolvex/platform/formatnumber.h"
+#include "kolvex/platform/graphemes.h"
 #include "kolvex/utils/assign.h"
 #include "kolvex/utils/auxbitmap.h"
 #include "kolvex/utils/consts.h"
@@ -137,7 +138,7 @@ const TVQMeasuredText& TVQCustomLabel::Measure(const std::string& caption) {
     if (FMeasured.Valid && FMeasured.FontCount == fontCount && FMeasured.Caption == caption)
         return FMeasured;
     FMeasured.Caption = caption;
-    FMeasured.Text = Utf8ToAnsi(caption);
+    FMeasured.Text = caption;
     FMeasured.FontCount = fontCount;
     TCanvas& canvas = NeedAuxBitmap().Canvas();
     canvas.Font().Assign(GetFont());
@@ -182,9 +183,8 @@ void TVQCustomLabel::Paint(TCanvas& canvas) {
     const TRect r = GetClientRect();
     canvas.Font().Assign(GetFont());
     canvas.Brush().SetStyle(bsClear);
-    CanvasTextRectEx(canvas, r, r.Left, r.Top, Utf8ToAnsi(SizedCaption()),
-                     ToMetaTextAlignment(FAlignment), ToMetaTextLayout(FLayout),
-                     FlagsUnclippedLine);
+    CanvasTextRectEx(canvas, r, r.Left, r.Top, SizedCaption(), ToMetaTextAlignment(FAlignment),
+                     ToMetaTextLayout(FLayout), FlagsUnclippedLine);
     const TVQReportFacts* report = FindReportFacts();
     if (!report || report->GetShowDesigners()) DrawBounds(canvas);
 }
@@ -220,7 +220,7 @@ void TVQCustomAngleLabel::CalcSize(int32_t& width, int32_t& height) {
     if (!FAutoSize) return;
     std::string caption = GetCaption();
     if (caption.empty() && IsDesigning()) caption = GetName();
-    const TPoint size = TextBounds(Utf8ToAnsi(caption + " "), GetFont(), FAngle);
+    const TPoint size = TextBounds(caption + " ", GetFont(), FAngle);
     width = size.X;
     height = size.Y;
     AddDrawnBorders(GetBorders(), width, height);
@@ -242,7 +242,7 @@ const TBitmap& TVQCustomAngleLabel::RotatedCaption(const std::string& caption, i
     canvas.Rectangle(0, 0, width + 1, height + 1);
     canvas.Font().Assign(GetFont());
     canvas.Brush().SetStyle(bsClear);
-    canvas.TextOut(1, -1, Utf8ToAnsi(caption));
+    canvas.TextOut(1, -1, caption);
     if (FTransparent) {
         bitmap.SetTransparent(true);
         bitmap.SetTransparentColor(color);
@@ -279,7 +279,7 @@ void TVQCustomAngleLabel::Paint(TCanvas& canvas) {
     if (caption.empty()) caption = GetName();
     TCanvas& aux = NeedAuxBitmap().Canvas();
     aux.Font().Assign(GetFont());
-    const AnsiString text = Utf8ToAnsi(caption + " ");
+    const std::string text = caption + " ";
     const TBitmap& rotated = RotatedCaption(caption, aux.TextWidth(text), aux.TextHeight(text));
     const TPoint at =
         PlaceRotated(GetClientRect(), FAlignment, FLayout, rotated.GetWidth(), rotated.GetHeight());
@@ -483,6 +483,7 @@ void TVQCustomMultiLine::FollowFont() {
     const uint32_t fontCount = GetFont().ChangeCount();
     if (FWidthsValid && FWidthsFontCount == fontCount) return;
     FCharWidths.fill(-1);
+    FClusterWidths.clear();
     TCanvas& canvas = NeedAuxBitmap().Canvas();
     canvas.Font().Assign(GetFont());
     FLineHeight = canvas.TextHeight("A");
@@ -501,6 +502,16 @@ int32_t TVQCustomMultiLine::CharWidth(unsigned char c) {
     return w;
 }
 
+int32_t TVQCustomMultiLine::ClusterWidth(std::string_view cluster) {
+    auto it = FClusterWidths.find(std::string(cluster));
+    if (it != FClusterWidths.end()) return it->second;
+    TCanvas& canvas = NeedAuxBitmap().Canvas();
+    canvas.Font().Assign(GetFont());
+    const int32_t w = canvas.TextWidth(std::string(cluster));
+    FClusterWidths.emplace(std::string(cluster), w);
+    return w;
+}
+
 const std::vector<TVQTextLine>& TVQCustomMultiLine::CutLines(const std::string& caption,
                                                              int32_t widthLimit) {
     FollowFont();
@@ -508,12 +519,11 @@ const std::vector<TVQTextLine>& TVQCustomMultiLine::CutLines(const std::string& 
         FCutCaption == caption)
         return FLines;
     FCutCaption = caption;
-    FCutText = Utf8ToAnsi(caption);
     FCutLimit = widthLimit;
     FCutFontCount = FWidthsFontCount;
     FCutValid = true;
     FLines.clear();
-    const AnsiString& text = FCutText;
+    const std::string& text = FCutCaption;
     const size_t n = text.size();
     auto isBreak = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     size_t i = 0;
@@ -543,8 +553,16 @@ const std::vector<TVQTextLine>& TVQCustomMultiLine::CutLines(const std::string& 
             }
             size_t w = i;
             int64_t wide = r;
-            while (w < n && !isBreak(text[w]))
-                wide += CharWidth(static_cast<unsigned char>(text[w++]));
+            // A word is measured by its clusters, so a letter and its marks count once.
+            while (w < n && !isBreak(text[w])) {
+                const auto c = static_cast<unsigned char>(text[w]);
+                const size_t next = GraphemeEnd(text, w);
+                if (c < 0x80 && next == w + 1)
+                    wide += CharWidth(c);
+                else
+                    wide += ClusterWidth(std::string_view(text).substr(w, next - w));
+                w = next;
+            }
             if (wide > widthLimit && hasWord) {
                 end = i;
                 wrapped = true;
@@ -586,7 +604,7 @@ int32_t TVQCustomMultiLine::BorderHeight() const {
 void TVQCustomMultiLine::DrawLines(TVQGraphicSurface* surface, TCanvas* canvas, const TRect& area,
                                    int32_t widthLimit, int32_t heightLimit) {
     const std::vector<TVQTextLine>& lines = CutLines(GetCaption(), widthLimit);
-    const AnsiString& text = FCutText;
+    const std::string& text = FCutCaption;
     // Without a limit the lines are cut unwrapped but still aligned in the area.
     const int32_t right = widthLimit == NoLimit ? area.Right : area.Left + widthLimit;
     const uint8_t alignment = ToMetaTextAlignment(FAlignment);

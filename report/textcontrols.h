@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vq {
@@ -40,7 +42,7 @@ const char* InfoTypeName(TVQInfoType info);
 // "LastPageNumber" for composite index 0, else "LastPageNumber_" and the index.
 std::string LastPageMacroName(int32_t compositeIndex);
 
-// A caption in 8-bit text with its measures in one font, kept while caption and font stay.
+// A caption (UTF-8) with its measures in one font, kept while caption and font stay.
 struct TVQMeasuredText {
     std::string Caption;
     AnsiString Text;
@@ -224,8 +226,10 @@ protected:
     // The lines of the caption cut at widthLimit (none: unlimited) in the element's font, cut
     // once for each caption, font and limit.
     const std::vector<TVQTextLine>& CutLines(const std::string& caption, int32_t widthLimit);
-    // Width of one character in the element's font, from a table kept while the font stays.
+    // Width of one ASCII character in the element's font, from a table kept while the font
+    // stays; of any other grapheme cluster (UTF-8), from a map kept the same way.
     int32_t CharWidth(unsigned char c);
+    int32_t ClusterWidth(std::string_view cluster);
     // The lines laid out in area, from its top, the ones whose top lies inside heightLimit.
     void DrawLines(TVQGraphicSurface* surface, TCanvas* canvas, const TRect& area,
                    int32_t widthLimit, int32_t heightLimit);
@@ -241,9 +245,9 @@ private:
     uint32_t FWidthsFontCount = 0;
     bool FWidthsValid = false;
     std::array<int32_t, 256> FCharWidths{};
+    std::unordered_map<std::string, int32_t> FClusterWidths;
     int32_t FLineHeight = 0;
     int32_t FSpaceWidth = 0;
-    AnsiString FCutText;
     std::string FCutCaption;
     int32_t FCutLimit = 0;
     uint32_t FCutFontCount = 0;

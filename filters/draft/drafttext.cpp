@@ -103,10 +103,11 @@ constexpr std::u32string_view kMark =
 } // namespace
 
 std::u32string DecodeRecordedText(const AnsiString& AText) {
+    // Recorded text is UTF-8; a malformed byte is the Latin-1 character of its value.
     std::u32string out;
     out.reserve(AText.size());
-    for (const char c : AText)
-        out.push_back(AnsiCharToUnicode(static_cast<unsigned char>(c)));
+    for (size_t i = 0; i < AText.size();)
+        out.push_back(NextCodePoint(AText, i));
     return out;
 }
 

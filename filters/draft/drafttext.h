@@ -10,7 +10,7 @@
 
 namespace vq {
 
-// Recorded page text (Windows-1252) as Unicode; the only place that knows the recorded form.
+// Recorded page text (UTF-8) as Unicode; the only place that knows the recorded form.
 std::u32string DecodeRecordedText(const AnsiString& AText);
 
 // The printer bytes of one character: control characters (C0, DEL, C1) become a blank, so data

@@ -33,7 +33,7 @@ constexpr char kHex[] = "0123456789ABCDEF";
 } // namespace
 
 std::string HTMLRecordedText(const AnsiString& AText) {
-    return AnsiToUtf8(AText);
+    return ValidUtf8(AText);
 }
 
 std::string ColorToHex(const TVQMetaColor& AColor) {

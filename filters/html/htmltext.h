@@ -10,8 +10,8 @@
 
 namespace vq {
 
-// Recorded 8-bit text as the UTF-8 the documents are written in: the one place where recorded
-// text changes its encoding on the way into a document.
+// Recorded text (UTF-8) as the documents are written in: a malformed byte becomes the character
+// it stands for in Latin-1, so the document is always well-formed UTF-8.
 std::string HTMLRecordedText(const AnsiString& AText);
 
 // Red, green and blue as two upper-case hexadecimal digits each: FF0000 for red.

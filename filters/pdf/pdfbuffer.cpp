@@ -157,7 +157,43 @@ std::string PDF_EncodeText(std::string_view AText) {
     return b.Data();
 }
 
+namespace {
+
+// A text beyond Windows-1252 as a UTF-16BE text string with its byte-order mark (PDF 1.7,
+// 7.9.2.2); the bytes are escaped, and a backslash is a character like any other.
+std::string EncodeUtf16Text(std::string_view AUtf8) {
+    std::string out;
+    auto byte = [&](unsigned c) {
+        if (c == '(' || c == ')' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+        } else if (c >= 32 && c < 127) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            AppendOctal(static_cast<unsigned char>(c), out);
+        }
+    };
+    auto unit = [&](unsigned u) {
+        byte(u >> 8);
+        byte(u & 0xFF);
+    };
+    unit(0xFEFF);
+    for (size_t i = 0; i < AUtf8.size();) {
+        const char32_t cp = NextCodePoint(AUtf8, i);
+        if (cp >= 0x10000) {
+            unit(0xD800 + ((cp - 0x10000) >> 10));
+            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 std::string PDF_EncodeInfoText(std::string_view AUtf8) {
+    if (!FitsAnsi(AUtf8)) return EncodeUtf16Text(AUtf8);
     const AnsiString text = Utf8ToAnsi(AUtf8);
     std::string out;
     out.reserve(text.size());

@@ -78,7 +78,7 @@ std::string PDF_Zeros(int64_t AValue, int AWidth);
 // "D:" and the local date and time as YYYYMMDDHHMMSS, without time zone.
 std::string PDF_CurrentDateTimeStr();
 
-// Recorded 8-bit text inside a PDF string: "(", ")" and "\" get a backslash, bytes below 32
+// Windows-1252 text inside a PDF string: "(", ")" and "\" get a backslash, bytes below 32
 // and 127 become three-digit octal escapes; all other bytes stay (WinAnsiEncoding).
 void PDF_EncodeText(std::string_view AText, TVQPDFBuffer& AOut);
 std::string PDF_EncodeText(std::string_view AText);
@@ -86,7 +86,8 @@ std::string PDF_EncodeText(std::string_view AText);
 // A host text (UTF-8) for the document information dictionary: made Windows-1252, "(" and ")"
 // escaped, a backslash kept only where it starts a valid escape (so a text may carry escapes of
 // its own), and every byte outside printable ASCII written as the octal escape of its
-// PDFDocEncoding code.
+// PDFDocEncoding code. A text beyond Windows-1252 is written as UTF-16BE with a byte-order
+// mark, its bytes escaped the same way (a backslash there is the character itself).
 std::string PDF_EncodeInfoText(std::string_view AUtf8);
 
 } // namespace vq

@@ -5,6 +5,7 @@
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/metavcl.h"
 #include "kolvex/metafile/surface.h"
+#include "kolvex/platform/ansi.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/graphics.h"
 #include "kolvex/platform/internal/fontface.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <zlib.h>
 
 #include <charconv>
@@ -43,6 +45,14 @@ int32_t TVQPDFTextFace::WidthWithBlank(std::string_view AText) const {
     return static_cast<int32_t>(std::lround(std::min(w, 2.0e9)));
 }
 
+int32_t TVQPDFTextFace::WidthUtf8(std::string_view AText) const {
+    return static_cast<int32_t>(std::lround(std::min(Glyphs->Width(AText), 2.0e9)));
+}
+
+int32_t TVQPDFTextFace::WidthWithBlankUtf8(std::string_view AText) const {
+    return static_cast<int32_t>(std::lround(std::min(Advances[' '] + Glyphs->Width(AText), 2.0e9)));
+}
+
 TVQPDFFaceCache::TVQPDFFaceCache() : FOwner(std::this_thread::get_id()) {}
 
 const TVQPDFTextFace& TVQPDFFaceCache::Make(const TRequest& ARequest) {
@@ -59,6 +69,7 @@ const TVQPDFTextFace& TVQPDFFaceCache::Make(const TRequest& ARequest) {
     face->Advances = platform.Advances();
     face->LineHeight = platform.LineHeight();
     face->Baseline = platform.BaselineOffset();
+    face->Glyphs = platform.GlyphChoices();
     return *FFaces.emplace(ARequest.Key, std::move(face)).first->second;
 }
 
@@ -107,6 +118,7 @@ void TVQPDFComposedPage::Clear() {
     Refs.clear();
     Packed.clear();
     Fonts.clear();
+    Glyphs.clear();
     Images.clear();
 }
 
@@ -216,12 +228,13 @@ void TVQPDFPageComposer::Bounds(double ALeft, double ATop, double ARight, double
     FOut.Append(std::string_view(b, static_cast<size_t>(p - b)));
 }
 
-uint32_t TVQPDFPageComposer::FontIndex(const std::string& AName, uint8_t AStyle) {
+uint32_t TVQPDFPageComposer::FontIndex(const std::string& AName, uint8_t AStyle, bool AComposite) {
     auto& fonts = FPage->Fonts;
     for (size_t i = 0; i < fonts.size(); ++i)
-        if (fonts[i].Style == AStyle && SameText(fonts[i].Name, AName))
+        if (fonts[i].Style == AStyle && fonts[i].Composite == AComposite &&
+            (AComposite ? fonts[i].Name == AName : SameText(fonts[i].Name, AName)))
             return static_cast<uint32_t>(i);
-    fonts.push_back({AName, AStyle});
+    fonts.push_back({AName, AStyle, AComposite});
     return static_cast<uint32_t>(fonts.size() - 1);
 }
 
@@ -270,7 +283,13 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
         raw.find('{') == AnsiString::npos
             ? AnsiString()
             : TranslateMacros(raw, &AText.GetSurface()->GetMacros(), AStoreMacros);
-    const AnsiString& text = raw.find('{') == AnsiString::npos ? raw : translated;
+    const std::string& utf8 = raw.find('{') == AnsiString::npos ? raw : translated;
+    // Text within Windows-1252 is written in the simple fonts, as it always was; any other
+    // text in composite fonts of the faces that draw it.
+    const bool ascii =
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; });
+    const bool wide = !ascii && !Utf8ToAnsiExact(utf8, FAnsi);
+    const std::string& text = ascii || wide ? utf8 : FAnsi;
     // Texts too tall to draw are left out, as on the canvas.
     const int32_t size = PointSize(AText.GetFont());
     if (std::abs(static_cast<double>(size)) * 96.0 / 72.0 > MaxPlaybackFontPixels) return;
@@ -283,7 +302,7 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
     // from the start, right and centred texts measured with one blank after them.
     const int64_t blank = font.Blank;
     const int64_t h = blank / 2;
-    const int64_t w = face.WidthWithBlank(text);
+    const int64_t w = wide ? face.WidthWithBlankUtf8(text) : face.WidthWithBlank(text);
     const int64_t ht = face.LineHeight;
     int64_t x, y;
     switch (AText.GetAlignment()) {
@@ -318,8 +337,8 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
         // than the text must not cost one pass per blank.
         JustifyText(
             justified, static_cast<double>(R - x),
-            [&](const AnsiString& s) { return face.Width(s); },
-            [&](const AnsiString& s) { return face.ExactWidth(s); });
+            [&](const AnsiString& s) { return wide ? face.WidthUtf8(s) : face.Width(s); },
+            [&](const AnsiString& s) { return wide ? face.Glyphs->Width(s) : face.ExactWidth(s); });
         shown = &justified;
     }
 
@@ -329,7 +348,7 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
     const TVQMetaColor color = AText.GetFont().GetColor();
     if (!FState.FillSet || !(FState.Fill == color)) FillColor(color);
     const int64_t fontState = static_cast<int64_t>(font.Index) << 32 | static_cast<uint32_t>(size);
-    if (FState.Font != fontState) {
+    if (!wide && FState.Font != fontState) {
         o.Append("/F");
         FPage->Refs.push_back({o.Size(), font.Index, false});
         o.Append(' ');
@@ -365,10 +384,16 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
         *p++ = ' ';
         p = TVQPDFBuffer::FormatPoints(p, static_cast<double>(FHeight - y - face.Baseline));
         std::memcpy(p, " Td\r\n(", 6);
-        o.Append(std::string_view(b, static_cast<size_t>(p + 6 - b)));
+        o.Append(std::string_view(b, static_cast<size_t>(p + (wide ? 5 : 6) - b)));
     }
-    PDF_EncodeText(*shown, o);
-    o.Append(") Tj\r\nET\r\n");
+    if (wide) {
+        // Set inside the text's q/Q, so the font in force after it stays what it was.
+        WideGlyphs(*shown, face, size);
+        o.Append("ET\r\n");
+    } else {
+        PDF_EncodeText(*shown, o);
+        o.Append(") Tj\r\nET\r\n");
+    }
     const uint8_t style = AText.GetFont().GetStyle();
     if (style & (mfsUnderline | mfsStrikeOut)) {
         // Lines of the font's style, at the usual places of a sans face: underline a tenth of
@@ -382,7 +407,8 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
         o.Line("[] 0 d");
         o.AppendRGB(c.Red, c.Green, c.Blue);
         o.Line(" RG");
-        const double end = static_cast<double>(x) + face.Width(*shown);
+        const double end =
+            static_cast<double>(x) + (wide ? face.WidthUtf8(*shown) : face.Width(*shown));
         for (const auto& [bit, offset] : {std::pair{mfsUnderline, -0.1}, {mfsStrikeOut, 0.26}}) {
             if ((style & bit) == 0) continue;
             o.AppendPoints(static_cast<double>(x));
@@ -396,6 +422,37 @@ void TVQPDFPageComposer::DrawText(const TVQTextObject& AText, const TStringList*
         }
     }
     o.Line("Q");
+}
+
+void TVQPDFPageComposer::WideGlyphs(std::string_view AText, const TVQPDFTextFace& AFace,
+                                    int32_t ASize) {
+    static const char hex[] = "0123456789ABCDEF";
+    const TFaceGlyphs& platform = *AFace.Glyphs;
+    TVQPDFBuffer& o = FOut;
+    const double perEm = platform.PixelSize() > 0 ? 1000.0 / platform.PixelSize() : 0;
+    int face = -1;
+    uint32_t index = 0;
+    for (size_t i = 0; i < AText.size();) {
+        const size_t from = i;
+        const TGlyphChoice g = platform.Choose(AText, i);
+        if (g.Face != face) {
+            if (face >= 0) o.Append("> Tj\r\n");
+            face = g.Face;
+            index = FontIndex(platform.FaceFile(g.Face), 0, true);
+            o.Append("/F");
+            FPage->Refs.push_back({o.Size(), index, false});
+            o.Append(' ');
+            o.AppendInt(ASize);
+            o.Append(" Tf\r\n<");
+        }
+        // Each glyph of a font is noted once a page.
+        if (FSeenGlyphs.insert(static_cast<uint64_t>(index) << 32 | g.Glyph).second)
+            FPage->Glyphs.push_back(
+                {index, g.Glyph, g.Advance * perEm, std::string(AText.substr(from, i - from))});
+        for (int shift = 12; shift >= 0; shift -= 4)
+            o.Append(hex[(g.Glyph >> shift) & 15]);
+    }
+    if (face >= 0) o.Append("> Tj\r\n");
 }
 
 void TVQPDFPageComposer::DrawImage(const TVQImageObject& AImage) {
@@ -430,6 +487,7 @@ void TVQPDFPageComposer::Compose(const TVQGraphicSurface& APage, const TStringLi
     FLastFont = 0;
     FState = TTextState();
     FSaved.clear();
+    FSeenGlyphs.clear();
     AOut.Width = APage.GetWidth();
     AOut.Height = APage.GetHeight();
     std::tie(AOut.PaperWidth, AOut.PaperHeight) = PDF_PaperPoints(APage, AStoreMacros);

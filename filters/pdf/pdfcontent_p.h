@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -29,17 +30,26 @@ class TVQGraphicSurface;
 class TVQImageObject;
 class TVQTextObject;
 
+class TFaceGlyphs;
+
 // The text measures the writer places text with: those of the canvas that plays pages back
-// (per-font advance tables at 96 pixels per inch).
+// (per-font advance tables at 96 pixels per inch, and the platform's face for texts beyond
+// Windows-1252).
 struct TVQPDFTextFace {
     std::array<double, 256> Advances{};
     int32_t LineHeight = 0;
     int32_t Baseline = 0; // from the top of the text cell
+    // The platform face's glyph choices, safe from any thread and kept while this face lives.
+    std::shared_ptr<const TFaceGlyphs> Glyphs;
+    // Widths of Windows-1252 text.
     int32_t Width(std::string_view AText) const;
     // Unrounded, for telling whether a blank widens the text at all.
     double ExactWidth(std::string_view AText) const;
     // The width of the text followed by one blank, as the canvas measures it.
     int32_t WidthWithBlank(std::string_view AText) const;
+    // The same for UTF-8 text.
+    int32_t WidthUtf8(std::string_view AText) const;
+    int32_t WidthWithBlankUtf8(std::string_view AText) const;
 };
 
 // Faces shared by the threads that compose pages. The platform's fonts belong to the thread
@@ -95,8 +105,17 @@ struct TVQPDFComposedPage {
         bool Image;
     };
     struct TFontUse {
-        std::string Name; // as recorded
-        uint8_t Style;    // style bits of the recorded font
+        std::string Name;       // as recorded; for a composite font the face's file
+        uint8_t Style;          // style bits of the recorded font
+        bool Composite = false; // a face's glyphs by number (text beyond Windows-1252)
+    };
+    // A glyph a composite font shows: its width in thousandths of the em and the text it
+    // stands for (UTF-8), for the font's widths and its ToUnicode map.
+    struct TGlyphUse {
+        uint32_t Font; // into Fonts
+        uint32_t Glyph;
+        double Width;
+        std::string Text;
     };
     int32_t Width = 0;
     int32_t Height = 0;
@@ -111,6 +130,7 @@ struct TVQPDFComposedPage {
     // its own then), so the composing thread does the whole work.
     std::string Packed;
     std::vector<TFontUse> Fonts;
+    std::vector<TGlyphUse> Glyphs;
     std::vector<TVQPDFImageData> Images;
     void Clear();
 };
@@ -163,7 +183,10 @@ private:
     const TVQPDFTextFace& FaceOf(const std::string& AName, const TVQMetaFont& AFont, int32_t ASize);
     void DrawText(const TVQTextObject& AText, const TStringList* AStoreMacros);
     void DrawImage(const TVQImageObject& AImage);
-    uint32_t FontIndex(const std::string& AName, uint8_t AStyle);
+    uint32_t FontIndex(const std::string& AName, uint8_t AStyle, bool AComposite = false);
+    // The text of a text object beyond Windows-1252: runs of glyphs per face, each in the
+    // composite font of its face.
+    void WideGlyphs(std::string_view AText, const TVQPDFTextFace& AFace, int32_t ASize);
     void FillColor(const TVQMetaColor& AColor);
     void Point(int32_t AX, int32_t AY);
     void Bounds(double ALeft, double ATop, double ARight, double ABottom);
@@ -178,7 +201,9 @@ private:
     std::vector<TTextFont> FTextFonts; // of the page being composed
     size_t FLastFont = 0;
     TTextState FState;
-    std::vector<TTextState> FSaved; // at each open clip's q
+    std::vector<TTextState> FSaved;           // at each open clip's q
+    std::unordered_set<uint64_t> FSeenGlyphs; // font index and glyph, of the page
+    std::string FAnsi;                        // a text in Windows-1252, reused
 };
 
 // The image XObject payload of recorded image data; false when the data hold no picture (or a

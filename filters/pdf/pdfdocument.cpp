@@ -1,6 +1,7 @@
 // The document level of the PDF writer: numbering, fonts, images, resources, page tree.
 #include "kolvex/filters/pdf/pdfdocument_p.h"
 
+#include "kolvex/filters/pdf/pdfsubset_p.h"
 #include "kolvex/metafile/metavcl.h"
 #include "kolvex/platform/ansi.h"
 #include "kolvex/platform/graphics.h"
@@ -115,24 +116,41 @@ std::string FontFileFromTables(const QRawFont& ARaw) {
     return out;
 }
 
+// A subset's tag: six capital letters that differ with the glyphs it holds (PDF 1.7, 9.6.4).
+std::string SubsetTag(const std::string& AName, const std::vector<uint32_t>& AGlyphs) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (unsigned char c : AName)
+        mix(c);
+    for (const uint32_t g : AGlyphs)
+        mix(g);
+    std::string tag;
+    for (int i = 0; i < 6; ++i, h /= 26)
+        tag.push_back(static_cast<char>('A' + h % 26));
+    return tag;
+}
+
 } // namespace
 
-std::string PDFFontProgram(const std::string& AFontName, uint8_t AStyle) {
+std::string PDFFontProgram(const std::string& AFontName, uint8_t AStyle, bool* ASubset) {
+    if (ASubset != nullptr) *ASubset = false;
     TFont font;
     font.SetName(AFontName);
     font.SetSize(750);
     font.SetStyle(Styles(AStyle & (mfsBold | mfsItalic)));
     const TFontFace& face = FontFace(font, 96);
     if (!face.RawFont().isValid()) return {};
-    // The file the face was loaded from, when it is a single TrueType font; collections and
-    // other outlines are rebuilt from the face's tables (or not embedded without 'glyf').
+    // A subset of the file the face was loaded from, with the Windows-1252 characters the
+    // simple font can show; a face without a file is rebuilt whole from its tables (or not
+    // embedded without 'glyf').
     if (!face.FileName().empty()) {
-        QFile file(QString::fromStdString(face.FileName()));
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            if (bytes.size() > 12 &&
-                (bytes.startsWith(QByteArray("\x00\x01\x00\x00", 4)) || bytes.startsWith("true")))
-                return bytes.toStdString();
+        std::vector<uint32_t> characters;
+        for (int c = 32; c < 256; ++c)
+            characters.push_back(AnsiCharToUnicode(static_cast<unsigned char>(c)));
+        TVQPDFFontSubset subset;
+        if (PDFSubsetCharacters(face.FileName(), characters, subset) && subset.TrueType) {
+            if (ASubset != nullptr) *ASubset = true;
+            return subset.Program;
         }
     }
     return FontFileFromTables(face.RawFont());
@@ -194,6 +212,22 @@ void TVQPDFDocument::BeginDoc(const TVQPDFDocumentInfoTexts& AInfo, int32_t APri
     FResourcesObjAt = w.ReservObj();
 }
 
+int32_t TVQPDFDocument::GetCompositeFontId(const std::string& AFile) {
+    std::string key = "\x01" + AFile;
+    auto it = FFontIndex.find(key);
+    if (it != FFontIndex.end()) return it->second;
+    TFontEntry entry{AFile, {}, 0, FWriter.ReservObj()};
+    entry.Composite = true;
+    FFonts.push_back(std::move(entry));
+    const int32_t id = static_cast<int32_t>(FFonts.size());
+    FFontIndex.emplace(std::move(key), id);
+    return id;
+}
+
+int32_t TVQPDFDocument::FontIdOf(const TVQPDFComposedPage::TFontUse& AFont) {
+    return AFont.Composite ? GetCompositeFontId(AFont.Name) : GetFontId(AFont.Name, AFont.Style);
+}
+
 int32_t TVQPDFDocument::GetFontId(const std::string& AName, uint8_t AStyle) {
     std::string key = LowerKey(AName, AStyle);
     auto it = FFontIndex.find(key);
@@ -242,6 +276,12 @@ void TVQPDFDocument::WritePage(const TVQPDFComposedPage& APage) {
         FImageNumbers.push_back(static_cast<int32_t>(FImages.size()));
     }
 
+    // The glyphs the page shows in composite fonts, for their widths and ToUnicode maps.
+    for (const TVQPDFComposedPage::TGlyphUse& g : APage.Glyphs) {
+        TFontEntry& font = FFonts[static_cast<size_t>(FontIdOf(APage.Fonts[g.Font]) - 1)];
+        font.Glyphs.try_emplace(g.Glyph, TGlyph{g.Width, g.Text});
+    }
+
     const bool packed = CompressContent && !APage.Packed.empty();
     FPages.push_back(w.BeginObj(0));
     w.Writeln("/Type/Page");
@@ -252,7 +292,7 @@ void TVQPDFDocument::WritePage(const TVQPDFComposedPage& APage) {
         w.Writeln("/Resources << /ProcSet [ /PDF/Text/ImageB ]");
         w.Write("/Font <<");
         for (size_t i = 0; i < APage.Fonts.size(); ++i) {
-            const int32_t id = GetFontId(APage.Fonts[i].Name, APage.Fonts[i].Style);
+            const int32_t id = FontIdOf(APage.Fonts[i]);
             w.Write(" /F");
             b.AppendInt(static_cast<int64_t>(i) + 1);
             w.Write(" ");
@@ -315,9 +355,8 @@ void TVQPDFDocument::WritePage(const TVQPDFComposedPage& APage) {
     for (const TVQPDFComposedPage::TRef& ref : APage.Refs) {
         target->append(APage.Content, from, ref.Offset - from);
         from = ref.Offset;
-        const int32_t n =
-            ref.Image ? FImageNumbers[ref.Index]
-                      : GetFontId(APage.Fonts[ref.Index].Name, APage.Fonts[ref.Index].Style);
+        const TVQPDFComposedPage::TFontUse* font = ref.Image ? nullptr : &APage.Fonts[ref.Index];
+        const int32_t n = ref.Image ? FImageNumbers[ref.Index] : FontIdOf(*font);
         const auto r = std::to_chars(digits, digits + sizeof digits, n);
         target->append(digits, r.ptr);
     }
@@ -370,7 +409,8 @@ void TVQPDFDocument::WriteTrueTypeFont(int32_t AIndex, const TFontEntry& AFont,
         return;
     }
     std::string program;
-    if (EmbedFonts) program = PDFFontProgram(AFont.Name, AFont.Style);
+    bool subset = false;
+    if (EmbedFonts) program = PDFFontProgram(AFont.Name, AFont.Style, &subset);
 
     AnsiString base = ABaseName;
     const bool bold = (AFont.Style & mfsBold) != 0, italic = (AFont.Style & mfsItalic) != 0;
@@ -380,6 +420,8 @@ void TVQPDFDocument::WriteTrueTypeFont(int32_t AIndex, const TFontEntry& AFont,
         base += ",Bold";
     else if (italic)
         base += ",Italic";
+    // An embedded subset's name carries its tag (PDF 1.7, 9.6.4).
+    if (subset) base = SubsetTag(base, {}) + "+" + base;
     const std::string name = PDFNameChars(base);
 
     TVQPDFObjectWriter& w = FWriter;
@@ -441,25 +483,190 @@ void TVQPDFDocument::WriteTrueTypeFont(int32_t AIndex, const TFontEntry& AFont,
     if (file != 0) w.Writeln("/FontFile2 ", PDF_IndirectObjStr(file));
     w.EndObj();
 
-    if (file != 0) {
-        w.BeginObj(file);
-        w.Write("/Length ");
-        b.AppendInt(static_cast<int64_t>(program.size()));
-        b.EndLine();
+    if (file != 0) WriteFontFile(file, program, true);
+}
+
+void TVQPDFDocument::WriteFontFile(int32_t AObject, const std::string& AProgram, bool ATrueType) {
+    TVQPDFObjectWriter& w = FWriter;
+    TVQPDFBuffer& b = w.Buffer();
+    w.BeginObj(AObject);
+    w.Write("/Length ");
+    b.AppendInt(static_cast<int64_t>(AProgram.size()));
+    b.EndLine();
+    if (ATrueType) {
         w.Write("/Length1 ");
-        b.AppendInt(static_cast<int64_t>(program.size()));
+        b.AppendInt(static_cast<int64_t>(AProgram.size()));
         b.EndLine();
-        w.BeginStream();
-        w.Write(program);
-        w.Writeln("");
-        w.Writeln("endstream");
-        w.Writeln("endobj");
+    } else {
+        w.Writeln("/Subtype/OpenType");
     }
+    w.BeginStream();
+    w.Write(AProgram);
+    w.Writeln("");
+    w.Writeln("endstream");
+    w.Writeln("endobj");
+}
+
+namespace {
+
+void AppendHex16(TVQPDFBuffer& AOut, uint32_t AValue) {
+    static const char hex[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        AOut.Append(hex[(AValue >> shift) & 15]);
+}
+
+// The ToUnicode map of a composite font: each glyph number to the characters it shows, in
+// UTF-16 (PDF 1.7, 9.10.3).
+std::string ToUnicodeCMap(const std::map<uint32_t, std::string>& AGlyphs) {
+    TVQPDFBuffer b;
+    b.Line("/CIDInit /ProcSet findresource begin");
+    b.Line("12 dict begin");
+    b.Line("begincmap");
+    b.Line("/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def");
+    b.Line("/CMapName /Adobe-Identity-UCS def");
+    b.Line("/CMapType 2 def");
+    b.Line("1 begincodespacerange");
+    b.Line("<0000> <FFFF>");
+    b.Line("endcodespacerange");
+    auto it = AGlyphs.begin();
+    while (it != AGlyphs.end()) {
+        // At most 100 entries to a block.
+        const size_t n =
+            std::min<size_t>(100, static_cast<size_t>(std::distance(it, AGlyphs.end())));
+        b.AppendInt(static_cast<int64_t>(n));
+        b.Line(" beginbfchar");
+        for (size_t k = 0; k < n; ++k, ++it) {
+            b.Append('<');
+            AppendHex16(b, it->first);
+            b.Append("> <");
+            const std::string& text = it->second;
+            for (size_t i = 0; i < text.size();) {
+                const char32_t cp = NextCodePoint(text, i);
+                if (cp >= 0x10000) {
+                    AppendHex16(b, 0xD800 + ((cp - 0x10000) >> 10));
+                    AppendHex16(b, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+                } else {
+                    AppendHex16(b, cp);
+                }
+            }
+            b.Line(">");
+        }
+        b.Line("endbfchar");
+    }
+    b.Line("endcmap");
+    b.Line("CMapName currentdict /CMap defineresource pop");
+    b.Line("end");
+    b.Line("end");
+    return b.Data();
+}
+
+} // namespace
+
+// A Type 0 font over the glyphs of one face (Identity-H: the content shows glyph numbers),
+// with the face's subset embedded and a ToUnicode map, so the text can be copied and found.
+void TVQPDFDocument::WriteCompositeFont(int32_t AIndex, const TFontEntry& AFont) {
+    std::vector<uint32_t> glyphs;
+    std::map<uint32_t, std::string> texts;
+    for (const auto& [glyph, use] : AFont.Glyphs) {
+        glyphs.push_back(glyph);
+        // The missing glyph stands for nothing.
+        if (glyph != 0) texts.emplace(glyph, use.Text);
+    }
+    TVQPDFFontSubset subset;
+    const bool embedded = PDFSubsetGlyphs(AFont.Name, glyphs, subset);
+    std::string name = subset.PostScriptName;
+    if (name.empty()) {
+        const size_t slash = AFont.Name.find_last_of('/');
+        name = AFont.Name.substr(slash == std::string::npos ? 0 : slash + 1);
+        name = name.substr(0, name.find('.'));
+    }
+    const std::string base = PDFNameChars(SubsetTag(name, glyphs) + "+" + name);
+
+    TVQPDFObjectWriter& w = FWriter;
+    TVQPDFBuffer& b = w.Buffer();
+    const int32_t descendant = w.ReservObj();
+    const int32_t toUnicode = w.ReservObj();
+    const int32_t descriptor = w.ReservObj();
+    const int32_t file = embedded ? w.ReservObj() : 0;
+    w.BeginObj(AFont.FontObjAt);
+    w.Write("/Type/Font/Subtype/Type0/Name/F");
+    b.AppendInt(AIndex);
+    w.Writeln("/BaseFont/", base);
+    w.Writeln("/Encoding/Identity-H");
+    w.Writeln("/DescendantFonts [ ", PDF_IndirectObjStr(descendant) + " ]");
+    w.Writeln("/ToUnicode ", PDF_IndirectObjStr(toUnicode));
+    w.EndObj();
+
+    const bool trueType = !embedded || subset.TrueType;
+    w.BeginObj(descendant);
+    w.Writeln(trueType ? "/Type/Font/Subtype/CIDFontType2" : "/Type/Font/Subtype/CIDFontType0");
+    w.Writeln("/BaseFont/", base);
+    w.Writeln("/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>");
+    w.Writeln("/FontDescriptor ", PDF_IndirectObjStr(descriptor));
+    if (trueType) w.Writeln("/CIDToGIDMap/Identity");
+    w.Writeln("/W [");
+    // Runs of consecutive glyph numbers share one array.
+    for (auto it = AFont.Glyphs.begin(); it != AFont.Glyphs.end();) {
+        b.AppendInt(it->first);
+        w.Write(" [");
+        uint32_t next = it->first;
+        while (it != AFont.Glyphs.end() && it->first == next) {
+            b.Append(' ');
+            b.AppendFloat(it->second.Width);
+            ++it;
+            ++next;
+        }
+        w.Writeln(" ]");
+    }
+    w.Writeln("]");
+    w.EndObj();
+
+    w.BeginObj(descriptor);
+    w.Writeln("/Type/FontDescriptor");
+    w.Writeln("/FontName/", base);
+    w.Writeln(subset.ItalicAngle != 0 ? "/Flags 68" : "/Flags 4");
+    w.Write("/FontBBox [ ");
+    for (const int32_t v : subset.BBox) {
+        b.AppendInt(v);
+        b.Append(' ');
+    }
+    w.Writeln("]");
+    w.Write("/ItalicAngle ");
+    b.AppendFloat(subset.ItalicAngle);
+    b.EndLine();
+    const std::pair<const char*, int32_t> values[] = {
+        {"/Ascent ", subset.Ascent},
+        {"/Descent ", subset.Descent > 0 ? -subset.Descent : subset.Descent},
+        {"/CapHeight ", subset.CapHeight},
+        {"/XHeight ", subset.XHeight}};
+    for (const auto& [key, value] : values) {
+        w.Write(key);
+        b.AppendInt(value);
+        b.EndLine();
+    }
+    w.Writeln("/StemV 80");
+    if (file != 0) w.Writeln(trueType ? "/FontFile2 " : "/FontFile3 ", PDF_IndirectObjStr(file));
+    w.EndObj();
+    if (file != 0) WriteFontFile(file, subset.Program, trueType);
+
+    const std::string cmap = ToUnicodeCMap(texts);
+    const int32_t length = w.ReservObj();
+    w.BeginObj(toUnicode);
+    w.Writeln("/Length ", PDF_IndirectObjStr(length));
+    const int64_t s = w.BeginStream();
+    w.Write(cmap);
+    const int64_t e = w.EndStream();
+    w.WriteLengthObj(length, e - s);
 }
 
 void TVQPDFDocument::WriteFonts() {
     for (size_t i = 0; i < FFonts.size(); ++i) {
         const TFontEntry& font = FFonts[i];
+        if (font.Composite) {
+            WriteCompositeFont(static_cast<int32_t>(i + 1), font);
+            FWriter.Flush();
+            continue;
+        }
         AnsiString n;
         for (char c : font.PDFName)
             if (c != ' ') n.push_back(c);

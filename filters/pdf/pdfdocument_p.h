@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,8 +23,9 @@ struct TVQPDFDocumentInfoTexts {
     std::string Title, Subject, Author, KeyWords, Creator, Producer;
 };
 
-// The font program of a face as a TrueType file, for embedding; empty when there is none.
-std::string PDFFontProgram(const std::string& AFontName, uint8_t AStyle);
+// The font program of a face as a TrueType file, for embedding: the subset of its Windows-1252
+// characters (ASubset set), or the face rebuilt whole from its tables; empty when there is none.
+std::string PDFFontProgram(const std::string& AFontName, uint8_t AStyle, bool* ASubset = nullptr);
 
 class TVQPDFDocument {
 public:
@@ -46,20 +48,32 @@ public:
     // The 1-based number of a font by name (letter case ignored) and style byte, appended
     // with a reserved object number when new.
     int32_t GetFontId(const std::string& AName, uint8_t AStyle);
+    // The same for the composite font of a face's file (text beyond Windows-1252).
+    int32_t GetCompositeFontId(const std::string& AFile);
+    // The number of a font a composed page uses, simple or composite.
+    int32_t FontIdOf(const TVQPDFComposedPage::TFontUse& AFont);
     int32_t PageCount() const { return static_cast<int32_t>(FPages.size()); }
     TVQPDFObjectWriter& Writer() { return FWriter; }
 
 private:
+    struct TGlyph {
+        double Width; // thousandths of the em
+        std::string Text;
+    };
     struct TFontEntry {
-        std::string Name;   // as recorded
+        std::string Name;   // as recorded; a composite font's face file
         AnsiString PDFName; // single-byte, at most 127 characters
         uint8_t Style;
         int32_t FontObjAt;
+        bool Composite = false;
+        std::map<uint32_t, TGlyph> Glyphs; // of a composite font, by glyph number
     };
     void WriteImage(const TVQPDFImageData& AImage);
     void WriteFonts();
     void WriteStandardFont(int32_t AIndex, const TFontEntry& AFont, const AnsiString& ABaseName);
     void WriteTrueTypeFont(int32_t AIndex, const TFontEntry& AFont, const AnsiString& ABaseName);
+    void WriteCompositeFont(int32_t AIndex, const TFontEntry& AFont);
+    void WriteFontFile(int32_t AObject, const std::string& AProgram, bool ATrueType);
 
     TVQPDFObjectWriter FWriter;
     int32_t FPrintWidth = 0, FPrintHeight = 0;

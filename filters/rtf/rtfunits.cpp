@@ -1,7 +1,10 @@
 // Units, escapes and the metafile payload of the RTF writer.
 #include "kolvex/filters/rtf/rtfunits_p.h"
 
+#include "kolvex/platform/ansi.h"
+
 #include <cmath>
+#include <string>
 
 namespace vq::rtf {
 
@@ -12,7 +15,30 @@ int64_t HundredthsOfMm(int64_t APixels) {
 void AppendEscapedText(std::string& AOut, const AnsiString& AText) {
     static const char hex[] = "0123456789abcdef";
     for (size_t i = 0; i < AText.size(); ++i) {
-        const auto c = static_cast<unsigned char>(AText[i]);
+        auto c = static_cast<unsigned char>(AText[i]);
+        if (c >= 0x80) {
+            // Recorded text is UTF-8: a Windows-1252 character as its byte, any other as a
+            // Unicode escape (RTF 1.9.1, \uN with one '?' for readers without it).
+            size_t next = i;
+            const char32_t cp = NextCodePoint(AText, next);
+            i = next - 1;
+            const int b = UnicodeToAnsiChar(cp);
+            if (b < 0) {
+                auto unit = [&](uint32_t u) {
+                    AOut += "\\u";
+                    AOut += std::to_string(static_cast<int16_t>(static_cast<uint16_t>(u)));
+                    AOut += '?';
+                };
+                if (cp >= 0x10000) {
+                    unit(0xD800 + ((cp - 0x10000) >> 10));
+                    unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                } else {
+                    unit(cp);
+                }
+                continue;
+            }
+            c = static_cast<unsigned char>(b);
+        }
         if (c == '\\' || c == '{' || c == '}') {
             AOut += '\\';
             AOut += static_cast<char>(c);

@@ -16,8 +16,9 @@ inline int64_t Twips(int64_t APixels) {
 // Hundredths of a millimetre of a length in pixels (26.46875 per pixel), halves to even.
 int64_t HundredthsOfMm(int64_t APixels);
 
-// Recorded text as RTF body text: "\", "{" and "}" escaped, a line break as \line, a tab as
-// \tab, other control characters as a blank, characters from 0x80 up as \'hh.
+// Recorded text (UTF-8) as RTF body text: "\", "{" and "}" escaped, a line break as \line, a
+// tab as \tab, other control characters as a blank, Windows-1252 characters beyond ASCII as
+// \'hh and every other character as \uN followed by '?'.
 void AppendEscapedText(std::string& AOut, const AnsiString& AText);
 // A font name for the font table: the characters that end or open an entry become blanks.
 std::string FontTableName(std::string_view AName);

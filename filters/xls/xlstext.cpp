@@ -37,7 +37,7 @@ char32_t Decode(std::string_view AText, size_t i, size_t& ALength) {
 } // namespace
 
 std::string XLSRecordedText(const AnsiString& AText) {
-    return AnsiToUtf8(AText);
+    return ValidUtf8(AText);
 }
 
 std::u16string XLSUtf16(std::string_view AUtf8, size_t AMaxUnits) {

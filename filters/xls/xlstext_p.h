@@ -9,7 +9,7 @@
 
 namespace vq {
 
-// A recorded text (8-bit Windows-1252) as UTF-8.
+// A recorded text (UTF-8) with a malformed byte made its Latin-1 character.
 std::string XLSRecordedText(const AnsiString& AText);
 
 // UTF-8 as UTF-16 code units, at most AMaxUnits of them (a pair is never cut). Malformed bytes

@@ -158,8 +158,6 @@ const TTrap kTrapWarnings[] = {
     {"$.components[4].children[0].children[0] (OrderNo)",
      "DisplayMask applies to formulas only and is ignored for the field \"order_id\"; set the "
      "field's display format in the \"Fields\" of Orders"},
-    {"$.components[4].children[0].children[2] (Town)",
-     "Caption: \"\xC5\x81\xC3\xB3\x64\xC5\xBA\" has characters outside Windows-1252"},
     {"$.components[4].children[2] (Poster)",
      "the band is 5000 pixels tall, taller than the printable page of Traps"},
     {"$.components[4].children[3].children[0] (Customers)",

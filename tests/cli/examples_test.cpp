@@ -79,7 +79,7 @@ TEST(Examples, EachRoundTripsThroughSaveAndLoadWithTheSamePreparedPages) {
         SaveReportDefinition(second, dir.File("again.json"));
         EXPECT_EQ(ReadBytes(dir.File("again.json")), ReadBytes(dir.File("saved.json")));
     }
-    EXPECT_EQ(count, 10);
+    EXPECT_EQ(count, 11);
     EXPECT_TRUE(seen.Messages().empty()) << seen.Messages().front().Text;
     SetMessageService(std::move(saved));
 }

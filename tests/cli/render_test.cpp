@@ -85,6 +85,70 @@ TEST(RenderCommand, AnExampleBecomesAPdfAndAPreparedReportOfTheSamePages) {
     EXPECT_EQ(PdfText(dir.File("again.pdf")), text);
 }
 
+// The suppliers' names are Polish, Czech, Greek and Russian: the PDF gives every one back as the
+// database holds it, with its fonts embedded as subsets; the prepared report is a format-4 file
+// and keeps them too.
+TEST(RenderCommand, SupplierNamesInAnyScriptPrintAsTheDatabaseHoldsThem) {
+    if (!HaveTool("pdftotext") || !HaveTool("pdffonts") || !HaveTool("qpdf"))
+        GTEST_SKIP() << "poppler or qpdf missing";
+    ScratchDir dir;
+    const std::string definition = kExamples + "/suppliers.json";
+    TRun run = RunKolvex({"render", definition, "-o", dir.File("suppliers.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    run = RunKolvex({"render", definition, "-o", dir.File("suppliers.rpf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(RunProgram("qpdf", {"--check", dir.File("suppliers.pdf")}).ExitCode, 0);
+
+    const std::string db = kExamples + "/shop.sqlite";
+    const int suppliers = DatabaseValue(db, "SELECT count(*) FROM suppliers").toInt();
+    ASSERT_GE(suppliers, 8);
+    const TRun raw = RunProgram("pdftotext", {"-raw", dir.File("suppliers.pdf"), "-"});
+    ASSERT_EQ(raw.ExitCode, 0) << raw.Err;
+    for (int id = 1; id <= suppliers; ++id)
+        for (const char* column : {"name", "contact", "city", "country", "terms"}) {
+            const std::string value =
+                DatabaseValue(db, std::string("SELECT ") + column +
+                                      " FROM suppliers WHERE id = " + std::to_string(id))
+                    .toString()
+                    .toStdString();
+            ExpectContains(raw.Out, value);
+        }
+    const TRun fonts = RunProgram("pdffonts", {dir.File("suppliers.pdf")});
+    ExpectContains(fonts.Out, "CID TrueType      Identity-H       yes yes yes");
+
+    run = RunKolvex({"info", dir.File("suppliers.rpf")});
+    ExpectContains(run.Out, "version: 4");
+    run = RunKolvex({"convert", dir.File("suppliers.rpf"), dir.File("again.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(PdfText(dir.File("again.pdf")), PdfText(dir.File("suppliers.pdf")));
+}
+
+// A CSV file that is not UTF-8 is read as Windows-1252: render says so on one line and goes on.
+TEST(RenderCommand, ACsvInWindows1252IsReadSoWithAWarning) {
+    if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler missing";
+    ScratchDir dir;
+    WriteText(dir.File("people.csv"),
+              "id:integer,name,city,country,balance:float\n1,M\xFCller,M\xFCnchen,Germany,1.5\n");
+    const std::string list = ReadText(std::string(KOLVEX_SOURCE_DIR) + "/examples/customers.json");
+    const std::string definition = dir.File("csv.json");
+    WriteText(
+        definition,
+        Replaced(
+            list,
+            R"({"class": "TVQSqlDataSet", "Name": "Customers", "DatabaseFile": "shop.sqlite",
+     "SQL": "SELECT id, name, city, country, balance FROM customers ORDER BY id",)",
+            R"({"class": "TVQMemoryDataSet", "Name": "Customers", "FileName": "people.csv",)"));
+    const TRun run = RunKolvex({"render", definition, "-o", dir.File("csv.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    ExpectContains(run.Err, "kolvex: warning: " + definition +
+                                ": $.components[0] (Customers): " + dir.File("people.csv") +
+                                ": not valid UTF-8, read as Windows-1252\n");
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    const std::string text = PdfText(dir.File("csv.pdf"));
+    ExpectContains(text, "M\xC3\xBCller");
+    ExpectContains(text, "M\xC3\xBCnchen");
+}
+
 TEST(RenderCommand, OptionsChooseTheReportTheDatabaseAndTheParameters) {
     if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler missing";
     ScratchDir dir;

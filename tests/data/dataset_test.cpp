@@ -864,6 +864,37 @@ TEST(MemoryDataSet, CsvLinesMayEndInALoneCarriageReturn) {
     }
 }
 
+// CSV text is UTF-8 and stays so; a file that is not valid UTF-8 is read as Windows-1252, and the
+// data set says so.
+TEST(MemoryDataSet, CsvIsUtf8OrElseWindows1252WithAWarning) {
+    test::ScopedFormatSettings c("C");
+    const struct {
+        const char* Name;
+        std::string Text;
+        std::string City;
+        bool Warned;
+    } rows[] = {
+        {"utf-8",
+         "city\n\xC5\x81\xC3\xB3"
+         "d\xC5\xBA\n",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         false},
+        {"greek", "city\n\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1\n",
+         "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", false},
+        {"windows-1252", "city\nM\xFCnchen \x80\n", "M\xC3\xBCnchen \xE2\x82\xAC", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TVQMemoryDataSet ds;
+        ds.LoadFromCSV(row.Text, "in.csv");
+        ds.Open();
+        EXPECT_EQ(Walk(ds), (Table{{"city"}, {row.City}}));
+        EXPECT_EQ(ds.GetEncodingWarning(),
+                  row.Warned ? "in.csv: not valid UTF-8, read as Windows-1252" : "");
+    }
+}
+
 // A field longer than the bound stops the load with the file, the line and the field, quoted or
 // not; one at the bound still loads.
 TEST(MemoryDataSet, CsvFieldsAreBounded) {

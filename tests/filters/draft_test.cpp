@@ -225,7 +225,7 @@ TEST(DraftFilter, SmallPagesGiveExactBytes) {
          {},
          kReset + kCPP10 + "  A" + kCRLF + "B" + EjectFrom(12)},
         {"accents overprinted",
-         {text(0, 0, "a\xe7\xe3o")},
+         {text(0, 0, "a\xc3\xa7\xc3\xa3o")},
          {},
          kReset + kCPP10 +
              "a,\b"
@@ -233,7 +233,7 @@ TEST(DraftFilter, SmallPagesGiveExactBytes) {
              "ao" +
              EjectFrom(0)},
         {"accents taken out",
-         {text(0, 0, "a\xe7\xe3o")},
+         {text(0, 0, "a\xc3\xa7\xc3\xa3o")},
          [](TVQDraftFilter& f) { f.SetAccentMethod(amTakeOut); },
          kReset + kCPP10 + "acao" + EjectFrom(0)},
         {"control bytes in a text are blanks",
@@ -244,7 +244,7 @@ TEST(DraftFilter, SmallPagesGiveExactBytes) {
          kReset + kCPP10 + "a      b" + EjectFrom(0)},
         {"the euro in PC858",
          {text(0, 0,
-               "\x80"
+               "\xe2\x82\xac"
                "5")},
          [](TVQDraftFilter& f) { f.SetCodePage(TVQDraftCodePage::cpPC858); },
          kReset + "\x1b(t" + std::string("\x03\x00\x01\x0d\x00", 5) + "\x1bt\x01" + kCPP10 +

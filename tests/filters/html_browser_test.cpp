@@ -43,7 +43,7 @@ using test::ScratchDir;
 // about 1.5 % of its pixels, and by 3 % when it is one pixel off.
 constexpr double kMaxDifference = 0.02;
 
-const std::string kHostileTitle = "Q&A <b>\"quoted\"</b> \xE9t\xE9 \x80 5%";
+const std::string kHostileTitle = "Q&A <b>\"quoted\"</b> \xC3\xA9t\xC3\xA9 \xE2\x82\xAC 5%";
 // Blanks, markup characters, quotes, "#" and "%" in the file name.
 const std::string kHostileName = "a&b <\"c'> #1 %2.htm";
 
@@ -126,7 +126,7 @@ public:
         FStore->Add(p);
         auto q = pdftest::NewPage(1123, 794);
         pdftest::DrawEveryKind(*q, "Landscape page");
-        q->TextOut(900, 740, "Bottom \xE9\x80");
+        q->TextOut(900, 740, "Bottom \xC3\xA9\xE2\x82\xAC");
         FStore->Add(q);
         const std::vector<std::shared_ptr<TVQGraphicSurface>> mixed{FStore->GetPages(0),
                                                                     FStore->GetPages(1)};

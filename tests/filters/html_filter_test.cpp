@@ -113,7 +113,8 @@ TEST(HTMLText, EachPlaceGetsItsOwnEscapes) {
     EXPECT_EQ(ColorToHex({255, 0, 0}), "FF0000");
     EXPECT_EQ(ColorToHex({0x0A, 0xB0, 0x0C}), "0AB00C");
     // Recorded text is Windows-1252: 0x80 is the euro sign, not a C1 control.
-    EXPECT_EQ(EncodeISO(HTMLRecordedText("\x80 \xE9")), "\xE2\x82\xAC &eacute;");
+    EXPECT_EQ(EncodeISO(HTMLRecordedText("\xE2\x82\xAC \xC3\xA9 \xE9")),
+              "\xE2\x82\xAC &eacute; &eacute;");
 }
 
 TEST(HTMLPage, ElementsAreClippedAgainstTheirOwnCorner) {

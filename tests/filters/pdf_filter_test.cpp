@@ -3,13 +3,18 @@
 // the target as it was, and the kolvex convert command.
 #include "kolvex/filters/filter.h"
 #include "kolvex/platform/application.h"
+#include "kolvex/platform/graphics.h"
+#include "kolvex/platform/internal/fontface.h"
 #include "pdf_test_util.h"
 
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <regex>
 
 namespace vq {
 namespace {
@@ -90,6 +95,19 @@ TEST(PDFFilter, EmbeddedFontsAndCompressedContentAreValid) {
     ExpectValidXRef(bytes);
     EXPECT_NE(bytes.find("/Filter/FlateDecode"), std::string::npos);
     EXPECT_NE(bytes.find("/FontFile2 "), std::string::npos);
+    // Subsets, not the whole files: every program is smaller than the smallest face's file.
+    uintmax_t smallest = UINTMAX_MAX;
+    for (const char* name : {"Arial", "Times New Roman", "Courier New"}) {
+        TFont font;
+        font.SetName(name);
+        smallest = std::min(smallest, std::filesystem::file_size(FontFace(font, 96).FileName()));
+    }
+    const std::regex length1("/Length1 ([0-9]+)");
+    int programs = 0;
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), length1);
+         it != std::sregex_iterator(); ++it, ++programs)
+        EXPECT_LT(std::stoull((*it)[1].str()), smallest / 2);
+    EXPECT_EQ(programs, 3);
     const std::string plain = Export(*s.Store, dir.File("plain.pdf"));
     EXPECT_EQ(plain.find("/FontFile2 "), std::string::npos);
     EXPECT_EQ(plain.find("/FlateDecode"), std::string::npos);
@@ -99,15 +117,17 @@ TEST(PDFFilter, EmbeddedFontsAndCompressedContentAreValid) {
     const std::string check = RunTool("qpdf --check '" + file + "'", code);
     EXPECT_EQ(code, 0) << check;
     EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
-    // Every TrueType font is embedded; the standard fonts are not.
+    // Every TrueType font is embedded as a subset (its name tagged); the standard fonts are not.
     const std::string fonts = RunTool("pdffonts '" + file + "'", code);
     EXPECT_EQ(code, 0) << fonts;
     for (const char* name : {"Arial", "TimesNewRoman", "CourierNew"}) {
         const size_t at = fonts.find(name);
         ASSERT_NE(at, std::string::npos) << fonts;
-        const std::string line = fonts.substr(at, fonts.find('\n', at) - at);
+        const size_t start = fonts.rfind('\n', at) + 1;
+        const std::string line = fonts.substr(start, fonts.find('\n', at) - start);
+        EXPECT_EQ(line.find('+'), 6u) << line;
         EXPECT_NE(line.find("TrueType"), std::string::npos) << line;
-        EXPECT_NE(line.find(" yes "), std::string::npos) << line;
+        EXPECT_NE(line.find("WinAnsi          yes yes "), std::string::npos) << line;
     }
     const std::string text = RunTool("pdftotext '" + file + "' -", code);
     EXPECT_NE(text.find("Page 2 of 3"), std::string::npos) << text;

@@ -14,6 +14,9 @@
 
 #include <cmath>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace vq {
 namespace {
@@ -205,6 +208,77 @@ TEST(PDFReaders, RenderedPagesMatchOurPlayback) {
     // The measure tells pages apart: a page against its content shifted is far off.
     const QImage theirs(QString::fromStdString(dir.File("page-1.png")));
     EXPECT_GT(ImageDifference(own[0], theirs.copy(0, 40, theirs.width(), theirs.height())), 0.03);
+}
+
+// Names beyond Windows-1252 go into composite fonts of the faces that draw them, embedded as
+// subsets with a ToUnicode map: poppler gives every character back and shows the page as we do.
+TEST(PDFReaders, TextBeyondWindows1252IsEmbeddedReadBackAndLooksAsPlayedBack) {
+    if (!HaveTool("qpdf") || !HaveTool("pdffonts") || !HaveTool("pdftotext") ||
+        !HaveTool("pdftoppm"))
+        GTEST_SKIP() << "qpdf or poppler missing";
+    EnsureApplication();
+    const std::vector<std::string> names = {
+        "\xC5\x81\xC3\xB3"
+        "d\xC5\xBA",                                        // Lodz, Polish
+        "\xC5\xBDi\xC5\xBEkov",                             // Zizkov, Czech
+        "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1",         // Athens, Greek
+        "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", // Moscow, Russian
+        "\xE1\x83\x97\xE1\x83\x91\xE1\x83\x98\xE1\x83\x9A\xE1\x83\x98\xE1\x83\xA1\xE1\x83"
+        "\x98",                       // Tbilisi, a fallback face
+        "Caf\xC3\xA9 \xE2\x82\xAC 5", // Windows-1252 as before
+    };
+    auto* store = new TVQGraphicStorage();
+    auto page = NewPage(794, 400);
+    page->GetFont().SetName("Arial");
+    page->GetFont().SetSize(14);
+    for (size_t i = 0; i < names.size(); ++i) {
+        page->GetFont().SetStyle(i % 2 ? TFontStyles{fsBold} : TFontStyles{});
+        page->TextRect(
+            Rect(40, 20 + 40 * static_cast<int32_t>(i), 400, 50 + 40 * static_cast<int32_t>(i)), 40,
+            20 + 40 * static_cast<int32_t>(i), names[i]);
+    }
+    page->TextRectEx(Rect(400, 20, 760, 50), 400, 20, names[2], mtaRight, mtlTop, 0);
+    store->Add(page);
+    ScratchDir dir;
+    const std::string file = dir.File("names.pdf");
+    const std::string bytes = Export(*store, file);
+    ExpectValidXRef(bytes);
+    int code = 0;
+    const std::string check = RunTool("qpdf --check '" + file + "'", code);
+    EXPECT_EQ(code, 0) << check;
+    EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+
+    // Subsets embedded with a ToUnicode map: the regular and bold Liberation faces, DejaVu for
+    // Georgian; the Windows-1252 text stays in the simple TrueType font.
+    const std::string fonts = RunTool("pdffonts '" + file + "'", code);
+    EXPECT_EQ(code, 0) << fonts;
+    std::istringstream lines(fonts);
+    int composite = 0;
+    bool dejaVu = false, simple = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("CID TrueType") != std::string::npos) {
+            ++composite;
+            EXPECT_NE(line.find("Identity-H       yes yes yes"), std::string::npos) << line;
+            EXPECT_EQ(line[6], '+') << line;
+            dejaVu = dejaVu || line.find("DejaVu") != std::string::npos;
+        }
+        if (line.rfind("Arial", 0) == 0 && line.find("WinAnsi") != std::string::npos) simple = true;
+    }
+    EXPECT_EQ(composite, 3) << fonts;
+    EXPECT_TRUE(dejaVu) << fonts;
+    EXPECT_TRUE(simple) << fonts;
+
+    const std::string text = RunTool("pdftotext -raw '" + file + "' -", code);
+    EXPECT_EQ(code, 0) << text;
+    for (const std::string& name : names)
+        EXPECT_NE(text.find(name + "\n"), std::string::npos) << name << " in:\n" << text;
+
+    RunTool("pdftoppm -r 96 -png '" + file + "' '" + dir.File("names") + "'", code);
+    ASSERT_EQ(code, 0);
+    const QImage theirs(QString::fromStdString(dir.File("names-1.png")));
+    ASSERT_FALSE(theirs.isNull());
+    EXPECT_LT(ImageDifference(RenderPage(*store->GetPages(0), 96), theirs), 0.01);
+    store->Unlink(nullptr);
 }
 
 } // namespace

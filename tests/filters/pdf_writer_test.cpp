@@ -7,6 +7,7 @@
 #include "kolvex/metafile/metavcl.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/canvas.h"
+#include "kolvex/platform/internal/fontface.h"
 #include "kolvex/utils/auxbitmap.h"
 #include "kolvex/utils/justify.h"
 #include "pdf_test_util.h"
@@ -17,6 +18,7 @@
 #include <QImage>
 
 #include <clocale>
+#include <cstdio>
 
 namespace vq {
 namespace {
@@ -64,7 +66,10 @@ TEST(PDFFormats, TextAndInformationEscapes) {
         {"\xE2\x82\xAC 5", "\\240 5"}, // the euro sign: PDFDocEncoding 0240
         {"\xE2\x80\x94", "\\204"},     // em dash
         {"tab\t", "tab\\011"},
-        {"\xE4\xB8\xAD", "?"}, // outside Windows-1252
+        // Beyond Windows-1252: UTF-16BE with its byte-order mark, every byte escaped as needed.
+        {"\xE4\xB8\xAD", "\\376\\377N-"},                   // U+4E2D
+        {"\xCE\x91(", "\\376\\377\\003\\221\\000\\("},      // Greek capital alpha and "("
+        {"\xF0\x9F\x98\x80", "\\376\\377\\330=\\336\\000"}, // U+1F600 as a surrogate pair
     };
     for (const auto& r : rows)
         EXPECT_EQ(PDF_EncodeInfoText(r.In), r.Out) << r.In;
@@ -412,6 +417,53 @@ TEST(PDFFonts, StandardAndTrueTypeFonts) {
     widths += "\r\n]\r\n";
     EXPECT_NE(b.find(widths), std::string::npos);
     ExpectValidXRef(b);
+}
+
+// A text beyond Windows-1252 shows the glyph numbers of the face that draws it (Identity-H); the
+// font's widths are those glyphs' advances and its ToUnicode map gives each glyph its character.
+// A Windows-1252 text beside it keeps its simple font and bytes.
+TEST(PDFFonts, TextBeyondWindows1252IsAType0FontOfTheFacesGlyphs) {
+    EnsureApplication();
+    TDoc d;
+    d.Doc.BeginDoc({}, 794, 1123);
+    auto s = NewPage(794, 1123);
+    s->GetFont().SetName("Arial");
+    s->GetFont().SetSize(10);
+    const std::string alphaBeta = "\xCE\x91\xCE\x92"; // Greek capital alpha, beta
+    s->TextOut(10, 100, alphaBeta + "\xCE\x91");
+    s->TextOut(10, 130, "Caf\xC3\xA9");
+    d.Page(*s);
+    d.Doc.EndDoc();
+
+    TFont font;
+    font.SetName("Arial");
+    font.SetSize(10);
+    const TFontFace& face = FontFace(font, 96);
+    const TGlyphChoice alpha = face.Choose(U'\u0391'), beta = face.Choose(U'\u0392');
+    ASSERT_EQ(alpha.Face, 0);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "<%04X%04X%04X> Tj", alpha.Glyph, beta.Glyph, alpha.Glyph);
+    EXPECT_NE(d.Bytes.find(std::string("/F1 10 Tf\r\n") + hex), std::string::npos) << d.Bytes;
+    EXPECT_NE(d.Bytes.find("(Caf\xE9) Tj"), std::string::npos);
+    EXPECT_NE(d.Bytes.find("/Subtype/Type0/Name/F1/BaseFont/"), std::string::npos);
+    EXPECT_NE(d.Bytes.find("+LiberationSans\r\n/Encoding/Identity-H\r\n"), std::string::npos);
+    EXPECT_NE(d.Bytes.find("/Type/Font/Subtype/CIDFontType2\r\n"), std::string::npos);
+    EXPECT_NE(d.Bytes.find("/CIDToGIDMap/Identity\r\n"), std::string::npos);
+    // Widths in thousandths of the em; alpha and beta are neighbours in the font.
+    ASSERT_EQ(beta.Glyph, alpha.Glyph + 1);
+    const auto perEm = [&](const TGlyphChoice& g) {
+        TVQPDFBuffer b;
+        b.AppendFloat(g.Advance * 1000.0 / face.PixelSize());
+        return b.Data();
+    };
+    EXPECT_NE(d.Bytes.find("/W [\r\n" + std::to_string(alpha.Glyph) + " [ " + perEm(alpha) + " " +
+                           perEm(beta) + " ]\r\n]\r\n"),
+              std::string::npos);
+    std::snprintf(hex, sizeof hex, "<%04X> <0391>", alpha.Glyph);
+    EXPECT_NE(d.Bytes.find(std::string("2 beginbfchar\r\n") + hex), std::string::npos);
+    EXPECT_NE(d.Bytes.find("/FontFile2 "), std::string::npos);
+    EXPECT_NE(d.Bytes.find("/Subtype/TrueType/Name/F2/BaseFont/Arial\r\n"), std::string::npos);
+    ExpectValidXRef(d.Bytes);
 }
 
 TEST(PDFFonts, AFaceWithoutOutlineMetricsIsWrittenAsHelveticaOfItsStyle) {

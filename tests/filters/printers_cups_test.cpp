@@ -180,9 +180,9 @@ TEST_F(CupsPrinting, APrintedJobArrivesAsPdfWithItsPaperAndText) {
     EXPECT_EQ(canvas->Font().GetPixelsPerInch(), metrics.PPIY);
     canvas->Font().SetSize(12);
     canvas->Rectangle(0, 0, metrics.ClientWidth, metrics.ClientHeight);
-    canvas->TextOut(metrics.PPIX, metrics.PPIY, Utf8ToAnsi("first " + title));
+    canvas->TextOut(metrics.PPIX, metrics.PPIY, "first " + title);
     wrapper.NewPage();
-    canvas->TextOut(metrics.PPIX, metrics.PPIY, Utf8ToAnsi("second " + title + " Überschrift"));
+    canvas->TextOut(metrics.PPIX, metrics.PPIY, "second " + title + " Überschrift");
     wrapper.EndDoc();
     EXPECT_FALSE(wrapper.Printing());
     EXPECT_EQ(wrapper.GetPrinterName(), Queue);

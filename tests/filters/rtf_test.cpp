@@ -75,8 +75,8 @@ TEST(RtfWriter, EachObjectIsOneExactPiece) {
     EnsureApplication();
     ScratchDir dir;
     auto page = NewPage();
-    page->TextRectEx(Rect(20, 40, 120, 56), 20, 40, "a {b} \\c\td\r\ne\x01\xe9", mtaLeft, mtlTop,
-                     0);
+    page->TextRectEx(Rect(20, 40, 120, 56), 20, 40,
+                     "a {b} \\c\td\r\ne\x01\xc3\xa9 \xce\xb1\xf0\x9f\x98\x80", mtaLeft, mtlTop, 0);
     page->GetFont().SetStyle({fsBold, fsUnderline});
     page->TextRectEx(Rect(300, 40, 400, 56), 300, 40, "Right", mtaRight, mtlTop, 0);
     page->GetFont().SetStyle({});
@@ -93,7 +93,9 @@ TEST(RtfWriter, EachObjectIsOneExactPiece) {
     const std::vector<std::string> lines = BodyLines(Export({page}, dir.File("a.rtf")));
     const std::vector<std::string> expected = {
         "\\pard\\plain\\absw1590\\absh-240\\rin-1000\\pvpg\\posy600\\phpg\\posx300{\\*\\flyanchor2"
-        "\\flypage1}\\ql{\\f0\\fs20 a \\{b\\} \\\\c\\tab d\\line e \\'e9}\\par\\pard",
+        "\\flypage1}\\ql{\\f0\\fs20 a \\{b\\} \\\\c\\tab d\\line e \\'e9 "
+        "\\u945?\\u-10179?\\u-8704?}"
+        "\\par\\pard",
         "\\pard\\plain\\absw1590\\absh-240\\lin-1000\\pvpg\\posy600\\phpg\\posx4410{\\*\\flyanchor2"
         "\\flypage1}\\qr{\\f0\\fs20\\b\\ul Right\\ul0\\b0}\\par\\pard",
         "{\\*\\do\\dobxpage\\dobypage\\dpline\\dpx150\\dpy1500\\dpxsize-150\\dpysize300"

@@ -4,7 +4,6 @@
 // and read once for the program; a reader that is missing skips the tests that need it.
 #include "kolvex/filters/xls/xlsfilter.h"
 #include "kolvex/metafile/storage.h"
-#include "kolvex/platform/ansi.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/utils/consts.h"
 #include "xls_test_util.h"
@@ -114,7 +113,7 @@ TVQGraphicStorage* FixtureStore() {
     Text(*p1, 200, 60, 320, 80, "Amount", mtaRight);
     Text(*p1, 340, 60, 460, 80, "Date");
     Text(*p1, 480, 60, 700, 80, "Note");
-    const char* names[] = {"M\xFCller \x80", "\xC5ngstr\xF6m", "Plain"};
+    const char* names[] = {"M\xC3\xBCller \xE2\x82\xAC", "\xC3\x85ngstr\xC3\xB6m", "Plain"};
     const char* amounts[] = {"1,234.56", "(12)", "0.5"};
     const char* dates[] = {"31/12/2023", "01/03/1900", "007"};
     const std::string notes[] = {"bold note", std::string(5000, 'z'), "x"};
@@ -303,7 +302,7 @@ TEST_F(XLSReaders, XlrdReadsEveryRangeWithItsTypeValueAndFormat) {
                                                            : "n";
             EXPECT_EQ(cell.at(2).toString().toStdString(), kind) << r.GetValue();
             if (r.GetDataType() == ctString)
-                EXPECT_EQ(cell.at(3).toString().toStdString(), AnsiToUtf8(r.GetValue()));
+                EXPECT_EQ(cell.at(3).toString().toStdString(), r.GetValue());
             else
                 EXPECT_EQ(cell.at(3).toDouble(), r.GetNumber()) << r.GetValue();
         }

@@ -40,7 +40,7 @@ class CliStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TVQGraphicStorage store;
-        store.SetTitle("Sales \xE9t\xE9");
+        store.SetTitle("Sales \xC3\xA9t\xC3\xA9");
         store.SetLastPageNumber(2);
         store.SetOrientation(1);
         store.SetPaperWidth(210);
@@ -221,6 +221,31 @@ TEST_F(CliStoreTest, ConvertBetweenVersions) {
     EXPECT_EQ(converted.GetFileVersion(), 3);
 }
 
+TEST_F(CliStoreTest, AFormat4FileIsNamedAndConvertToAnOlderVersionCountsWhatItReplaced) {
+    TVQGraphicStorage store;
+    auto page = storetest::SamplePage(0);
+    page->TextOut(10, 10, "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1"); // Athens in Greek
+    store.Add(std::move(page));
+    const std::string wide = FTemp.Path() + "/wide.rpf";
+    store.SaveToFile(wide);
+    const RunResult info = Run("info '" + wide + "'");
+    ASSERT_EQ(info.Code, 0) << info.Err;
+    EXPECT_NE(info.Out.find("version: 4\n"), std::string::npos) << info.Out;
+
+    const RunResult same = Run("convert '" + wide + "' '" + FTemp.Path() + "/same.rpf'");
+    ASSERT_EQ(same.Code, 0) << same.Err;
+    EXPECT_TRUE(same.Err.empty()) << same.Err;
+    EXPECT_EQ(FileBytes(FTemp.Path() + "/same.rpf"), FileBytes(wide));
+
+    const RunResult old = Run("convert '" + wide + "' '" + FTemp.Path() + "/old.rpf' --version 3");
+    ASSERT_EQ(old.Code, 0) << old.Err;
+    EXPECT_NE(old.Err.find("5 characters outside Windows-1252 written as \"?\""), std::string::npos)
+        << old.Err;
+    TVQGraphicStorage back;
+    back.LoadFromFile(FTemp.Path() + "/old.rpf");
+    EXPECT_EQ(back.GetFileVersion(), 3);
+}
+
 TEST_F(CliStoreTest, ConvertPaintsAPageIntoAPng) {
     struct Row {
         const char* Args;
@@ -277,7 +302,8 @@ TEST_F(CliStoreTest, ErrorsGiveOneLineOnStandardErrorAndFail) {
         {"dump " + v3 + " --page", "--page needs a value"},
         {"dump " + v3 + " --colour 2", "unknown option --colour"},
         {"convert " + v3, "usage: kolvex convert"},
-        {"convert " + v3 + " '" + FTemp.Path() + "/o.rpf' --version 4", "--version must be 1, 2"},
+        {"convert " + v3 + " '" + FTemp.Path() + "/o.rpf' --version 5",
+         "--version must be 1, 2, 3 or 4"},
         {"convert " + v3 + " '" + FTemp.Path() + "/o.rpf' --dpi 100", "--page and --dpi apply"},
         {"convert " + v3 + " '" + FTemp.Path() + "/o.png' --version 2", "--version applies"},
         {"convert " + v3 + " '" + FTemp.Path() + "/o.png' --dpi 0", "--dpi must lie"},

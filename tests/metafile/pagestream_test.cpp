@@ -33,8 +33,8 @@ protected:
     static void SetUpTestSuite() { EnsureApplication(); }
 };
 
-Bytes Sig() {
-    return Bytes().raw(std::string("VQGraphicSurface3\x1A", 18));
+Bytes Sig(char version = '3') {
+    return Bytes().raw(std::string("VQGraphicSurface") + version + '\x1A');
 }
 
 // One object record: kind, payload size (the real one unless given), payload.
@@ -79,8 +79,9 @@ Bytes PolylinePayload(int32_t count, int points) {
 }
 
 // A page of 100 x 50 with one macro, one font and the given object records.
-Bytes Page(const std::vector<Bytes>& records, std::optional<int32_t> count = {}) {
-    Bytes b = Sig().i32(100).i32(50).i32(1).str("PageNo=1").i32(1).str("Arial");
+Bytes Page(const std::vector<Bytes>& records, std::optional<int32_t> count = {},
+           const Bytes& sig = Sig(), const std::string& macro = "PageNo=1") {
+    Bytes b = Bytes(sig).i32(100).i32(50).i32(1).str(macro).i32(1).str("Arial");
     b.i32(count ? *count : static_cast<int32_t>(records.size()));
     for (const Bytes& r : records)
         b.add(r);
@@ -109,6 +110,45 @@ TEST_F(PageStream, SmallPageHasTheExactByteForm) {
     EXPECT_EQ(m.Bytes(), expected.b);
     // The size field counts the payload only: 24 bytes of header and 3 of colour.
     EXPECT_EQ(m.Bytes()[18 + 4 + 4 + 4 + 12 + 4 + 9 + 4 + 1], 27);
+}
+
+// Texts are held as UTF-8. A page whose texts all fit Windows-1252 is a version-3 page with
+// them in that code page, byte for byte as before; any other page is a version-4 page of UTF-8.
+TEST_F(PageStream, TextsBeyondWindows1252MakeAVersion4PageOfUtf8) {
+    struct Row {
+        const char* Name;
+        std::string Held; // UTF-8
+        char Version;
+        std::string Stored; // the text field's bytes
+        std::string Macro;  // held and stored
+    };
+    const Row rows[] = {
+        {"ascii", "Total 12", '3', "Total 12", "Title=List"},
+        {"windows-1252", "M\xC3\xBCller \xE2\x82\xAC", '3', "M\xFCller \x80", "Title=List"},
+        {"greek", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", '4',
+         "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", "Title=List"},
+        {"polish beside 1252",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         '4',
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "Title=List"},
+        {"only a macro beyond", "Total", '4', "Total", "Title=\xD0\x9C\xD0\xB8\xD1\x80"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const Bytes file =
+            Page({Record(gkText, TextPayload(0, row.Stored))}, {}, Sig(row.Version), row.Macro);
+        TVQGraphicSurface s;
+        s.LoadFromBytes(file.b.data(), file.b.size());
+        ASSERT_EQ(s.GetObjectCount(), 1);
+        EXPECT_EQ(static_cast<const TVQTextObject&>(*s.GetObjects(0)).GetText(), row.Held);
+        EXPECT_EQ(s.GetMacros()[0], row.Macro);
+        TMemoryStream m;
+        s.SaveToStream(m);
+        EXPECT_EQ(m.Bytes(), file.b);
+    }
 }
 
 // A page holding every kind, recorded through the surface.
@@ -406,6 +446,13 @@ TEST_F(PageStreamSeedTool, WriteFuzzSeeds) {
     TMemoryStream m;
     s.SaveToStream(m);
     write("every_kind", m.Bytes());
+    TVQGraphicSurface wide;
+    RecordEveryKind(wide);
+    wide.TextOut(10, 30,
+                 "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 e\xCC\x81"); // Greek, a combining mark
+    TMemoryStream w;
+    wide.SaveToStream(w);
+    write("every_kind_utf8", w.Bytes());
     int i = 0;
     for (const DamageRow& row : DamageRows())
         write("damaged_" + std::to_string(i++), row.bytes.b);

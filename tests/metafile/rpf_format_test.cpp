@@ -48,7 +48,7 @@ void Load(TVQGraphicStorage& store, const std::string& bytes) {
 }
 
 void FillSampleStore(TVQGraphicStorage& store) {
-    store.SetTitle("Quarterly \xE9t\xE9");
+    store.SetTitle("Quarterly \xC3\xA9t\xC3\xA9");
     store.SetOrientation(2);
     store.SetPaperWidth(210);
     store.SetPaperHeight(297);
@@ -110,6 +110,64 @@ TEST_P(RpfRoundTrip, FilesWrittenHereLoadBackIdentical) {
 
 INSTANTIATE_TEST_SUITE_P(Rpf, RpfRoundTrip, ::testing::Values(1, 2, 3),
                          [](const auto& info) { return "Version" + std::to_string(info.param); });
+
+// The second text of a sample page holds "Athens, Lodz" in Greek and Polish letters, beyond
+// Windows-1252 but for the o-acute.
+constexpr const char* kWide = "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 \xC5\x81\xC3\xB3"
+                              "d\xC5\xBA";
+
+TVQTextObject& SecondText(TVQGraphicSurface& APage) {
+    TVQTextObject* last = nullptr;
+    for (int i = 0; i < APage.GetObjectCount(); ++i)
+        if (auto* t = dynamic_cast<TVQTextObject*>(APage.GetObjects(i))) last = t;
+    return *last;
+}
+
+// Unless a version is chosen, a store whose pages hold text beyond Windows-1252 is saved in
+// format 4 (its version-3 pages copied as they are); the older versions write those
+// characters as '?' and count them.
+TEST_F(RpfTest, TextBeyondWindows1252IsKeptByFormat4AndReplacedByTheOlderOnes) {
+    TVQGraphicStorage store;
+    store.SetTitle("Dostawcy");
+    store.Add(SamplePage(0));
+    auto wide = SamplePage(1);
+    SecondText(*wide).SetText(kWide);
+    store.Add(std::move(wide));
+    EXPECT_EQ(store.GetFileVersion(), 4);
+    const std::string file = Saved(store);
+    EXPECT_EQ(file.substr(0, 18), std::string("VQGraphicStorage4\x1A", 18));
+
+    TVQGraphicStorage loaded;
+    Load(loaded, file);
+    EXPECT_EQ(loaded.GetFileVersion(), 4);
+    EXPECT_EQ(PageStreamBytes(*loaded.GetPages(0)), PageStreamBytes(*SamplePage(0)));
+    EXPECT_EQ(PageStreamBytes(*loaded.GetPages(1)).substr(0, 18),
+              std::string("VQGraphicSurface4\x1A", 18));
+    EXPECT_EQ(SecondText(*loaded.GetPages(1)).GetText(), kWide);
+    EXPECT_EQ(Saved(loaded), file);
+
+    for (int version : {3, 2, 1}) {
+        SCOPED_TRACE(version);
+        store.SetFileVersion(version);
+        const std::string old = Saved(store);
+        EXPECT_EQ(store.GetReplacedCharacters(), 7u);
+        TVQGraphicStorage back;
+        Load(back, old);
+        EXPECT_EQ(back.GetFileVersion(), version);
+        EXPECT_EQ(SecondText(*back.GetPages(1)).GetText(), "????? ?\xC3\xB3"
+                                                           "d?");
+        EXPECT_EQ(DescribePage(*back.GetPages(0)), DescribePage(*loaded.GetPages(0)));
+    }
+    // A title beyond Windows-1252 alone makes a format-4 file too.
+    TVQGraphicStorage titled;
+    titled.SetTitle(
+        "\xD0\x9F\xD0\xBE\xD1\x81\xD1\x82\xD0\xB0\xD0\xB2\xD1\x89\xD0\xB8\xD0\xBA\xD0\xB8");
+    titled.Add(SamplePage(0));
+    TVQGraphicStorage titledBack;
+    Load(titledBack, Saved(titled));
+    EXPECT_EQ(titledBack.GetFileVersion(), 4);
+    EXPECT_EQ(titledBack.GetTitle(), titled.GetTitle());
+}
 
 TEST_F(RpfTest, Format3BytesAreHeaderMacrosOffsetTableAndCopiedRecords) {
     TVQGraphicStorage store;

@@ -413,13 +413,13 @@ TEST_F(StorageTest, MacroBackedPropertiesAndTheirDefaults) {
     EXPECT_EQ(store.GetMacros().IndexOfName("Title"), -1);
 }
 
-TEST_F(StorageTest, FileVersionAcceptsOneToThree) {
+TEST_F(StorageTest, FileVersionAcceptsOneToFourOrTheChoiceByContent) {
     TVQGraphicStorage store;
-    for (int v : {1, 2, 3}) {
+    for (int v : {1, 2, 4, 3}) {
         store.SetFileVersion(v);
         EXPECT_EQ(store.GetFileVersion(), v);
     }
-    for (int v : {0, 4, -1}) {
+    for (int v : {5, -1}) {
         try {
             store.SetFileVersion(v);
             FAIL() << v;

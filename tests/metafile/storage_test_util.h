@@ -123,7 +123,7 @@ inline std::unique_ptr<TVQGraphicSurface> SamplePage(int number) {
 
     auto* text = page->NewObject<TVQTextObject>();
     text->SetBoundsRect(MetaRect(100, 200, 300, 220));
-    text->SetText("Page {PageNo} of {LastPageNumber} \xE9t\xE9 \"q\"\\");
+    text->SetText("Page {PageNo} of {LastPageNumber} \xC3\xA9t\xC3\xA9 \"q\"\\");
     text->SetOrigin(MetaPoint(102, 201));
     text->SetAlignment(gtaRight);
     text->SetLayout(gtlTop);

@@ -184,22 +184,22 @@ TEST_F(Surface, TextRectAndTextOutExRecordTheirCodes) {
     EXPECT_EQ(Obj<TVQTextObject>(s, 2).GetTextFlags(), 0);
 }
 
-TEST_F(Surface, WriteAndWritelnConvertHostTextAndMoveThePen) {
+TEST_F(Surface, WriteAndWritelnKeepHostTextAndMoveThePen) {
     TVQGraphicSurface s;
     s.SetMargins({15, 25, 0, 0});
     s.Open();
     EXPECT_EQ(s.GetPenPos(), (TPoint{15, 25}));
-    s.Write("\xE2\x82\xAC 5"); // euro sign: 0x80 in Windows-1252
-    const int32_t w = AuxWidth(s.GetFont(), "\x80 5");
+    s.Write("\xE2\x82\xAC 5"); // euro sign
+    const int32_t w = AuxWidth(s.GetFont(), "\xE2\x82\xAC 5");
+    EXPECT_GT(w, AuxWidth(s.GetFont(), " 5"));
     EXPECT_EQ(s.GetPenPos(), (TPoint{15 + w, 25}));
-    s.Writeln("\xE6\x97\xA5\xC3\xA9"); // a CJK character has no 8-bit form; e-acute is 0xE9
+    s.Writeln("\xCE\x91\xC3\xA9"); // Greek capital alpha, e-acute
     const int32_t h = s.TextHeight("x");
     EXPECT_EQ(s.GetPenPos(), (TPoint{15, 25 + h}));
     ASSERT_EQ(s.GetObjectCount(), 2);
-    EXPECT_EQ(Obj<TVQTextObject>(s, 0).GetText(), "\x80 5");
-    EXPECT_EQ(Obj<TVQTextObject>(s, 1).GetText(), "?\xE9");
+    EXPECT_EQ(Obj<TVQTextObject>(s, 0).GetText(), "\xE2\x82\xAC 5");
+    EXPECT_EQ(Obj<TVQTextObject>(s, 1).GetText(), "\xCE\x91\xC3\xA9");
     EXPECT_EQ(Obj<TVQTextObject>(s, 1).GetOrigin(), (TVQMetaPoint{15 + w, 25}));
-    EXPECT_EQ(s.TextWidth("\xC3\xA9"), AuxWidth(s.GetFont(), "\xE9"));
 }
 
 TEST_F(Surface, MeasuringFollowsFontChangesAndOtherUsersOfTheAuxBitmap) {

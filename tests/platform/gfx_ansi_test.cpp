@@ -1,7 +1,12 @@
-// Windows-1252 conversion: the code-page table both ways, unmappable and malformed input.
+// Windows-1252 conversion: the code-page table both ways, unmappable and malformed input; which
+// texts fit the code page; grapheme clusters.
 #include "kolvex/platform/ansi.h"
+#include "kolvex/platform/graphemes.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace vq {
 namespace {
@@ -82,6 +87,65 @@ TEST(Cp1252, UnicodeOfByte) {
     EXPECT_EQ(AnsiCharToUnicode(0x8D), U'\u008D');
     EXPECT_EQ(AnsiCharToUnicode(0x41), U'A');
     EXPECT_EQ(AnsiCharToUnicode(0xFC), U'\u00FC');
+}
+
+TEST(Utf8Text, WhatFitsWindows1252AndWhatIsWellFormed) {
+    const struct {
+        const char* Name;
+        std::string Text;
+        bool Fits, Valid;
+        size_t Replaced;
+    } rows[] = {
+        {"ascii", "Total 12", true, true, 0},
+        {"windows-1252 letters", "M\xC3\xBCller \xE2\x82\xAC \xC5\xA0", true, true, 0},
+        {"polish",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         false, true, 2},
+        {"greek", "\xCE\x91\xCE\xB8", false, true, 2},
+        {"combining mark", "e\xCC\x81", false, true, 1},
+        {"stray latin-1 byte", "caf\xE9", true, false, 0},
+        {"stray c1 byte", "\x85", false, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(FitsAnsi(row.Text), row.Fits);
+        EXPECT_EQ(IsValidUtf8(row.Text), row.Valid);
+        size_t replaced = 0;
+        Utf8ToAnsi(row.Text, replaced);
+        EXPECT_EQ(replaced, row.Replaced);
+        EXPECT_TRUE(IsValidUtf8(ValidUtf8(row.Text)));
+        if (row.Valid) EXPECT_EQ(ValidUtf8(row.Text), row.Text);
+    }
+}
+
+TEST(Utf8Text, GraphemeClustersKeepMarksJoinersAndSelectorsWithTheirLetter) {
+    const struct {
+        const char* Name;
+        std::string Text;
+        std::vector<size_t> Ends;
+    } rows[] = {
+        {"ascii", "ab", {1, 2}},
+        {"two-byte letters", "\xCE\x91\xCE\xB8", {2, 4}},
+        {"e and acute", "e\xCC\x81x", {3, 4}},
+        {"two marks",
+         "a\xCC\x81\xCC\xA3"
+         "b",
+         {5, 6}},
+        {"variation selector", "\xE2\x9D\xA4\xEF\xB8\x8F!", {6, 7}},
+        {"zero-width joiner", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB.", {11, 12}},
+        {"mark first",
+         "\xCC\x81"
+         "a",
+         {2, 3}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        std::vector<size_t> ends;
+        for (size_t i = 0; i < row.Text.size(); i = GraphemeEnd(row.Text, i))
+            ends.push_back(GraphemeEnd(row.Text, i));
+        EXPECT_EQ(ends, row.Ends);
+    }
 }
 
 } // namespace

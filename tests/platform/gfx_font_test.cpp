@@ -1,5 +1,6 @@
 // Fonts and text measurement: size/height conversion, face resolution, advance tables that agree
 // with the drawn ink, linear scaling across resolutions and the outline metrics.
+#include "kolvex/platform/ansi.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/bitmap.h"
 #include "kolvex/platform/canvas.h"
@@ -213,8 +214,9 @@ TEST_F(FontTest, PrinterCanvasWidthIsScreenWidthScaled) {
 }
 
 TEST_F(FontTest, WidthIsSumOfAdvancesAndScalesLinearly) {
-    const char* texts[] = {"Hello World", "Total 1,234.56", "\x80 99.90 \x96 WAVY Ta",
-                           "iiiiiiiiiiiiiiii", "The quick brown fox jumps over the lazy dog"};
+    const char* texts[] = {"Hello World", "Total 1,234.56",
+                           "\xE2\x82\xAC 99.90 \xE2\x80\x93 WAVY Ta", "iiiiiiiiiiiiiiii",
+                           "The quick brown fox jumps over the lazy dog"};
     for (const char* name : {"Arial", "Times New Roman", "Courier New"}) {
         for (int size : {7, 10, 13, 24}) {
             TFont f;
@@ -225,7 +227,7 @@ TEST_F(FontTest, WidthIsSumOfAdvancesAndScalesLinearly) {
             for (const char* text : texts) {
                 SCOPED_TRACE(std::string(name) + " " + std::to_string(size) + " " + text);
                 double sum = 0;
-                for (unsigned char c : std::string(text))
+                for (unsigned char c : Utf8ToAnsi(text))
                     sum += screen.Advances()[c];
                 EXPECT_DOUBLE_EQ(screen.Width(text), sum);
                 EXPECT_NEAR(printer.Width(text), screen.Width(text) * 300.0 / 96.0, 1.0);
@@ -362,6 +364,83 @@ TEST_F(FontTest, DrawnInkMatchesMeasuredWidth) {
             EXPECT_LE(inkBottom, y + c.TextHeight(s));
         }
     }
+}
+
+// Ink of a text drawn in black on white: left, right, top, bottom; right < 0 when none.
+struct Ink {
+    int Left, Right, Top, Bottom;
+};
+Ink DrawnInk(const std::string& AText, int ASize) {
+    TBitmap b(600, 80);
+    TCanvas& c = b.Canvas();
+    c.Font().SetName("Arial");
+    c.Font().SetSize(ASize);
+    c.Brush().SetStyle(bsClear);
+    c.TextOut(20, 5, AText);
+    const QImage& img = b.Image();
+    Ink ink{img.width(), -1, img.height(), -1};
+    for (int py = 0; py < img.height(); ++py)
+        for (int px = 0; px < img.width(); ++px)
+            if (qRed(img.pixel(px, py)) < 255) {
+                ink.Left = std::min(ink.Left, px);
+                ink.Right = std::max(ink.Right, px + 1);
+                ink.Top = std::min(ink.Top, py);
+                ink.Bottom = std::max(ink.Bottom, py + 1);
+            }
+    return ink;
+}
+
+// Characters beyond Windows-1252 are measured and drawn with the face's own glyphs, or with a
+// face fontconfig offers that has them; a combining mark takes no room and stays on its letter.
+TEST_F(FontTest, TextBeyondWindows1252IsMeasuredAndDrawnByItsGlyphs) {
+    TFont f;
+    f.SetName("Arial");
+    f.SetSize(12);
+    const TFontFace& face = FontFace(f, 96);
+    const struct {
+        const char* Name;
+        std::string Text;
+        bool Fallback;
+    } rows[] = {
+        {"greek", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", false},
+        {"cyrillic", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", false},
+        {"polish and czech",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA \xC5\xBDi\xC5\xBEkov",
+         false},
+        {"georgian", "\xE1\x83\x90\xE1\x83\x91", true}, // not in Liberation Sans
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        double sum = 0;
+        bool fellBack = false;
+        for (size_t i = 0; i < row.Text.size();) {
+            const TGlyphChoice g = face.Choose(row.Text, i);
+            EXPECT_NE(g.Glyph, 0u);
+            EXPECT_GT(g.Advance, 0);
+            sum += g.Advance;
+            if (g.Face != 0) {
+                fellBack = true;
+                EXPECT_NE(face.FaceFile(g.Face), face.FileName());
+                EXPECT_FALSE(face.FaceFile(g.Face).empty());
+            }
+        }
+        EXPECT_EQ(fellBack, row.Fallback);
+        EXPECT_DOUBLE_EQ(face.Width(row.Text), sum);
+        EXPECT_NEAR(FontFace(f, 300).Width(row.Text), sum * 300.0 / 96.0, 1.0);
+
+        const Ink ink = DrawnInk(row.Text, 12);
+        ASSERT_GE(ink.Right, 0) << "nothing drawn";
+        EXPECT_GE(ink.Left, 19);
+        EXPECT_LE(ink.Right, 20 + static_cast<int>(std::lround(sum)) + 1);
+    }
+    // e and a combining acute accent: the width of e, the accent drawn above it.
+    const std::string decomposed = "e\xCC\x81";
+    EXPECT_DOUBLE_EQ(face.Width(decomposed), face.Width("e"));
+    const Ink plain = DrawnInk("e", 20), accented = DrawnInk(decomposed, 20);
+    EXPECT_LT(accented.Top, plain.Top - 2);
+    EXPECT_NEAR(accented.Left, plain.Left, 2);
+    EXPECT_NEAR(accented.Right, plain.Right, 3);
 }
 
 TEST_F(FontTest, TextWidthIsRoundedExactWidth) {

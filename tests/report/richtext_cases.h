@@ -85,7 +85,7 @@ inline std::vector<TRichCase> RichCases() {
           {"Unit", 0, 'T', kElementFont, kElementSize, 0, clBlack, 144}}},
         {"EscapesAndSemicolons",
          R"({\rtf1 Caf\'e9 \{x\} back\\slash; semi})",
-         {{"Caf\xe9 {x} back\\slash; semi"}}},
+         {{"Caf\xc3\xa9 {x} back\\slash; semi"}}},
         {"DestinationsPrintNothing",
          R"({\rtf1{\fonttbl{\f0 Arial;}}{\stylesheet{\s0 Normal;}{\s1 Heading;}})"
          R"({\*\generator Some writer;}{\info{\title The title}{\author Someone}})"
@@ -109,7 +109,9 @@ inline std::vector<TRichCase> RichCases() {
          {{"not bold "},
           {"bold ", 0, 'L', kElementFont, kElementSize, kBold},
           {"again", 0, 'L', kElementFont, kElementSize, kBold}}},
-        {"UnicodePrintsItsReplacement", R"({\rtf1 Price \u8364\'80 5})", {{"Price \x80 5"}}},
+        {"UnicodePrintsItsReplacement",
+         R"({\rtf1 Price \u8364\'80 5})",
+         {{"Price \xe2\x82\xac 5"}}},
         {"HugeNumbersAreClamped",
          R"({\rtf1{\fonttbl{\f2000000000 Arial;}}\f2000000000\fs99999999999999 Huge \fs-5 tiny})",
          {{"Huge", 0, 'L', "Arial", 1638}, {"tiny", 1, 'L', "Arial", 1}}},

@@ -9,7 +9,6 @@
 
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/surface.h"
-#include "kolvex/platform/ansi.h"
 #include "kolvex/report/richtext.h"
 
 #include <QStandardPaths>
@@ -44,7 +43,7 @@ std::string RecordedText(const std::string& document, bool wordWrap) {
         if (!t) continue;
         const TVQMetaRect& b = t->GetBoundsRect();
         if (last && !(last->Top == b.Top && last->Right == b.Left)) text += ' ';
-        text += AnsiToUtf8(t->GetText());
+        text += t->GetText();
         last = &b;
     }
     return text;

@@ -161,7 +161,7 @@ TEST(RichText, LibreOfficeDocumentsKeepTheirFormats) {
          {{"Left aligned paragraph.", 0, 'L', "Arial", 10},
           {"Centred paragraph.", 0, 'C', "Arial", 10},
           {"Right aligned paragraph.", 0, 'R', "Arial", 10},
-          {"Caf\xe9 au lait; braces { and } and a back\\slash.", 0, 'L', "Arial", 10}}},
+          {"Caf\xc3\xa9 au lait; braces { and } and a back\\slash.", 0, 'L', "Arial", 10}}},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);

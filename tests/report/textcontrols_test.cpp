@@ -114,7 +114,7 @@ protected:
     static int32_t Measure(const TFont& font, const std::string& text) {
         TCanvas& canvas = NeedAuxBitmap().Canvas();
         canvas.Font().Assign(font);
-        return canvas.TextWidth(Utf8ToAnsi(text));
+        return canvas.TextWidth(text);
     }
     static int32_t LineHeight(const TFont& font) {
         TCanvas& canvas = NeedAuxBitmap().Canvas();
@@ -160,7 +160,7 @@ TEST_F(TextControls, LabelPlacesItsTextByAlignmentAndLayout) {
         const auto texts = Texts();
         ASSERT_EQ(texts.size(), 1u);
         const TVQTextObject& t = *texts[0];
-        EXPECT_EQ(t.GetText(), Utf8ToAnsi("Total é"));
+        EXPECT_EQ(t.GetText(), "Total é");
         EXPECT_EQ(t.GetFont().GetName(), "Courier New");
         EXPECT_EQ(t.GetAlignment(), row.alignmentCode);
         EXPECT_EQ(t.GetLayout(), row.layoutCode);
@@ -566,6 +566,22 @@ TEST_F(MemoLayout, WrapsAtTheWidthAndGrowsItsHeight) {
         {"empty lines count", "aa\n\nbb", 10, {"aa", "", "bb"}},
         {"a tab is eight blanks", "a\tb", 10, {"a\tb"}},
         {"a tab past the width wraps", "a\tbc", 10, {"a\t", "bc"}},
+        // UTF-8: a letter of two bytes is one column, a combining mark none.
+        {"greek letters are one column each",
+         "\xCE\xB1\xCE\xB2\xCE\xB3 \xCE\xB4\xCE\xB5\xCE\xB6 \xCE\xB7",
+         8,
+         {"\xCE\xB1\xCE\xB2\xCE\xB3 \xCE\xB4\xCE\xB5\xCE\xB6 ", "\xCE\xB7"}},
+        {"marks stay with their letters",
+         "e\xCC\x81"
+         "e\xCC\x81"
+         "e\xCC\x81"
+         " bbb cc",
+         7,
+         {"e\xCC\x81"
+          "e\xCC\x81"
+          "e\xCC\x81"
+          " bbb ",
+          "cc"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
