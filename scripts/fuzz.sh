@@ -28,8 +28,9 @@ done
 cmake --build "$build" --target "${targets[@]}" -j"${KOLVEX_JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-# The system font library keeps one pattern alive until exit; nothing of ours is suppressed.
-echo "leak:libfontconfig" > "$build/lsan.supp"
+# The system font library keeps one pattern alive until exit, and glib the thread-local blocks of
+# the threads that compose PDF pages; nothing of ours is suppressed.
+printf 'leak:libfontconfig\nleak:libglib-2.0\n' > "$build/lsan.supp"
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$build/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
