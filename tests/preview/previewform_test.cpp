@@ -379,6 +379,9 @@ TEST_F(PreviewForm, TwoPreviewsShowTheSamePagesAndPageOnTheirOwn) {
     TVQPreview& top = *w.Previews(0);
     TVQPreview& bottom = *w.Previews(1);
     EXPECT_EQ(bottom.GetPages(), store.Get());
+    // Focus moves only inside the active window; on a display without a window manager the new
+    // window becomes active some time later, or never, so it is made active here.
+    QApplication::setActiveWindow(&w);
     bottom.setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.ActivePreview(), &bottom);
