@@ -41,9 +41,9 @@ def main(argv=None):
     ap.add_argument("--out", required=True)
     ap.add_argument("--generator", default="/work/shared/bench/make_customers.py")
     a = ap.parse_args(argv)
-    spec = importlib.util.spec_from_file_location("make_customers", a.generator)
-    gen = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(gen)
+    found = importlib.util.spec_from_file_location("make_customers", a.generator)
+    gen = importlib.util.module_from_spec(found)
+    found.loader.exec_module(gen)
     if os.path.exists(a.out):
         os.remove(a.out)
     con = sqlite3.connect(a.out)

@@ -8,12 +8,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
 
 namespace vq {
+
+void ConnectCloseButtons(QDialog& AForm, QPushButton& AOk, QPushButton& ACancel,
+                         std::function<bool()> AAccept) {
+    QObject::connect(&AOk, &QPushButton::clicked, &AForm, [&AForm, AAccept = std::move(AAccept)] {
+        if (AAccept()) AForm.accept();
+    });
+    QObject::connect(&ACancel, &QPushButton::clicked, &AForm, [&AForm] { AForm.reject(); });
+}
 
 namespace {
 constexpr const char* WrongProperty = "kolvexWrong";

@@ -1,13 +1,16 @@
-// What the print and save dialogs share: the page-range group's fields, numbers in edit boxes,
-// and fields marked as wrong.
+// What the preview's windows and dialogs share: library texts for widgets, the page-range group's
+// fields, numbers in edit boxes, and fields marked as wrong.
 #pragma once
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QDialog;
+class QPushButton;
 class QGroupBox;
 class QVBoxLayout;
 class QGridLayout;
@@ -17,6 +20,16 @@ class QRadioButton;
 class QWidget;
 
 namespace vq {
+
+// A text of the library (UTF-8) for a widget.
+inline QString UiText(const std::string& AText) {
+    return QString::fromStdString(AText);
+}
+
+// AOk closes AForm as accepted once AAccept answers true (it marks what is wrong otherwise);
+// ACancel closes it as rejected.
+void ConnectCloseButtons(QDialog& AForm, QPushButton& AOk, QPushButton& ACancel,
+                         std::function<bool()> AAccept);
 
 // A new dialog in AForm and its main layout, which sizes the dialog to its contents.
 QVBoxLayout* BuildDialogForm(std::unique_ptr<QDialog>& AForm, QWidget* AParent);

@@ -1,6 +1,8 @@
 // The find dialog.
 #include "kolvex/preview/finddialog.h"
 
+#include "kolvex/preview/dialogfields_p.h"
+
 #include "kolvex/platform/dialogs.h"
 #include "kolvex/platform/exception.h"
 #include "kolvex/utils/consts.h"
@@ -18,28 +20,22 @@
 
 namespace vq {
 
-namespace {
-QString Text(const std::string& AText) {
-    return QString::fromStdString(AText);
-}
-} // namespace
-
 TfrmVQFindDialog::TfrmVQFindDialog(QWidget* AOwner) : QDialog(AOwner) {
     const TVQLocaleStrings& ls = LocaleStrings;
-    setWindowTitle(Text(ls.LS_FindCaptionStr));
+    setWindowTitle(UiText(ls.LS_FindCaptionStr));
     auto* main = new QHBoxLayout(this);
     main->setSizeConstraint(QLayout::SetFixedSize);
     auto* left = new QGridLayout;
-    LabelTextToFind = new QLabel(Text(ls.LS_TextToFindStr + ":"), this);
+    LabelTextToFind = new QLabel(UiText(ls.LS_TextToFindStr + ":"), this);
     EditTextToFind = new QLineEdit(this);
     EditTextToFind->setMinimumWidth(EditTextToFind->fontMetrics().averageCharWidth() * 30);
     LabelTextToFind->setBuddy(EditTextToFind);
-    CheckBoxWholeWords = new QCheckBox(Text(ls.LS_WholeWordsStr), this);
-    CheckBoxMatchCase = new QCheckBox(Text(ls.LS_MatchCaseStr), this);
-    RadioGroupDirection = new QGroupBox(Text(" " + ls.LS_DirectionCaptionStr + " "), this);
+    CheckBoxWholeWords = new QCheckBox(UiText(ls.LS_WholeWordsStr), this);
+    CheckBoxMatchCase = new QCheckBox(UiText(ls.LS_MatchCaseStr), this);
+    RadioGroupDirection = new QGroupBox(UiText(" " + ls.LS_DirectionCaptionStr + " "), this);
     auto* direction = new QHBoxLayout(RadioGroupDirection);
-    RadioButtonUp = new QRadioButton(Text(ls.LS_DirectionUpStr), RadioGroupDirection);
-    RadioButtonDown = new QRadioButton(Text(ls.LS_DirectionDownStr), RadioGroupDirection);
+    RadioButtonUp = new QRadioButton(UiText(ls.LS_DirectionUpStr), RadioGroupDirection);
+    RadioButtonDown = new QRadioButton(UiText(ls.LS_DirectionDownStr), RadioGroupDirection);
     RadioButtonDown->setChecked(true);
     direction->addWidget(RadioButtonUp);
     direction->addWidget(RadioButtonDown);
@@ -50,9 +46,9 @@ TfrmVQFindDialog::TfrmVQFindDialog(QWidget* AOwner) : QDialog(AOwner) {
     left->addWidget(RadioGroupDirection, 1, 2, 2, 1);
     main->addLayout(left);
     auto* buttons = new QVBoxLayout;
-    BitBtnFindNext = new QPushButton(Text(ls.LS_FindNextStr), this);
+    BitBtnFindNext = new QPushButton(UiText(ls.LS_FindNextStr), this);
     BitBtnFindNext->setDefault(true);
-    BitBtnCancel = new QPushButton(Text(ls.LS_CancelStr), this);
+    BitBtnCancel = new QPushButton(UiText(ls.LS_CancelStr), this);
     buttons->addWidget(BitBtnFindNext);
     buttons->addWidget(BitBtnCancel);
     buttons->addStretch(1);
@@ -80,7 +76,7 @@ std::string TfrmVQFindDialog::GetText() const {
 }
 
 void TfrmVQFindDialog::SetText(const std::string& AValue) {
-    EditTextToFind->setText(Text(AValue));
+    EditTextToFind->setText(UiText(AValue));
 }
 
 void TfrmVQFindDialog::FindNext() {

@@ -2,6 +2,8 @@
 // the setup component and the routines that open a window.
 #include "kolvex/preview/previewform.h"
 
+#include "kolvex/preview/dialogfields_p.h"
+
 #include "kolvex/filters/filter.h"
 #include "kolvex/filters/printers.h"
 #include "kolvex/filters/saveformats.h"
@@ -72,10 +74,6 @@ TVQPreviewSetup*& ActiveSetup() {
     return setup;
 }
 
-QString Text(const std::string& AText) {
-    return QString::fromStdString(AText);
-}
-
 QToolButton* NewButton(QWidget* AParent, QStyle::StandardPixmap AIcon = QStyle::SP_CustomBase) {
     auto* button = new QToolButton(AParent);
     button->setAutoRaise(true);
@@ -114,7 +112,7 @@ TVQPreviewForm::TVQPreviewForm() : QWidget(nullptr) {
     EnsureApplication();
     InstallPreviewService();
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(Text(LocaleStrings.LS_PreviewStr));
+    setWindowTitle(UiText(LocaleStrings.LS_PreviewStr));
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
@@ -177,27 +175,27 @@ void TVQPreviewForm::BuildToolPanel() {
     row->addStretch(1);
     row->addWidget(SpeedButtonVersion);
 
-    SpeedButtonPrint->setText(Text(ls.LS_PrintStr));
-    SpeedButtonPrint->setToolTip(Text(ls.LS_PrintStr));
-    SpeedButtonSave->setText(Text(ls.LS_SaveStr));
-    SpeedButtonSave->setToolTip(Text(ls.LS_SaveToFileStr));
-    SpeedButtonSend->setText(Text(ls.LS_SendStr));
-    SpeedButtonSend->setToolTip(Text(ls.LS_SendToStr));
-    SpeedButtonClose->setText(Text(ls.LS_CloseStr));
-    SpeedButtonClose->setToolTip(Text(ls.LS_CloseStr));
-    SpeedButtonFirst->setToolTip(Text(ls.LS_FirstPageStr));
-    SpeedButtonPrior->setToolTip(Text(ls.LS_PriorPageStr));
-    SpeedButtonNext->setToolTip(Text(ls.LS_NextPageStr));
-    SpeedButtonLast->setToolTip(Text(ls.LS_LastPageStr));
-    LabelPage->setText(Text(ls.LS_PageStr));
-    LabelOf->setText(Text(ls.LS_OfStr));
-    SpeedButtonViews->setToolTip(Text(ls.LS_DivideScreenStr));
-    SpeedButtonEdit->setToolTip(Text(ls.LS_EditStr));
-    SpeedButtonVersion->setToolTip(Text(std::string(ReportFileLabel) + "  " + VQVersionText()));
+    SpeedButtonPrint->setText(UiText(ls.LS_PrintStr));
+    SpeedButtonPrint->setToolTip(UiText(ls.LS_PrintStr));
+    SpeedButtonSave->setText(UiText(ls.LS_SaveStr));
+    SpeedButtonSave->setToolTip(UiText(ls.LS_SaveToFileStr));
+    SpeedButtonSend->setText(UiText(ls.LS_SendStr));
+    SpeedButtonSend->setToolTip(UiText(ls.LS_SendToStr));
+    SpeedButtonClose->setText(UiText(ls.LS_CloseStr));
+    SpeedButtonClose->setToolTip(UiText(ls.LS_CloseStr));
+    SpeedButtonFirst->setToolTip(UiText(ls.LS_FirstPageStr));
+    SpeedButtonPrior->setToolTip(UiText(ls.LS_PriorPageStr));
+    SpeedButtonNext->setToolTip(UiText(ls.LS_NextPageStr));
+    SpeedButtonLast->setToolTip(UiText(ls.LS_LastPageStr));
+    LabelPage->setText(UiText(ls.LS_PageStr));
+    LabelOf->setText(UiText(ls.LS_OfStr));
+    SpeedButtonViews->setToolTip(UiText(ls.LS_DivideScreenStr));
+    SpeedButtonEdit->setToolTip(UiText(ls.LS_EditStr));
+    SpeedButtonVersion->setToolTip(UiText(std::string(ReportFileLabel) + "  " + VQVersionText()));
     for (const char* item : ZoomItems)
         ComboBoxZoom->addItem(QString::fromLatin1(item));
-    ComboBoxZoom->addItems(
-        {Text(ls.LS_EntireWidthStr), Text(ls.LS_EntirePageStr), Text(ls.LS_MultiplePagesStr)});
+    ComboBoxZoom->addItems({UiText(ls.LS_EntireWidthStr), UiText(ls.LS_EntirePageStr),
+                            UiText(ls.LS_MultiplePagesStr)});
 
     TimerRepeat = new QTimer(this);
     TimerRepeat->setInterval(RepeatInterval);
@@ -244,7 +242,7 @@ void TVQPreviewForm::BuildToolPanel() {
 
 void TVQPreviewForm::CreateCustomAction(TVQPreviewSetup& ASetup) {
     SpeedButtonCustomAction = NewButton(PanelTools);
-    SpeedButtonCustomAction->setText(Text(ASetup.CustomActionText));
+    SpeedButtonCustomAction->setText(UiText(ASetup.CustomActionText));
     auto* row = static_cast<QHBoxLayout*>(PanelTools->layout());
     row->insertWidget(row->indexOf(SpeedButtonClose) + 1, SpeedButtonCustomAction);
     SpeedButtonCustomAction->setEnabled(static_cast<bool>(ASetup.OnCustomAction));
@@ -487,7 +485,7 @@ void TVQPreviewForm::Save() {
     std::string proposed =
         pages != nullptr ? SaveFileNameFromTitle(AnsiToUtf8(pages->GetTitle())) : std::string();
     if (!proposed.empty())
-        proposed = QDir::current().absoluteFilePath(Text(proposed)).toStdString();
+        proposed = QDir::current().absoluteFilePath(UiText(proposed)).toStdString();
     else if (auto* save = dynamic_cast<TVQCustomSaveFilter*>(SelectedFilter))
         proposed = save->GetFileName();
     dialog.SetFileName(proposed);
@@ -596,7 +594,7 @@ TVQPreviewForm* PreviewPagesWithOptions(TVQGraphicStorage* APages, bool AShowMod
     auto* form = new TVQPreviewForm();
     form->SetPages(APages);
     form->SetInitialZoom(DefaultZoomFactor);
-    if (!ACaption.empty()) form->setWindowTitle(Text(ACaption));
+    if (!ACaption.empty()) form->setWindowTitle(UiText(ACaption));
     Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
     if (ABorderIcons.Contains(biSystemMenu))
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -670,8 +668,8 @@ TVQPreviewForm* PreviewFromStream(TStream& AStream) {
 TVQPreviewForm* PreviewFromFileDialog() {
     EnsureApplication();
     const std::string filter = AddFileFilter("", ReportFileLabel, ".rpf");
-    const QString name = QFileDialog::getOpenFileName(nullptr, Text(LocaleStrings.LS_LoadReportStr),
-                                                      QString(), Text(Token(filter, 1)));
+    const QString name = QFileDialog::getOpenFileName(
+        nullptr, UiText(LocaleStrings.LS_LoadReportStr), QString(), UiText(Token(filter, 1)));
     if (name.isEmpty()) return nullptr;
     return PreviewFromFile(name.toStdString());
 }

@@ -26,13 +26,9 @@ namespace {
 
 constexpr int MaxCopies = 9999;
 
-QString Text(const std::string& AText) {
-    return QString::fromStdString(AText);
-}
-
 // Group captions carry a blank on each side.
 QString GroupCaption(const std::string& AText) {
-    return Text(" " + AText + " ");
+    return UiText(" " + AText + " ");
 }
 
 } // namespace
@@ -124,37 +120,33 @@ void TVQPrintDialog::Build(QWidget* AParent) {
                      [this] { RunPrinterSetup(); });
     QObject::connect(c.EditPageSelection, &QLineEdit::textEdited, c.Form,
                      [this] { FControls.RadioButtonPagesSelect->setChecked(true); });
-    QObject::connect(c.ButtonOk, &QPushButton::clicked, c.Form, [this] {
-        if (Accept()) FControls.Form->accept();
-    });
-    QObject::connect(c.ButtonCancel, &QPushButton::clicked, c.Form,
-                     [this] { FControls.Form->reject(); });
+    ConnectCloseButtons(*c.Form, *c.ButtonOk, *c.ButtonCancel, [this] { return Accept(); });
 }
 
 void TVQPrintDialog::SetCaptions() {
     const TVQLocaleStrings& ls = LocaleStrings;
     TControls& c = FControls;
-    c.Form->setWindowTitle(Text(ls.LS_PrintStr));
+    c.Form->setWindowTitle(UiText(ls.LS_PrintStr));
     c.GroupBoxPrinter->setTitle(GroupCaption(ls.LS_PrinterStr));
-    c.LabelPrinterName->setText(Text(ls.LS_NameStr + ":"));
-    c.ButtonPrinterSetup->setText(Text(ls.LS_SetupStr));
-    c.LabelFilterName->setText(Text(ls.LS_UseFilterStr + ":"));
-    c.CheckBoxPrintToFile->setText(Text(ls.LS_PrintToFileStr));
+    c.LabelPrinterName->setText(UiText(ls.LS_NameStr + ":"));
+    c.ButtonPrinterSetup->setText(UiText(ls.LS_SetupStr));
+    c.LabelFilterName->setText(UiText(ls.LS_UseFilterStr + ":"));
+    c.CheckBoxPrintToFile->setText(UiText(ls.LS_PrintToFileStr));
     c.GroupBoxPages->setTitle(GroupCaption(ls.LS_PageRangeStr));
-    c.RadioButtonPagesAll->setText(Text(ls.LS_AllStr));
-    c.RadioButtonPagesInterval->setText(Text(ls.LS_PagesStr));
-    c.LabelFromPage->setText(Text(ls.LS_RangeFromStr + ":"));
-    c.LabelToPage->setText(Text(ls.LS_RangeToStr + ":"));
-    c.RadioButtonPagesSelect->setText(Text(ls.LS_SelectionStr));
-    c.LabelPageSelectionHint->setText(Text(ls.LS_PageSelectionHint));
+    c.RadioButtonPagesAll->setText(UiText(ls.LS_AllStr));
+    c.RadioButtonPagesInterval->setText(UiText(ls.LS_PagesStr));
+    c.LabelFromPage->setText(UiText(ls.LS_RangeFromStr + ":"));
+    c.LabelToPage->setText(UiText(ls.LS_RangeToStr + ":"));
+    c.RadioButtonPagesSelect->setText(UiText(ls.LS_SelectionStr));
+    c.LabelPageSelectionHint->setText(UiText(ls.LS_PageSelectionHint));
     c.GroupBoxCopies->setTitle(GroupCaption(ls.LS_CopiesStr));
-    c.LabelCopies->setText(Text(ls.LS_NumberOfCopiesStr + ":"));
-    c.LabelOddPages->setText(Text(ls.LS_OddPages + "/" + ls.LS_EvenPages + ":"));
+    c.LabelCopies->setText(UiText(ls.LS_NumberOfCopiesStr + ":"));
+    c.LabelOddPages->setText(UiText(ls.LS_OddPages + "/" + ls.LS_EvenPages + ":"));
     c.ComboBoxOddPages->clear();
     c.ComboBoxOddPages->addItems(
-        {Text(ls.LS_OddPagesOnly), Text(ls.LS_EvenPagesOnly), Text(ls.LS_AllOddAndEven)});
-    c.ButtonOk->setText(Text(ls.LS_OkStr));
-    c.ButtonCancel->setText(Text(ls.LS_CancelStr));
+        {UiText(ls.LS_OddPagesOnly), UiText(ls.LS_EvenPagesOnly), UiText(ls.LS_AllOddAndEven)});
+    c.ButtonOk->setText(UiText(ls.LS_OkStr));
+    c.ButtonCancel->setText(UiText(ls.LS_CancelStr));
 }
 
 void TVQPrintDialog::FillPrinters() {
@@ -164,7 +156,7 @@ void TVQPrintDialog::FillPrinters() {
     printer.Refresh();
     const int count = static_cast<int>(printer.Printers().size());
     for (int i = 0; i < count; ++i)
-        box->addItem(Text(printer.GetPrinterDisplays(i)));
+        box->addItem(UiText(printer.GetPrinterDisplays(i)));
     int selected = -1;
     if (count > 0) {
         selected = 0;
@@ -184,14 +176,14 @@ void TVQPrintDialog::FillFilters() {
     const QSignalBlocker quiet(box);
     box->clear();
     FFilters.clear();
-    box->addItem(Text(LocaleStrings.LS_DefaultStr));
+    box->addItem(UiText(LocaleStrings.LS_DefaultStr));
     FFilters.push_back(nullptr);
     int selected = 0;
     for (TVQCustomFilter* filter : ActiveFilters()) {
         auto* print = dynamic_cast<TVQCustomPrintFilter*>(filter);
         if (print == nullptr || print->GetDisplayLabel().empty()) continue;
         if (filter == SelectedFilter) selected = static_cast<int>(FFilters.size());
-        box->addItem(Text(print->GetDisplayLabel()));
+        box->addItem(UiText(print->GetDisplayLabel()));
         FFilters.push_back(filter);
     }
     box->setCurrentIndex(selected);
@@ -215,10 +207,10 @@ void TVQPrintDialog::FilterChanged() {
         return;
     }
     print->SetOrientation(FOrientation);
-    c.LabelOptions->setText(Text(print->GetOptionsLabel() + ":"));
+    c.LabelOptions->setText(UiText(print->GetOptionsLabel() + ":"));
     c.ComboBoxOptions->clear();
     for (const std::string& option : options)
-        c.ComboBoxOptions->addItem(Text(option));
+        c.ComboBoxOptions->addItem(UiText(option));
     c.ComboBoxOptions->setCurrentIndex(print->GetOptionIndex());
     c.LabelOptions->show();
     c.ComboBoxOptions->show();
@@ -258,7 +250,7 @@ void TVQPrintDialog::Fill() {
     c.EditFromPage->setText(FieldText(FFromPage));
     c.EditToPage->setText(FieldText(FToPage));
     c.EditCopies->setText(FieldText(FCopies));
-    c.EditPageSelection->setText(Text(FPageRanges));
+    c.EditPageSelection->setText(UiText(FPageRanges));
     switch (VQPrinter().GetOddEven()) {
     case odOddPagesOnly:
         c.ComboBoxOddPages->setCurrentIndex(0);

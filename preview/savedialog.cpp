@@ -31,25 +31,21 @@ namespace {
 constexpr const char* ReportFileExt = ".rpf";
 constexpr const char* ReportFileLabel = "KolvexReport (Open Source)";
 
-QString Text(const std::string& AText) {
-    return QString::fromStdString(AText);
-}
-
 // The name's extension with its ".", empty when it has none.
 QString ExtensionOf(const std::string& AFileName) {
-    const QString suffix = QFileInfo(Text(AFileName)).suffix();
+    const QString suffix = QFileInfo(UiText(AFileName)).suffix();
     return suffix.isEmpty() ? QString() : "." + suffix;
 }
 
 bool SameExtension(const QString& A, const std::string& B) {
-    return A.compare(Text(FormatFileExt(B)), Qt::CaseInsensitive) == 0;
+    return A.compare(UiText(FormatFileExt(B)), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
 std::string SaveFileNameFromTitle(const std::string& ATitle) {
     QString name;
-    for (const QChar ch : Text(ATitle)) {
+    for (const QChar ch : UiText(ATitle)) {
         if (ch.unicode() < 32 || ch.unicode() == 127 || QStringLiteral("\"*./:<>?\\|").contains(ch))
             continue;
         name += ch;
@@ -126,28 +122,24 @@ void TVQSaveDialog::Build(QWidget* AParent) {
 
     c.ComboBoxFilters->installEventFilter(new TPageDownOpens(c.ComboBoxFilters));
     QObject::connect(c.SpeedButtonLookup, &QToolButton::clicked, c.Form, [this] { Lookup(); });
-    QObject::connect(c.ButtonSave, &QPushButton::clicked, c.Form, [this] {
-        if (Accept()) FControls.Form->accept();
-    });
-    QObject::connect(c.ButtonCancel, &QPushButton::clicked, c.Form,
-                     [this] { FControls.Form->reject(); });
+    ConnectCloseButtons(*c.Form, *c.ButtonSave, *c.ButtonCancel, [this] { return Accept(); });
 }
 
 void TVQSaveDialog::SetCaptions() {
     const TVQLocaleStrings& ls = LocaleStrings;
     TControls& c = FControls;
-    c.Form->setWindowTitle(Text(ls.LS_SaveStr));
-    c.LabelFileName->setText(Text(ls.LS_FileNameStr));
+    c.Form->setWindowTitle(UiText(ls.LS_SaveStr));
+    c.LabelFileName->setText(UiText(ls.LS_FileNameStr));
     c.SpeedButtonLookup->setText(QStringLiteral("..."));
-    c.LabelUseFilter->setText(Text(ls.LS_UseFilterStr));
-    c.GroupBoxPages->setTitle(Text(" " + ls.LS_PageRangeStr + " "));
-    c.RadioButtonPagesAll->setText(Text(ls.LS_AllStr));
-    c.RadioButtonPagesInterval->setText(Text(ls.LS_PagesStr));
-    c.RadioButtonPagesSelect->setText(Text(ls.LS_SelectionStr));
-    c.LabelFromPage->setText(Text(ls.LS_RangeFromStr));
-    c.LabelToPage->setText(Text(ls.LS_RangeToStr));
-    c.ButtonSave->setText(Text(ls.LS_SaveStr));
-    c.ButtonCancel->setText(Text(ls.LS_CancelStr));
+    c.LabelUseFilter->setText(UiText(ls.LS_UseFilterStr));
+    c.GroupBoxPages->setTitle(UiText(" " + ls.LS_PageRangeStr + " "));
+    c.RadioButtonPagesAll->setText(UiText(ls.LS_AllStr));
+    c.RadioButtonPagesInterval->setText(UiText(ls.LS_PagesStr));
+    c.RadioButtonPagesSelect->setText(UiText(ls.LS_SelectionStr));
+    c.LabelFromPage->setText(UiText(ls.LS_RangeFromStr));
+    c.LabelToPage->setText(UiText(ls.LS_RangeToStr));
+    c.ButtonSave->setText(UiText(ls.LS_SaveStr));
+    c.ButtonCancel->setText(UiText(ls.LS_CancelStr));
 }
 
 void TVQSaveDialog::FillEntries() {
@@ -175,7 +167,7 @@ void TVQSaveDialog::FillEntries() {
     box->clear();
     int selected = 0;
     for (size_t i = 0; i < FEntries.size(); ++i) {
-        box->addItem(Text(FEntries[i].Label));
+        box->addItem(UiText(FEntries[i].Label));
         if (SelectedFilter != nullptr && FEntries[i].Filter == SelectedFilter)
             selected = static_cast<int>(i);
     }
@@ -224,8 +216,8 @@ std::string TVQSaveDialog::LookupDefaultExt() const {
 void TVQSaveDialog::Lookup() {
     QFileDialog dialog(FControls.Form);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(Text(LookupFilter()));
-    dialog.setDefaultSuffix(Text(LookupDefaultExt()).mid(1));
+    dialog.setNameFilter(UiText(LookupFilter()));
+    dialog.setDefaultSuffix(UiText(LookupDefaultExt()).mid(1));
     dialog.selectFile(FControls.EditFileName->text());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         FControls.EditFileName->setText(dialog.selectedFiles().front());
@@ -237,7 +229,7 @@ void TVQSaveDialog::Fill() {
     c.RadioButtonPagesAll->setChecked(FSaveRange != rprPageNums);
     c.RadioButtonPagesInterval->setChecked(FSaveRange == rprPageNums);
     c.RadioButtonPagesSelect->setEnabled(false);
-    c.EditFileName->setText(Text(FFileName));
+    c.EditFileName->setText(UiText(FFileName));
     c.EditFromPage->setText(FieldText(FFromPage));
     c.EditToPage->setText(FieldText(FToPage));
     for (QWidget* w : std::initializer_list<QWidget*>{c.EditFileName, c.EditFromPage, c.EditToPage})
