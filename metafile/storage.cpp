@@ -108,6 +108,8 @@ bool TVQGraphicStorage::IsLinked(const TComponent* AComponent) const {
 
 // Page records go to the swap file on a thread of their own, in the order they were stored, at
 // the offsets the store gave them; the store waits for it before any direct use of the file.
+// The writer is woken for a batch of records, not for each: by a full batch, by a full queue,
+// by anyone who waits for it, and when it stops.
 class TVQGraphicStorage::TSwapWriter {
 public:
     explicit TSwapWriter(const TFileStream& AFile)
@@ -134,20 +136,31 @@ public:
     // Waits while too much is queued, so memory stays bounded whatever the disk's speed.
     void Submit(int64_t AOffset, TPageBuffer&& ABuffer) {
         std::unique_lock lock(FLock);
-        FDone.wait(lock, [this] { return FPendingBytes < kMaxPendingBytes || FError; });
+        if (Full() && !FError) {
+            Hurry();
+            FDone.wait(lock, [this] { return !Full() || FError; });
+        }
         FPendingBytes += ABuffer.Size();
         FJobs.push_back({AOffset, std::move(ABuffer)});
+        if (FJobs.size() >= kWakeBatch || FPendingBytes >= kMaxPendingBytes / 2) FDrain = true;
+        const bool wake = FDrain;
         lock.unlock();
-        FWake.notify_one();
+        // While the writer works through the queue, this finds nobody waiting: no system call.
+        if (wake) FWake.notify_one();
     }
     void WaitIdle() const {
         std::unique_lock lock(FLock);
+        if (FJobs.empty() && !FBusy) return;
+        Hurry();
         FDone.wait(lock, [this] { return FJobs.empty() && !FBusy; });
     }
     // Waits until the bytes before AEnd are written (or the writer is idle).
     void WaitWritten(int64_t AEnd) const {
         std::unique_lock lock(FLock);
-        FDone.wait(lock, [&] { return (FJobs.empty() && !FBusy) || FWrittenEnd >= AEnd; });
+        auto written = [&] { return (FJobs.empty() && !FBusy) || FWrittenEnd >= AEnd; };
+        if (written()) return;
+        Hurry();
+        FDone.wait(lock, written);
     }
     std::exception_ptr Error() const {
         std::lock_guard lock(FLock);
@@ -161,6 +174,7 @@ public:
             if (FPool.size() < kMaxPooled) FPool.push_back(std::move(job.Data));
         }
         FJobs.clear();
+        FDrain = false;
         FDone.notify_all();
         FDone.wait(lock, [this] { return !FBusy; });
     }
@@ -174,17 +188,28 @@ public:
 
 private:
     static constexpr size_t kMaxPendingBytes = 8u << 20;
-    static constexpr size_t kMaxPooled = 4;
+    static constexpr size_t kMaxQueuedJobs = 64;
+    // Records queued before the writer is woken. Fewer than the store's cache holds, so an
+    // evicted page's record is usually written by the time it is read again.
+    static constexpr size_t kWakeBatch = 4;
+    static constexpr size_t kMaxPooled = kWakeBatch + 2;
 
     struct TJob {
         int64_t Offset;
         TPageBuffer Data;
     };
 
+    bool Full() const { return FJobs.size() >= kMaxQueuedJobs || FPendingBytes >= kMaxPendingBytes; }
+    // Under the lock: the writer works through the whole queue now, batch or not.
+    void Hurry() const {
+        FDrain = true;
+        FWake.notify_one();
+    }
+
     void Run() {
         std::unique_lock lock(FLock);
         for (;;) {
-            FWake.wait(lock, [this] { return FStop || !FJobs.empty(); });
+            FWake.wait(lock, [this] { return FStop || (FDrain && !FJobs.empty()); });
             if (FJobs.empty()) return; // stopping, and everything is written
             TJob job = std::move(FJobs.front());
             FJobs.pop_front();
@@ -208,13 +233,14 @@ private:
             if (error && !FError) FError = error;
             if (!FError) FWrittenEnd = job.Offset + static_cast<int64_t>(job.Data.Size());
             if (FPool.size() < kMaxPooled) FPool.push_back(std::move(job.Data));
+            if (FJobs.empty()) FDrain = false;
             FDone.notify_all();
         }
     }
 
     const TFileStream& FFile;
     mutable std::mutex FLock;
-    std::condition_variable FWake;
+    mutable std::condition_variable FWake;
     mutable std::condition_variable FDone;
     std::deque<TJob> FJobs;
     std::vector<TPageBuffer> FPool;
@@ -222,6 +248,8 @@ private:
     int64_t FWrittenEnd = 0;
     bool FBusy = false;
     bool FStop = false;
+    // Set by a full batch or by someone who waits; cleared once the queue is empty.
+    mutable bool FDrain = false;
     std::exception_ptr FError;
     std::thread FThread; // last: it starts once everything above is set
 };
@@ -321,10 +349,14 @@ void TVQGraphicStorage::StorePage(TVQGraphicSurface& ASurface) {
     record.Int32(0);
     const int version = WritePageStream(record, ASurface).Version;
     if (!FHasEncodedImages)
-        for (int i = 0; i < ASurface.GetObjectCount(); ++i)
-            if (const auto* image = dynamic_cast<const TVQImageObject*>(ASurface.GetObjects(i));
+        for (int i = 0; i < ASurface.GetObjectCount(); ++i) {
+            const TVQGraphicObject& o = *ASurface.ObjectAt(i);
+            // The kind first: a class check of every object of every page is not free.
+            if (o.Kind() != gkImage) continue;
+            if (const auto* image = dynamic_cast<const TVQImageObject*>(&o);
                 image && !IsFileFormMetaGraphic(image->GetData()))
                 FHasEncodedImages = true;
+        }
     const size_t size = record.Size() - 4;
     if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw EWriteError("Page too large for its record");

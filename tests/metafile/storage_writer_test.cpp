@@ -1,5 +1,6 @@
 // The page store's background writer: a failed swap-file write is reported instead of losing a
-// page, and page records are read from several threads while pages are still being stored.
+// page, page records are read from several threads while pages are still being stored, a page is
+// stored as it was when added, and records still queued are dropped cleanly.
 #include "storage_test_util.h"
 
 #include "../support/filesizelimit.h"
@@ -97,6 +98,55 @@ TEST(StorageWriterTest, PageRecordsAreReadFromSeveralThreadsWhilePagesAreStored)
     EXPECT_EQ(copy->GetStorage(), nullptr);
     EXPECT_EQ(PageStreamBytes(*copy), expected[5]);
     EXPECT_EQ(store.ReadPageCopy(80), nullptr);
+}
+
+TEST(StorageWriterTest, APageIsStoredAsItWasWhenAdded) {
+    TempDirScope temp;
+    TVQGraphicStorage store;
+    std::vector<std::string> expected;
+    // Handed over (nobody else holds them): serialised in the background, cached as they are.
+    for (int i = 0; i < 3; ++i) {
+        std::shared_ptr<TVQGraphicSurface> page = SamplePage(i);
+        expected.push_back(PageStreamBytes(*page));
+        const TVQGraphicSurface* raw = page.get();
+        store.Add(std::move(page));
+        const auto cached = store.GetPages(i);
+        EXPECT_EQ(cached.get(), raw) << i;
+        EXPECT_EQ(cached->GetPageIndex(), i);
+        EXPECT_FALSE(cached->GetModified());
+    }
+    // Held by the caller, who goes on changing it: the record keeps what was added, and so do
+    // pages the caller changes after GetPages until they are stored again.
+    std::shared_ptr<TVQGraphicSurface> held = SamplePage(3);
+    expected.push_back(PageStreamBytes(*held));
+    store.Add(held);
+    held->TextOut(10, 10, "changed after adding");
+    store.GetPages(0)->TextOut(10, 10, "changed in the cache");
+    for (int i = 0; i < 4; ++i) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(store.ReadPageRecord(i, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected[static_cast<size_t>(i)]) << i;
+    }
+    // Flushed, the changed pages have new records.
+    store.Flush();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(store.ReadPageRecord(3, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), PageStreamBytes(*held));
+    ASSERT_TRUE(store.ReadPageRecord(0, bytes));
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()), expected[0]);
+
+    // Cleared or destroyed while pages are still queued: nothing of them stays behind.
+    for (int i = 0; i < 30; ++i)
+        store.Add(SamplePage(i));
+    store.Clear();
+    EXPECT_EQ(store.GetPageCount(), 0);
+    EXPECT_EQ(store.GetSwapFileSize(), 0);
+    store.Add(SamplePage(7));
+    EXPECT_EQ(PageStreamBytes(*store.ReadPageCopy(0)), PageStreamBytes(*SamplePage(7)));
+    auto doomed = std::make_unique<TVQGraphicStorage>();
+    for (int i = 0; i < 30; ++i)
+        doomed->Add(SamplePage(i));
+    doomed.reset();
 }
 
 } // namespace
