@@ -189,9 +189,9 @@ public:
 private:
     static constexpr size_t kMaxPendingBytes = 8u << 20;
     static constexpr size_t kMaxQueuedJobs = 64;
-    // Records queued before the writer is woken. Fewer than the store's cache holds, so an
-    // evicted page's record is usually written by the time it is read again.
-    static constexpr size_t kWakeBatch = 4;
+    // Records queued before the writer is woken: each wake costs the submitting thread a system
+    // call of several microseconds. A reader of a record still queued wakes the writer itself.
+    static constexpr size_t kWakeBatch = 16;
     static constexpr size_t kMaxPooled = kWakeBatch + 2;
 
     struct TJob {
