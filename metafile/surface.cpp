@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <string>
+#include <typeinfo>
 
 namespace vq {
 
@@ -67,16 +69,42 @@ TVQGraphicSurface::TVQGraphicSurface() : FCache(std::make_unique<TAttrCache>(thi
 }
 
 TVQGraphicSurface::~TVQGraphicSurface() {
+    const bool stored = FStorage != nullptr;
     SetStorage(nullptr);
-    FreeObjects();
+    FreeObjects(stored);
 }
 
-void TVQGraphicSurface::FreeObjects() {
+namespace {
+
+// Text objects of freed pages of a store, kept on their thread for the next texts recorded
+// there: a page holds hundreds of them, freed when it leaves the store's cache, while the next
+// page records as many. Each is built anew before it is used again; only its text's memory is
+// kept. (Copies of pages, as the writers of other formats read them, are freed as usual.)
+constexpr size_t kMaxKeptTexts = 512;
+constexpr size_t kMaxKeptTextCapacity = 256;
+
+std::vector<std::unique_ptr<TVQTextObject>>& KeptTexts() {
+    thread_local std::vector<std::unique_ptr<TVQTextObject>> kept;
+    return kept;
+}
+
+} // namespace
+
+void TVQGraphicSurface::FreeObjects(bool AKeepTexts) {
     // Detach first: the list is empty and no object points back here while destructors run.
     std::vector<std::unique_ptr<TVQGraphicObject>> objects;
     objects.swap(FObjects);
     for (auto& o : objects)
         o->FSurface = nullptr;
+    std::vector<std::unique_ptr<TVQTextObject>>& kept = KeptTexts();
+    for (auto& o : objects) {
+        if (!AKeepTexts || kept.size() >= kMaxKeptTexts) break;
+        if (typeid(*o) != typeid(TVQTextObject)) continue;
+        auto* text = static_cast<TVQTextObject*>(o.get());
+        if (text->FText.capacity() > kMaxKeptTextCapacity) continue;
+        kept.emplace_back(text);
+        o.release();
+    }
     objects.clear();
 }
 
@@ -97,7 +125,7 @@ void TVQGraphicSurface::Open() {
 }
 
 void TVQGraphicSurface::Clear() {
-    FreeObjects();
+    FreeObjects(FStorage != nullptr);
     FFonts.Clear();
     FMacros.Clear();
     FPenPos = {0, 0};
@@ -265,7 +293,22 @@ TColor TVQGraphicSurface::GetPixels(int32_t, int32_t) const {
 }
 
 TVQTextObject* TVQGraphicSurface::NewText(const TRect& ABounds, const AnsiString& AText) {
-    auto* o = NewObject<TVQTextObject>();
+    TVQTextObject* o;
+    std::vector<std::unique_ptr<TVQTextObject>>& kept = KeptTexts();
+    if (kept.empty()) {
+        o = NewObject<TVQTextObject>();
+    } else {
+        std::unique_ptr<TVQTextObject> reused = std::move(kept.back());
+        kept.pop_back();
+        // Destroyed and constructed again in place: the state of a new object (group id
+        // included), with the old text's memory for the new text.
+        AnsiString memory = std::move(reused->FText);
+        reused->~TVQTextObject();
+        ::new (static_cast<void*>(reused.get())) TVQTextObject(this);
+        reused->FText = std::move(memory);
+        o = reused.get();
+        AddObject(std::move(reused));
+    }
     o->SetBoundsRect(ToMetaRect(ABounds));
     o->SetText(AText);
     ConvertBrush(o->GetBrush());

@@ -209,7 +209,8 @@ private:
     template <typename TIn> void LoadPage(TIn& AIn);
     TVQGraphicObject* TakeObject(std::unique_ptr<TVQGraphicObject> AObject,
                                  const TVQGraphicSurface& AFrom, std::vector<int32_t>& AFontIds);
-    void FreeObjects();
+    // AKeepTexts: the text objects may be kept for texts recorded later on this thread.
+    void FreeObjects(bool AKeepTexts);
     TCanvas& MeasureCanvas();
 
     TVQGraphicStorage* FStorage = nullptr;

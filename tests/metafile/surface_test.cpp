@@ -3,6 +3,7 @@
 // at other scales, and freeing many objects.
 #include "kolvex/metafile/graphicobjects.h"
 #include "kolvex/metafile/pagerender_p.h"
+#include "kolvex/metafile/storage.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/bitmap.h"
@@ -18,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
+#include <thread>
 
 namespace vq {
 namespace {
@@ -63,6 +66,63 @@ TEST_F(Surface, TextOutOnAFreshSurfaceOpensItAndRecordsOneText) {
     EXPECT_EQ(t.GetFont().GetName(), "Arial");
     EXPECT_EQ(t.GetFont().GetPixelsPerInch(), 96);
     EXPECT_EQ(t.GetBrush().GetColor(), (TVQMetaColor{255, 255, 255}));
+}
+
+// A freed page's text objects are used again for later texts: they must record exactly as new
+// ones, whatever the old ones held.
+TEST_F(Surface, TextsRecordedAfterAPageOfAStoreIsFreedAreAsNew) {
+    auto record = [](TVQGraphicSurface& s) {
+        s.TextOut(10, 20, "first");
+        s.GetFont().SetName("Courier New");
+        s.GetFont().SetStyle({fsBold});
+        s.GetFont().SetColor(RGB(1, 2, 3));
+        s.GetBrush().SetColor(RGB(9, 8, 7));
+        s.TextRectEx({5, 5, 300, 40}, 290, 6, "right", mtaRight, mtlBottom, mtfWholeLine);
+        s.Rectangle(1, 2, 30, 40);
+        s.GetBrush().SetStyle(bsClear);
+        s.TextOutEx(50, 60, "flags", mtfUnclipped);
+    };
+    auto bytes = [](const TVQGraphicSurface& s) {
+        TMemoryStream m;
+        s.SaveToStream(m);
+        return m.AsString();
+    };
+    // On a thread of its own, so that no text was kept before.
+    std::thread([&] {
+        TVQGraphicSurface fresh;
+        record(fresh);
+        const std::string expected = bytes(fresh);
+
+        TVQGraphicStorage store;
+        std::set<const TVQGraphicObject*> freed;
+        {
+            TVQGraphicSurface old;
+            old.SetStorage(&store);
+            // Different attributes and texts long enough to live on the heap.
+            old.GetFont().SetName("Times New Roman");
+            old.GetFont().SetStyle({fsItalic, fsUnderline});
+            old.GetBrush().SetStyle(bsClear);
+            for (int i = 0; i < 5; ++i)
+                old.TextRectEx({0, 0, 90, 90}, 3, 4, std::string(40, char('a' + i)), mtaCenter,
+                               mtlCenter, 0);
+            for (int i = 0; i < old.GetObjectCount(); ++i) {
+                old.GetObjects(i)->SetTag(77);
+                old.GetObjects(i)->SetGeneratorId(5);
+                freed.insert(old.GetObjects(i));
+            }
+        }
+        TVQGraphicSurface again;
+        record(again);
+        EXPECT_EQ(bytes(again), expected);
+        int reused = 0;
+        for (int i = 0; i < again.GetObjectCount(); ++i) {
+            const TVQGraphicObject* o = again.GetObjects(i);
+            reused += freed.count(o) ? 1 : 0;
+            EXPECT_EQ(o->GetTag(), 0) << i;
+            EXPECT_EQ(o->GetSurface(), &again) << i;
+        }
+        EXPECT_EQ(reused, 3); // every text of the new page is one freed with the old
+    }).join();
 }
 
 TEST_F(Surface, LineToChainsFromThePenPosition) {
