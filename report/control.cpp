@@ -237,17 +237,26 @@ void TVQCustomControl::Print() {
     InternalPrint();
 }
 
-// Relations. The kinds are asked of the elements every time (an element answers as the class
-// it is constructed as so far); only which controls are elements is kept.
+// Relations. Kinds count as structure (SetKind), so the nearest element of each kind is kept
+// with the enclosing elements.
 
-const std::vector<TVQCustomControl*>& TVQCustomControl::EnclosingElements() const {
+const TVQCustomControl::TEnclosing& TVQCustomControl::FindEnclosing() const {
     const uint64_t generation = StructureGeneration();
-    if (FEnclosingGeneration == generation) return FEnclosing;
-    FEnclosing.clear();
-    for (TControl* p = GetParent(); p; p = p->GetParent())
-        if (TVQCustomControl* e = AsElement(p)) FEnclosing.push_back(e);
-    FEnclosingGeneration = generation;
-    return FEnclosing;
+    TEnclosing& found = FEnclosing;
+    found.Elements.clear();
+    found.Site = found.Band = found.Pager = found.Skipper = found.Report = nullptr;
+    for (TControl* p = GetParent(); p; p = p->GetParent()) {
+        TVQCustomControl* e = AsElement(p);
+        if (!e) continue;
+        found.Elements.push_back(e);
+        if (!found.Site && e->IsSite()) found.Site = e;
+        if (!found.Band && e->IsBand()) found.Band = e;
+        if (!found.Pager && e->IsPager()) found.Pager = e;
+        if (!found.Skipper && e->IsSkipper()) found.Skipper = e;
+        if (!found.Report && e->IsReport()) found.Report = e;
+    }
+    found.Generation = generation;
+    return found;
 }
 
 std::shared_ptr<const TVQChildren> TVQCustomControl::GetChildren() const {
@@ -263,42 +272,9 @@ std::shared_ptr<const TVQChildren> TVQCustomControl::GetChildren() const {
     return FChildren;
 }
 
-TVQCustomControl* TVQCustomControl::FindParentSite() const {
-    for (TVQCustomControl* e : EnclosingElements())
-        if (e->IsSite()) return e;
-    return nullptr;
-}
-
-TVQCustomControl* TVQCustomControl::FindParentBand() const {
-    for (TVQCustomControl* e : EnclosingElements())
-        if (e->IsBand()) return e;
-    return nullptr;
-}
-
 TVQCustomControl* TVQCustomControl::FindParentGroup() const {
-    for (TVQCustomControl* e : EnclosingElements())
-        if (e->IsPager()) return e->IsGroup() ? e : nullptr;
-    return nullptr;
-}
-
-TVQCustomControl* TVQCustomControl::FindParentPager() const {
-    for (TVQCustomControl* e : EnclosingElements())
-        if (e->IsPager()) return e;
-    return nullptr;
-}
-
-TVQCustomControl* TVQCustomControl::FindParentSkipper() const {
-    if (IsSkipper()) return const_cast<TVQCustomControl*>(this);
-    for (TVQCustomControl* e : EnclosingElements())
-        if (e->IsSkipper()) return e;
-    return nullptr;
-}
-
-TVQCustomControl* TVQCustomControl::FindParentReport() const {
-    if (IsReport()) return const_cast<TVQCustomControl*>(this);
-    for (TVQCustomControl* e : EnclosingElements())
-        if (e->IsReport()) return e;
-    return nullptr;
+    TVQCustomControl* pager = Enclosing().Pager;
+    return pager && pager->IsGroup() ? pager : nullptr;
 }
 
 TVQGraphicSurface* TVQCustomControl::FindParentSurface() const {

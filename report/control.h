@@ -140,12 +140,16 @@ public:
     // Nearest enclosing element of a kind, or none. Sites, bands and pagers are searched from
     // the parent up, reports and skippers from the element itself; a group search stops at
     // the first pager that is not a group.
-    TVQCustomControl* FindParentSite() const;
-    TVQCustomControl* FindParentBand() const;
+    TVQCustomControl* FindParentSite() const { return Enclosing().Site; }
+    TVQCustomControl* FindParentBand() const { return Enclosing().Band; }
     TVQCustomControl* FindParentGroup() const;
-    TVQCustomControl* FindParentPager() const;
-    TVQCustomControl* FindParentSkipper() const;
-    TVQCustomControl* FindParentReport() const;
+    TVQCustomControl* FindParentPager() const { return Enclosing().Pager; }
+    TVQCustomControl* FindParentSkipper() const {
+        return IsSkipper() ? const_cast<TVQCustomControl*>(this) : Enclosing().Skipper;
+    }
+    TVQCustomControl* FindParentReport() const {
+        return IsReport() ? const_cast<TVQCustomControl*>(this) : Enclosing().Report;
+    }
     // The surface of the nearest enclosing site (the report: its page surface).
     virtual TVQGraphicSurface* FindParentSurface() const;
     // As the Find forms; "Not found: <name>.ParentPager" and so on when there is none.
@@ -156,7 +160,7 @@ public:
     // The enclosing elements, nearest first (host controls between them left out), and the
     // children: both kept until a parent or an owner changes anywhere, as printing asks for
     // them per record. Holding the children's pointer keeps that list while they change.
-    const std::vector<TVQCustomControl*>& EnclosingElements() const;
+    const std::vector<TVQCustomControl*>& EnclosingElements() const { return Enclosing().Elements; }
     std::shared_ptr<const TVQChildren> GetChildren() const;
 
     // What expressions read and write as attributes: the caption, whatever the name; setting
@@ -336,11 +340,15 @@ protected:
     bool IsLoading() const { return InState(csLoading); }
     bool IsDesigning() const { return InState(csDesigning); }
     // For the constructors of the element classes (and test doubles that change kind).
+    // A change of kind counts as a change of structure: the enclosing elements of others were
+    // found by kind.
     void SetKind(TVQElementKind AKind, bool AOn) {
+        if (FKinds.Contains(AKind) == AOn) return;
         if (AOn)
             FKinds.Include(AKind);
         else
             FKinds.Exclude(AKind);
+        StructureChanged();
     }
     void IncludeControlState(TVQControlStateItem item) { FControlState.Include(item); }
     void ExcludeControlState(TVQControlStateItem item) { FControlState.Exclude(item); }
@@ -381,8 +389,22 @@ protected:
     class TStateGuard;
 
 private:
-    mutable uint64_t FEnclosingGeneration = UINT64_MAX;
-    mutable std::vector<TVQCustomControl*> FEnclosing;
+    // The enclosing elements and the nearest of each kind, found once per structure.
+    struct TEnclosing {
+        uint64_t Generation = UINT64_MAX;
+        std::vector<TVQCustomControl*> Elements;
+        TVQCustomControl* Site = nullptr;
+        TVQCustomControl* Band = nullptr;
+        TVQCustomControl* Pager = nullptr;
+        TVQCustomControl* Skipper = nullptr;
+        TVQCustomControl* Report = nullptr;
+    };
+    mutable TEnclosing FEnclosing;
+    // Asked several times a record by every element, so the kept answer is checked inline.
+    const TEnclosing& Enclosing() const {
+        return FEnclosing.Generation == StructureGeneration() ? FEnclosing : FindEnclosing();
+    }
+    const TEnclosing& FindEnclosing() const;
     mutable uint64_t FChildrenGeneration = UINT64_MAX;
     mutable std::shared_ptr<const TVQChildren> FChildren;
 
