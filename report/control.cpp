@@ -519,11 +519,11 @@ bool TVQCustomControl::IsPreparing() const {
     return state == rsWriting || state == rsClosing;
 }
 
-std::string TVQCustomControl::GetDefaultCaption() const {
+const std::string& TVQCustomControl::GetDefaultCaption() const {
     return FFriendlyName.empty() ? GetName() : FFriendlyName;
 }
 
-std::string TVQCustomControl::GetCaption() const {
+const std::string& TVQCustomControl::GetCaption() const {
     if (IsPreparing()) return FPreparingCaption;
     if (FCaption.empty() && IsDesigning()) return GetDefaultCaption();
     return FCaption;

@@ -221,9 +221,10 @@ public:
     virtual void InternalMeasureHeight();
 
     // Design caption (stored) and the caption while the report prepares.
-    std::string GetCaption() const;
+    // Both stay valid until the caption, the name or the friendly name changes.
+    const std::string& GetCaption() const;
     void SetCaption(const std::string& value);
-    std::string GetDefaultCaption() const;
+    const std::string& GetDefaultCaption() const;
     // The design caption as stored (empty when it is the default one).
     const std::string& GetStoredCaption() const { return FCaption; }
     bool IsPreparing() const;

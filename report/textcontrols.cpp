@@ -127,10 +127,9 @@ std::string TVQCustomLabel::InternalMakeCaption() {
     return FSource.Start(*this);
 }
 
-std::string TVQCustomLabel::SizedCaption() const {
-    std::string caption = GetCaption();
-    if (caption.empty() && IsDesigning()) caption = GetName();
-    return caption;
+const std::string& TVQCustomLabel::SizedCaption() const {
+    const std::string& caption = GetCaption();
+    return caption.empty() && IsDesigning() ? GetName() : caption;
 }
 
 const TVQMeasuredText& TVQCustomLabel::Measure(const std::string& caption) {

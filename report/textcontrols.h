@@ -83,7 +83,7 @@ public:
 
 protected:
     // The caption a size is computed for: at design time an empty caption shows the name.
-    std::string SizedCaption() const;
+    const std::string& SizedCaption() const;
     // Measured once for each caption and font, on the shared measuring bitmap.
     const TVQMeasuredText& Measure(const std::string& caption);
     // The caption built when the element is created (no resize: it keeps its first size).
