@@ -165,7 +165,9 @@ void TVQCustomControl::AdjustBounds() {
     }
     TRect r = Rect(GetLeft(), GetTop(), GetLeft() + width, GetTop() + height);
     AdjustAlignment(r);
+    FSizedAsAsked = false;
     SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    FSizedAsAsked = GetBoundsRect() == r;
 }
 
 void TVQCustomControl::AdjustAlignment(TRect& rect) const {
@@ -480,8 +482,22 @@ void TVQCustomControl::PrepareStatics() {
     for (const TVQChild& child : children->InCreationOrder) {
         TVQCustomControl* e = child.Element;
         if (!e || (e->IsSite() && !e->IsPanel())) continue;
-        if (e->CanPrint()) {
+        e->FDeferSizing = true;
+        e->FSizingDeferred = false;
+        bool printIt = false;
+        try {
+            printIt = e->CanPrint();
+        } catch (...) {
+            e->FDeferSizing = false;
+            throw;
+        }
+        e->FDeferSizing = false;
+        if (printIt) {
             e->AdjustBounds();
+            // Sized a second time as before wherever that can still change something: bounds
+            // that a fixed size, a holder or the site changed, children, held elements.
+            if (e->FSizingDeferred && (!e->FSizedAsAsked || e->IsSite() || !e->FHoldeds.empty()))
+                e->AdjustBounds();
             if (e->IsPanel()) e->PrepareStatics();
         }
     }
@@ -532,7 +548,10 @@ const std::string& TVQCustomControl::GetCaption() const {
 void TVQCustomControl::SetCaption(const std::string& value) {
     FPreparingCaption = value;
     if (!IsPreparing()) FCaption = IsDesigning() && value == GetDefaultCaption() ? "" : value;
-    AdjustBounds();
+    if (FDeferSizing)
+        FSizingDeferred = true;
+    else
+        AdjustBounds();
     Invalidate();
 }
 

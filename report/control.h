@@ -401,6 +401,12 @@ private:
         TVQCustomControl* Report = nullptr;
     };
     mutable TEnclosing FEnclosing;
+    // While the statics are prepared, the caption CanPrint sets is sized once afterwards
+    // instead of in SetCaption as well; AdjustBounds notes whether its bounds came out as it
+    // asked, as otherwise a second sizing moves them on.
+    bool FDeferSizing = false;
+    bool FSizingDeferred = false;
+    bool FSizedAsAsked = true;
     // Asked several times a record by every element, so the kept answer is checked inline.
     const TEnclosing& Enclosing() const {
         return FEnclosing.Generation == StructureGeneration() ? FEnclosing : FindEnclosing();
