@@ -261,15 +261,15 @@ const TVQCustomControl::TEnclosing& TVQCustomControl::FindEnclosing() const {
     return found;
 }
 
-std::shared_ptr<const TVQChildren> TVQCustomControl::GetChildren() const {
+TVQChildrenRef TVQCustomControl::GetChildren() const {
     const uint64_t generation = StructureGeneration();
     if (FChildrenGeneration == generation) return FChildren;
-    auto children = std::make_shared<TVQChildren>();
-    children->InZOrder.reserve(Controls().size());
+    TVQChildren children;
+    children.InZOrder.reserve(Controls().size());
     for (TControl* c : Controls())
-        children->InZOrder.push_back({c, AsElement(c)});
-    children->InCreationOrder = CreationOrder(children->InZOrder);
-    FChildren = std::move(children);
+        children.InZOrder.push_back({c, AsElement(c)});
+    children.InCreationOrder = CreationOrder(children.InZOrder);
+    FChildren = TVQChildrenRef(std::move(children));
     FChildrenGeneration = generation;
     return FChildren;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vq {
@@ -28,6 +29,33 @@ struct TVQChild {
 struct TVQChildren {
     std::vector<TVQChild> InZOrder;
     std::vector<TVQChild> InCreationOrder;
+};
+
+// Holds an element's children list alive while they change. The count is a plain one, not an
+// atomic one: it is taken several times a record, and elements live on one thread.
+class TVQChildrenRef {
+public:
+    TVQChildrenRef() = default;
+    explicit TVQChildrenRef(TVQChildren&& children) : FNode(new TNode{std::move(children), 1}) {}
+    TVQChildrenRef(const TVQChildrenRef& other) : FNode(other.FNode) {
+        if (FNode) ++FNode->Holders;
+    }
+    TVQChildrenRef& operator=(TVQChildrenRef other) {
+        std::swap(FNode, other.FNode);
+        return *this;
+    }
+    ~TVQChildrenRef() {
+        if (FNode && --FNode->Holders == 0) delete FNode;
+    }
+    const TVQChildren& operator*() const { return FNode->Children; }
+    const TVQChildren* operator->() const { return &FNode->Children; }
+
+private:
+    struct TNode {
+        TVQChildren Children;
+        int Holders;
+    };
+    TNode* FNode = nullptr;
 };
 
 // Alignments that give the element its width or height; the others leave it free.
@@ -159,9 +187,9 @@ public:
     TVQGraphicSurface* RequestParentSurface() const;
     // The enclosing elements, nearest first (host controls between them left out), and the
     // children: both kept until a parent or an owner changes anywhere, as printing asks for
-    // them per record. Holding the children's pointer keeps that list while they change.
+    // them per record. Holding the children's handle keeps that list while they change.
     const std::vector<TVQCustomControl*>& EnclosingElements() const { return Enclosing().Elements; }
-    std::shared_ptr<const TVQChildren> GetChildren() const;
+    TVQChildrenRef GetChildren() const;
 
     // What expressions read and write as attributes: the caption, whatever the name; setting
     // changes nothing here.
@@ -413,7 +441,7 @@ private:
     }
     const TEnclosing& FindEnclosing() const;
     mutable uint64_t FChildrenGeneration = UINT64_MAX;
-    mutable std::shared_ptr<const TVQChildren> FChildren;
+    mutable TVQChildrenRef FChildren;
 
     void ApplyBounds(int32_t left, int32_t top, int32_t width, int32_t height);
     void LinkHolder(TVQCustomControl*& field, int slot, TVQCustomControl* holder);
