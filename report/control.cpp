@@ -341,10 +341,6 @@ bool TVQCustomControl::SetAttribute(const std::string&, const Variant&) {
     return false;
 }
 
-TVQReportFacts* TVQCustomControl::FindReportFacts() const {
-    return ReportFactsOf(FindParentReport());
-}
-
 TVQReportFacts& TVQCustomControl::RequestReportFacts() const {
     static TVQReportFacts defaults;
     TVQReportFacts* facts = ReportFactsOf(RequestParentReport());
@@ -527,13 +523,6 @@ void TVQCustomControl::PrintStatics() {
 }
 
 // Captions.
-
-bool TVQCustomControl::IsPreparing() const {
-    const TVQReportFacts* report = FindReportFacts();
-    if (!report) return false;
-    const TVQReportState state = report->GetReportState();
-    return state == rsWriting || state == rsClosing;
-}
 
 const std::string& TVQCustomControl::GetDefaultCaption() const {
     return FFriendlyName.empty() ? GetName() : FFriendlyName;

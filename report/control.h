@@ -467,6 +467,18 @@ inline TVQReportFacts* ReportFactsOf(const TVQCustomControl* AReport) {
     return AReport ? AReport->GetReportFacts() : nullptr;
 }
 
+// Inline, as captions ask for them several times a print.
+inline TVQReportFacts* TVQCustomControl::FindReportFacts() const {
+    return ReportFactsOf(FindParentReport());
+}
+
+inline bool TVQCustomControl::IsPreparing() const {
+    const TVQReportFacts* report = FindReportFacts();
+    if (!report) return false;
+    const TVQReportState state = report->GetReportState();
+    return state == rsWriting || state == rsClosing;
+}
+
 // The base of controls that show one data field.
 class TVQCustomDBControl : public TVQCustomControl {
 public:
