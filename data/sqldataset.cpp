@@ -238,8 +238,10 @@ public:
     }
     void Rewind() { Api.Reset(Stmt); }
 
-    void Value(int AIndex, TFieldType AType, Variant& AOut) const {
-        switch (Api.ColumnType(Stmt, AIndex)) {
+    // ASqlType is SQLite's type of the value and ABytes its size (asked only of text and blobs:
+    // for a number SQLite would make its text just to count it).
+    void Value(int AIndex, int ASqlType, int ABytes, TFieldType AType, Variant& AOut) const {
+        switch (ASqlType) {
         case kSqliteNull:
             AOut.SetNull();
             return;
@@ -261,7 +263,7 @@ public:
         }
         case kSqliteText: {
             const auto* p = reinterpret_cast<const char*>(Api.ColumnText(Stmt, AIndex));
-            const auto n = static_cast<size_t>(Api.ColumnBytes(Stmt, AIndex));
+            const auto n = static_cast<size_t>(ABytes);
             if (IsTextType(AType))
                 AOut.SetString(std::string_view(p, n));
             else
@@ -271,8 +273,7 @@ public:
         }
         default: { // a blob (kSqliteBlob)
             const auto* p = static_cast<const char*>(Api.ColumnBlob(Stmt, AIndex));
-            const int n = Api.ColumnBytes(Stmt, AIndex);
-            data::FromQVariant(QVariant(QByteArray(p, n)), AType, AOut);
+            data::FromQVariant(QVariant(QByteArray(p, ABytes)), AType, AOut);
             return;
         }
         }
@@ -863,8 +864,14 @@ void TVQSqlDataSet::InternalGetFieldValue(int index, Variant& value) {
     if (F->Direct) {
         // Off a row SQLite's column values are undefined; Qt's driver gives null there.
         if (F->OnRow) {
-            CheckValueSize(index, F->Direct->Api.ColumnBytes(F->Direct->Stmt, index));
-            F->Direct->Value(index, F->Types[static_cast<size_t>(index)], value);
+            const TDirect& direct = *F->Direct;
+            const int type = direct.Api.ColumnType(direct.Stmt, index);
+            int bytes = 0;
+            if (type != kSqliteNull && type != kSqliteInteger && type != kSqliteFloat) {
+                bytes = direct.Api.ColumnBytes(direct.Stmt, index);
+                CheckValueSize(index, bytes);
+            }
+            direct.Value(index, type, bytes, F->Types[static_cast<size_t>(index)], value);
         } else {
             value.SetNull();
         }
