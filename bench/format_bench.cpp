@@ -1,6 +1,8 @@
 // Number display texts per second: plain patterns ("#,##0.00", "0", "#,##0") through
 // FormatFloat, which takes the short path, against the general pattern formatter it replaces,
-// over the balances of the customer list's range; a pattern with sections for comparison.
+// over the balances of the customer list's range; a pattern with sections and short dates for
+// comparison.
+#include "kolvex/platform/formatdate.h"
 #include "kolvex/platform/formatnumber.h"
 #include "kolvex/platform/formatnumber_p.h"
 
@@ -54,6 +56,19 @@ void Integers(benchmark::State& state, const char* pattern, bool General) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
+// Dates of the customer list's range by the locale's short format, for scale.
+void ShortDates(benchmark::State& state) {
+    double day = 20000;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        day = day >= 46000 ? 20000 : day + 1;
+        bytes += vq::FormatDateTime(Settings().ShortDateFormat, day, Settings()).size();
+    }
+    benchmark::DoNotOptimize(bytes);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+BENCHMARK(ShortDates);
 BENCHMARK_CAPTURE(Doubles, grouped_two_decimals, "#,##0.00", false);
 BENCHMARK_CAPTURE(Doubles, grouped_two_decimals_general, "#,##0.00", true);
 BENCHMARK_CAPTURE(Doubles, whole, "0", false);
