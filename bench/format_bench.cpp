@@ -1,7 +1,7 @@
 // Number display texts per second: plain patterns ("#,##0.00", "0", "#,##0") through
 // FormatFloat, which takes the short path, against the general pattern formatter it replaces,
-// over the balances of the customer list's range; a pattern with sections and short dates for
-// comparison.
+// over the balances of the customer list's range; a pattern with sections, the general form and
+// short dates for comparison.
 #include "kolvex/platform/formatdate.h"
 #include "kolvex/platform/formatnumber.h"
 #include "kolvex/platform/formatnumber_p.h"
@@ -68,7 +68,18 @@ void ShortDates(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
+// The general form of a float field without a format (15 significant digits).
+void GeneralForm(benchmark::State& state) {
+    const std::vector<double>& values = Balances();
+    size_t i = 0, bytes = 0;
+    for (auto _ : state)
+        bytes += vq::FloatToStrF(values[i++ & 4095], vq::ffGeneral, 15, 0, Settings()).size();
+    benchmark::DoNotOptimize(bytes);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
 BENCHMARK(ShortDates);
+BENCHMARK(GeneralForm);
 BENCHMARK_CAPTURE(Doubles, grouped_two_decimals, "#,##0.00", false);
 BENCHMARK_CAPTURE(Doubles, grouped_two_decimals_general, "#,##0.00", true);
 BENCHMARK_CAPTURE(Doubles, whole, "0", false);

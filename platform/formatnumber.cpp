@@ -51,8 +51,7 @@ std::string SpecialText(double value) {
 std::string GeneralText(TDecimal d, int precision, int expDigits, const TFormatSettings& fs) {
     if (d.IsZero()) return std::string(1, '0');
     d.RoundSignificant(precision);
-    std::string out;
-    out.reserve(24);
+    std::string out; // most texts fit the string's own buffer: no allocation
     if (d.Negative) out += '-';
     const std::string& digits = d.Digits;
     const int n = static_cast<int>(digits.size()), e = d.Exponent;
