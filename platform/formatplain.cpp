@@ -3,6 +3,7 @@
 // Rounding is the general path's: the shortest digits of a double, halves away from zero.
 #include "kolvex/platform/formatnumber_p.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -74,23 +75,27 @@ std::string Render(const TPlainPattern& p, TDigits& d, const TFormatSettings& fs
     const std::string& thousands = fs.ThousandSeparator;
     const std::string& decimal = fs.DecimalSeparator;
 
-    std::string out;
-    out.reserve(static_cast<size_t>(1 + n + fracLength) +
-                (p.Thousands ? static_cast<size_t>(n / 3) * thousands.size() : 0) +
-                decimal.size());
-    if (minus) out += '-';
+    const size_t groups = p.Thousands && n > 3 ? static_cast<size_t>((n - 1) / 3) : 0;
+    const size_t length = (minus ? 1 : 0) + static_cast<size_t>(n) + groups * thousands.size() +
+                          (fracLength > 0 ? decimal.size() + static_cast<size_t>(fracLength) : 0);
+    // Written in place at its exact length: one allocation at most, none for a short text.
+    std::string out(length, '0');
+    char* o = out.data();
+    if (minus) *o++ = '-';
     for (int i = 0; i < n; ++i) {
         const int k = i - pad; // index into the digits of the whole part
-        out += k < 0 || k >= d.Count ? '0' : d.D[k];
+        if (k >= 0 && k < d.Count) *o = d.D[k];
+        ++o;
         const int remaining = n - 1 - i;
-        if (p.Thousands && remaining > 0 && remaining % 3 == 0) out += thousands;
+        if (groups && remaining > 0 && remaining % 3 == 0)
+            o = std::copy(thousands.begin(), thousands.end(), o);
     }
     if (fracLength > 0) {
-        out += decimal;
+        o = std::copy(decimal.begin(), decimal.end(), o);
         // Position i after the point is digit Exponent + i.
-        for (int i = 0; i < fracLength; ++i) {
+        for (int i = 0; i < fracLength; ++i, ++o) {
             const int k = d.Exponent + i;
-            out += k < 0 || k >= d.Count ? '0' : d.D[k];
+            if (k >= 0 && k < d.Count) *o = d.D[k];
         }
     }
     return out;
@@ -135,7 +140,11 @@ std::string FormatPlain(const TPlainPattern& p, double value, const TFormatSetti
                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         const double scale = kPowers[p.FracPlaces];
-        const double n = std::nearbyint(a * scale);
+        const double scaled = a * scale;
+        // Truncating after adding a half is quicker than the library's rounding; the test
+        // below is what makes n right.
+        const double n =
+            scaled < 1e15 ? static_cast<double>(static_cast<std::uint64_t>(scaled + 0.5)) : 1e15;
         if (n < 1e15 && n / scale == a) {
             FromUnsigned(d, static_cast<std::uint64_t>(n));
             if (d.Count > 0) d.Exponent -= p.FracPlaces;
