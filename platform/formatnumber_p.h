@@ -20,9 +20,9 @@ std::string FormatCurrGeneral(std::string_view format, Currency value, const TFo
 // A single section of whole-part placeholders and commas, then optionally "." and decimal
 // placeholders: nothing quoted, no literal, no exponent.
 struct TPlainPattern {
-    int IntForced = 0;   // whole digits always shown (from the first "0" on)
-    int FracPlaces = 0;  // decimal placeholders
-    int FracForced = 0;  // decimals always shown (up to the last "0")
+    int IntForced = 0;  // whole digits always shown (from the first "0" on)
+    int FracPlaces = 0; // decimal placeholders
+    int FracForced = 0; // decimals always shown (up to the last "0")
     bool Thousands = false;
 };
 bool ReadPlainPattern(std::string_view format, TPlainPattern& pattern);

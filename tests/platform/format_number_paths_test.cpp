@@ -29,9 +29,13 @@ std::vector<TFormatSettings> Settings() {
     return all;
 }
 
-const char* const kPlainPatterns[] = {"0",    "#,##0",  "#,##0.00", "0.00",    "#.##",
-                                      "0.0##", "000",   "#,0000.0", "#",       ",0",
-                                      "0.",   "#,##0.000000", "##0.00##", "0,0.00000000000000000000"};
+const char* const kPlainPatterns[] = {"0",        "#,##0",
+                                      "#,##0.00", "0.00",
+                                      "#.##",     "0.0##",
+                                      "000",      "#,0000.0",
+                                      "#",        ",0",
+                                      "0.",       "#,##0.000000",
+                                      "##0.00##", "0,0.00000000000000000000"};
 
 TEST(PlainPatterns, RecognisedOnlyWhenTheShortPathApplies) {
     struct Row {
@@ -41,14 +45,14 @@ TEST(PlainPatterns, RecognisedOnlyWhenTheShortPathApplies) {
         bool Thousands;
     };
     const Row rows[] = {
-        {"#,##0.00", true, 1, 2, 2, true},  {"0", true, 1, 0, 0, false},
-        {"#,##0", true, 1, 0, 0, true},     {"#.##", true, 0, 2, 0, false},
-        {"0#.0#0#", true, 2, 4, 3, false},  {"0.", true, 1, 0, 0, false},
-        {"", false, 0, 0, 0, false},        {".00", false, 0, 0, 0, false},
-        {"0;(0)", false, 0, 0, 0, false},   {"0.00;;zero", false, 0, 0, 0, false},
-        {"'x'0", false, 0, 0, 0, false},    {"0.00E+00", false, 0, 0, 0, false},
-        {"0 kg", false, 0, 0, 0, false},    {"$#,##0.00", false, 0, 0, 0, false},
-        {"0.0,0", false, 0, 0, 0, false},   {"0.00.0", false, 0, 0, 0, false},
+        {"#,##0.00", true, 1, 2, 2, true}, {"0", true, 1, 0, 0, false},
+        {"#,##0", true, 1, 0, 0, true},    {"#.##", true, 0, 2, 0, false},
+        {"0#.0#0#", true, 2, 4, 3, false}, {"0.", true, 1, 0, 0, false},
+        {"", false, 0, 0, 0, false},       {".00", false, 0, 0, 0, false},
+        {"0;(0)", false, 0, 0, 0, false},  {"0.00;;zero", false, 0, 0, 0, false},
+        {"'x'0", false, 0, 0, 0, false},   {"0.00E+00", false, 0, 0, 0, false},
+        {"0 kg", false, 0, 0, 0, false},   {"$#,##0.00", false, 0, 0, 0, false},
+        {"0.0,0", false, 0, 0, 0, false},  {"0.00.0", false, 0, 0, 0, false},
     };
     for (const Row& r : rows) {
         detail::TPlainPattern p;
