@@ -40,12 +40,15 @@ struct TSqliteApi {
     int (*Step)(void*) = nullptr;
     int (*ColumnCount)(void*) = nullptr;
     const char* (*ColumnName)(void*, int) = nullptr;
-    int (*ColumnType)(void*, int) = nullptr;
-    long long (*ColumnInt64)(void*, int) = nullptr;
-    double (*ColumnDouble)(void*, int) = nullptr;
-    const unsigned char* (*ColumnText)(void*, int) = nullptr;
-    const void* (*ColumnBlob)(void*, int) = nullptr;
-    int (*ColumnBytes)(void*, int) = nullptr;
+    // A column's value is taken once (one turn of the connection's mutex) and read through the
+    // value functions, which take none.
+    void* (*ColumnValue)(void*, int) = nullptr;
+    int (*ValueType)(void*) = nullptr;
+    long long (*ValueInt64)(void*) = nullptr;
+    double (*ValueDouble)(void*) = nullptr;
+    const unsigned char* (*ValueText)(void*) = nullptr;
+    const void* (*ValueBlob)(void*) = nullptr;
+    int (*ValueBytes)(void*) = nullptr;
     int (*BindParameterCount)(void*) = nullptr;
     int (*BindParameterIndex)(void*, const char*) = nullptr;
     int (*BindNull)(void*, int) = nullptr;
@@ -79,12 +82,13 @@ const TSqliteApi* SqliteApi() {
         Bind(lib, api.Step, "sqlite3_step");
         Bind(lib, api.ColumnCount, "sqlite3_column_count");
         Bind(lib, api.ColumnName, "sqlite3_column_name");
-        Bind(lib, api.ColumnType, "sqlite3_column_type");
-        Bind(lib, api.ColumnInt64, "sqlite3_column_int64");
-        Bind(lib, api.ColumnDouble, "sqlite3_column_double");
-        Bind(lib, api.ColumnText, "sqlite3_column_text");
-        Bind(lib, api.ColumnBlob, "sqlite3_column_blob");
-        Bind(lib, api.ColumnBytes, "sqlite3_column_bytes");
+        Bind(lib, api.ColumnValue, "sqlite3_column_value");
+        Bind(lib, api.ValueType, "sqlite3_value_type");
+        Bind(lib, api.ValueInt64, "sqlite3_value_int64");
+        Bind(lib, api.ValueDouble, "sqlite3_value_double");
+        Bind(lib, api.ValueText, "sqlite3_value_text");
+        Bind(lib, api.ValueBlob, "sqlite3_value_blob");
+        Bind(lib, api.ValueBytes, "sqlite3_value_bytes");
         Bind(lib, api.BindParameterCount, "sqlite3_bind_parameter_count");
         Bind(lib, api.BindParameterIndex, "sqlite3_bind_parameter_index");
         Bind(lib, api.BindNull, "sqlite3_bind_null");
@@ -102,8 +106,8 @@ const TSqliteApi* SqliteApi() {
             return nullptr;
         }
         api.Direct = api.PrepareV2 && api.Finalize && api.Reset && api.Step && api.ColumnCount &&
-                     api.ColumnName && api.ColumnType && api.ColumnInt64 && api.ColumnDouble &&
-                     api.ColumnText && api.ColumnBlob && api.ColumnBytes &&
+                     api.ColumnName && api.ColumnValue && api.ValueType && api.ValueInt64 &&
+                     api.ValueDouble && api.ValueText && api.ValueBlob && api.ValueBytes &&
                      api.BindParameterCount && api.BindParameterIndex && api.BindNull &&
                      api.BindInt64 && api.BindDouble && api.BindText && api.Errmsg && api.DbHandle;
     }
@@ -238,13 +242,20 @@ public:
     }
     void Rewind() { Api.Reset(Stmt); }
 
-    void Value(int AIndex, TFieldType AType, Variant& AOut) const {
-        switch (Api.ColumnType(Stmt, AIndex)) {
+    // The current row's value of a column. SQLite hands it out without its connection's lock;
+    // the statement and its connection are only ever used on the thread that opened the data
+    // set, and the value is read before the statement steps again.
+    void* Column(int AIndex) const { return Api.ColumnValue(Stmt, AIndex); }
+
+    // AColumn is Column(AIndex), ASqlType its SQLite type and ABytes its size (asked only of
+    // text and blobs: for a number SQLite would make its text just to count it).
+    void Value(void* AColumn, int ASqlType, int ABytes, TFieldType AType, Variant& AOut) const {
+        switch (ASqlType) {
         case kSqliteNull:
             AOut.SetNull();
             return;
         case kSqliteInteger: {
-            const long long i = Api.ColumnInt64(Stmt, AIndex);
+            const long long i = Api.ValueInt64(AColumn);
             if (IsIntegerType(AType) || IsRealType(AType))
                 AOut.SetInt64(i);
             else
@@ -252,7 +263,7 @@ public:
             return;
         }
         case kSqliteFloat: {
-            const double d = Api.ColumnDouble(Stmt, AIndex);
+            const double d = Api.ValueDouble(AColumn);
             if (IsIntegerType(AType) || IsRealType(AType))
                 AOut.SetDouble(d);
             else
@@ -260,8 +271,8 @@ public:
             return;
         }
         case kSqliteText: {
-            const auto* p = reinterpret_cast<const char*>(Api.ColumnText(Stmt, AIndex));
-            const auto n = static_cast<size_t>(Api.ColumnBytes(Stmt, AIndex));
+            const auto* p = reinterpret_cast<const char*>(Api.ValueText(AColumn));
+            const auto n = static_cast<size_t>(ABytes);
             if (IsTextType(AType))
                 AOut.SetString(std::string_view(p, n));
             else
@@ -270,9 +281,8 @@ public:
             return;
         }
         default: { // a blob (kSqliteBlob)
-            const auto* p = static_cast<const char*>(Api.ColumnBlob(Stmt, AIndex));
-            const int n = Api.ColumnBytes(Stmt, AIndex);
-            data::FromQVariant(QVariant(QByteArray(p, n)), AType, AOut);
+            const auto* p = static_cast<const char*>(Api.ValueBlob(AColumn));
+            data::FromQVariant(QVariant(QByteArray(p, ABytes)), AType, AOut);
             return;
         }
         }
@@ -863,8 +873,15 @@ void TVQSqlDataSet::InternalGetFieldValue(int index, Variant& value) {
     if (F->Direct) {
         // Off a row SQLite's column values are undefined; Qt's driver gives null there.
         if (F->OnRow) {
-            CheckValueSize(index, F->Direct->Api.ColumnBytes(F->Direct->Stmt, index));
-            F->Direct->Value(index, F->Types[static_cast<size_t>(index)], value);
+            const TDirect& direct = *F->Direct;
+            void* column = direct.Column(index);
+            const int type = direct.Api.ValueType(column);
+            int bytes = 0;
+            if (type != kSqliteNull && type != kSqliteInteger && type != kSqliteFloat) {
+                bytes = direct.Api.ValueBytes(column);
+                CheckValueSize(index, bytes);
+            }
+            direct.Value(column, type, bytes, F->Types[static_cast<size_t>(index)], value);
         } else {
             value.SetNull();
         }

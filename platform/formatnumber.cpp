@@ -3,6 +3,7 @@
 
 #include "kolvex/platform/exception.h"
 #include "kolvex/platform/formatdecimal_p.h"
+#include "kolvex/platform/formatnumber_p.h"
 #include "kolvex/platform/stringlist.h"
 
 #include <algorithm>
@@ -50,8 +51,7 @@ std::string SpecialText(double value) {
 std::string GeneralText(TDecimal d, int precision, int expDigits, const TFormatSettings& fs) {
     if (d.IsZero()) return std::string(1, '0');
     d.RoundSignificant(precision);
-    std::string out;
-    out.reserve(24);
+    std::string out; // most texts fit the string's own buffer: no allocation
     if (d.Negative) out += '-';
     const std::string& digits = d.Digits;
     const int n = static_cast<int>(digits.size()), e = d.Exponent;
@@ -343,10 +343,10 @@ std::string Render(std::string_view s, const TSectionInfo& info, const TDecimal&
     return out;
 }
 
-// general, when given, is the value for an empty section's general form (15 digits of a double
-// rather than its shortest digits).
+// general, when given, is the double whose 15 digits an empty section's general form shows
+// (rather than its shortest digits); they are made only then.
 std::string FormatDecimal(std::string_view format, TDecimal d, const TFormatSettings& fs,
-                          const TDecimal* general = nullptr) {
+                          const double* general = nullptr) {
     const std::vector<std::string_view> sections = SplitSections(format);
     const bool negative = d.Negative && !d.IsZero();
     const bool haveZero = sections.size() >= 3 && !sections[2].empty();
@@ -361,7 +361,8 @@ std::string FormatDecimal(std::string_view format, TDecimal d, const TFormatSett
         index = 2;
     }
     // An empty positive section (or pattern) means the general form.
-    if (sections[index].empty()) return GeneralText(general ? *general : d, 15, 0, fs);
+    if (sections[index].empty())
+        return GeneralText(general ? TDecimal::FromDouble(*general) : d, 15, 0, fs);
     TSectionInfo info = Analyze(sections[index]);
     d.Negative = false;
     RoundFor(d, info);
@@ -444,16 +445,37 @@ bool ParseCanonicalDouble(const std::string& s, double& value) {
 
 std::string FormatFloat(std::string_view format, double value, const TFormatSettings& fs) {
     if (!std::isfinite(value)) return SpecialText(value);
-    // The pattern rounds the shortest digits that stand for the double, as a decimal.
-    const TDecimal general = TDecimal::FromDouble(value);
-    return FormatDecimal(format, TDecimal::FromShortest(value), fs, &general);
+    detail::TPlainPattern plain;
+    if (detail::ReadPlainPattern(format, plain)) return detail::FormatPlain(plain, value, fs);
+    return detail::FormatFloatGeneral(format, value, fs);
 }
 
 std::string FormatFloat(std::string_view format, std::int64_t value, const TFormatSettings& fs) {
-    return FormatDecimal(format, TDecimal::FromInt64(value), fs);
+    detail::TPlainPattern plain;
+    if (detail::ReadPlainPattern(format, plain)) return detail::FormatPlain(plain, value, fs);
+    return detail::FormatFloatGeneral(format, value, fs);
 }
 
 std::string FormatCurr(std::string_view format, Currency value, const TFormatSettings& fs) {
+    detail::TPlainPattern plain;
+    if (detail::ReadPlainPattern(format, plain)) return detail::FormatPlain(plain, value, fs);
+    return detail::FormatCurrGeneral(format, value, fs);
+}
+
+std::string detail::FormatFloatGeneral(std::string_view format, double value,
+                                       const TFormatSettings& fs) {
+    if (!std::isfinite(value)) return SpecialText(value);
+    // The pattern rounds the shortest digits that stand for the double, as a decimal.
+    return FormatDecimal(format, TDecimal::FromShortest(value), fs, &value);
+}
+
+std::string detail::FormatFloatGeneral(std::string_view format, std::int64_t value,
+                                       const TFormatSettings& fs) {
+    return FormatDecimal(format, TDecimal::FromInt64(value), fs);
+}
+
+std::string detail::FormatCurrGeneral(std::string_view format, Currency value,
+                                      const TFormatSettings& fs) {
     const TDecimal d = TDecimal::FromScaled(value.Scaled, 4);
     if (format.empty()) return GeneralText(d, 19, 0, fs);
     return FormatDecimal(format, d, fs);

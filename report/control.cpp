@@ -165,7 +165,9 @@ void TVQCustomControl::AdjustBounds() {
     }
     TRect r = Rect(GetLeft(), GetTop(), GetLeft() + width, GetTop() + height);
     AdjustAlignment(r);
+    FSizedAsAsked = false;
     SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    FSizedAsAsked = GetBoundsRect() == r;
 }
 
 void TVQCustomControl::AdjustAlignment(TRect& rect) const {
@@ -237,68 +239,44 @@ void TVQCustomControl::Print() {
     InternalPrint();
 }
 
-// Relations. The kinds are asked of the elements every time (an element answers as the class
-// it is constructed as so far); only which controls are elements is kept.
+// Relations. Kinds count as structure (SetKind), so the nearest element of each kind is kept
+// with the enclosing elements.
 
-const std::vector<TVQCustomControl*>& TVQCustomControl::EnclosingElements() const {
+const TVQCustomControl::TEnclosing& TVQCustomControl::FindEnclosing() const {
     const uint64_t generation = StructureGeneration();
-    if (FEnclosingGeneration == generation) return FEnclosing;
-    FEnclosing.clear();
-    for (TControl* p = GetParent(); p; p = p->GetParent())
-        if (TVQCustomControl* e = AsElement(p)) FEnclosing.push_back(e);
-    FEnclosingGeneration = generation;
-    return FEnclosing;
+    TEnclosing& found = FEnclosing;
+    found.Elements.clear();
+    found.Site = found.Band = found.Pager = found.Skipper = found.Report = nullptr;
+    for (TControl* p = GetParent(); p; p = p->GetParent()) {
+        TVQCustomControl* e = AsElement(p);
+        if (!e) continue;
+        found.Elements.push_back(e);
+        if (!found.Site && e->IsSite()) found.Site = e;
+        if (!found.Band && e->IsBand()) found.Band = e;
+        if (!found.Pager && e->IsPager()) found.Pager = e;
+        if (!found.Skipper && e->IsSkipper()) found.Skipper = e;
+        if (!found.Report && e->IsReport()) found.Report = e;
+    }
+    found.Generation = generation;
+    return found;
 }
 
-std::shared_ptr<const TVQChildren> TVQCustomControl::GetChildren() const {
+TVQChildrenRef TVQCustomControl::GetChildren() const {
     const uint64_t generation = StructureGeneration();
     if (FChildrenGeneration == generation) return FChildren;
-    auto children = std::make_shared<TVQChildren>();
-    children->InZOrder.reserve(Controls().size());
+    TVQChildren children;
+    children.InZOrder.reserve(Controls().size());
     for (TControl* c : Controls())
-        children->InZOrder.push_back({c, AsElement(c)});
-    children->InCreationOrder = CreationOrder(children->InZOrder);
-    FChildren = std::move(children);
+        children.InZOrder.push_back({c, AsElement(c)});
+    children.InCreationOrder = CreationOrder(children.InZOrder);
+    FChildren = TVQChildrenRef(std::move(children));
     FChildrenGeneration = generation;
     return FChildren;
 }
 
-TVQCustomControl* TVQCustomControl::FindParentSite() const {
-    for (TVQCustomControl* e : EnclosingElements())
-        if (e->IsSite()) return e;
-    return nullptr;
-}
-
-TVQCustomControl* TVQCustomControl::FindParentBand() const {
-    for (TVQCustomControl* e : EnclosingElements())
-        if (e->IsBand()) return e;
-    return nullptr;
-}
-
 TVQCustomControl* TVQCustomControl::FindParentGroup() const {
-    for (TVQCustomControl* e : EnclosingElements())
-        if (e->IsPager()) return e->IsGroup() ? e : nullptr;
-    return nullptr;
-}
-
-TVQCustomControl* TVQCustomControl::FindParentPager() const {
-    for (TVQCustomControl* e : EnclosingElements())
-        if (e->IsPager()) return e;
-    return nullptr;
-}
-
-TVQCustomControl* TVQCustomControl::FindParentSkipper() const {
-    if (IsSkipper()) return const_cast<TVQCustomControl*>(this);
-    for (TVQCustomControl* e : EnclosingElements())
-        if (e->IsSkipper()) return e;
-    return nullptr;
-}
-
-TVQCustomControl* TVQCustomControl::FindParentReport() const {
-    if (IsReport()) return const_cast<TVQCustomControl*>(this);
-    for (TVQCustomControl* e : EnclosingElements())
-        if (e->IsReport()) return e;
-    return nullptr;
+    TVQCustomControl* pager = Enclosing().Pager;
+    return pager && pager->IsGroup() ? pager : nullptr;
 }
 
 TVQGraphicSurface* TVQCustomControl::FindParentSurface() const {
@@ -361,10 +339,6 @@ Variant TVQCustomControl::GetAttribute(const std::string&) {
 
 bool TVQCustomControl::SetAttribute(const std::string&, const Variant&) {
     return false;
-}
-
-TVQReportFacts* TVQCustomControl::FindReportFacts() const {
-    return ReportFactsOf(FindParentReport());
 }
 
 TVQReportFacts& TVQCustomControl::RequestReportFacts() const {
@@ -504,8 +478,22 @@ void TVQCustomControl::PrepareStatics() {
     for (const TVQChild& child : children->InCreationOrder) {
         TVQCustomControl* e = child.Element;
         if (!e || (e->IsSite() && !e->IsPanel())) continue;
-        if (e->CanPrint()) {
+        e->FDeferSizing = true;
+        e->FSizingDeferred = false;
+        bool printIt = false;
+        try {
+            printIt = e->CanPrint();
+        } catch (...) {
+            e->FDeferSizing = false;
+            throw;
+        }
+        e->FDeferSizing = false;
+        if (printIt) {
             e->AdjustBounds();
+            // Sized a second time as before wherever that can still change something: bounds
+            // that a fixed size, a holder or the site changed, children, held elements.
+            if (e->FSizingDeferred && (!e->FSizedAsAsked || e->IsSite() || !e->FHoldeds.empty()))
+                e->AdjustBounds();
             if (e->IsPanel()) e->PrepareStatics();
         }
     }
@@ -536,18 +524,11 @@ void TVQCustomControl::PrintStatics() {
 
 // Captions.
 
-bool TVQCustomControl::IsPreparing() const {
-    const TVQReportFacts* report = FindReportFacts();
-    if (!report) return false;
-    const TVQReportState state = report->GetReportState();
-    return state == rsWriting || state == rsClosing;
-}
-
-std::string TVQCustomControl::GetDefaultCaption() const {
+const std::string& TVQCustomControl::GetDefaultCaption() const {
     return FFriendlyName.empty() ? GetName() : FFriendlyName;
 }
 
-std::string TVQCustomControl::GetCaption() const {
+const std::string& TVQCustomControl::GetCaption() const {
     if (IsPreparing()) return FPreparingCaption;
     if (FCaption.empty() && IsDesigning()) return GetDefaultCaption();
     return FCaption;
@@ -556,7 +537,10 @@ std::string TVQCustomControl::GetCaption() const {
 void TVQCustomControl::SetCaption(const std::string& value) {
     FPreparingCaption = value;
     if (!IsPreparing()) FCaption = IsDesigning() && value == GetDefaultCaption() ? "" : value;
-    AdjustBounds();
+    if (FDeferSizing)
+        FSizingDeferred = true;
+    else
+        AdjustBounds();
     Invalidate();
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vq {
@@ -28,6 +29,33 @@ struct TVQChild {
 struct TVQChildren {
     std::vector<TVQChild> InZOrder;
     std::vector<TVQChild> InCreationOrder;
+};
+
+// Holds an element's children list alive while they change. The count is a plain one, not an
+// atomic one: it is taken several times a record, and elements live on one thread.
+class TVQChildrenRef {
+public:
+    TVQChildrenRef() = default;
+    explicit TVQChildrenRef(TVQChildren&& children) : FNode(new TNode{std::move(children), 1}) {}
+    TVQChildrenRef(const TVQChildrenRef& other) : FNode(other.FNode) {
+        if (FNode) ++FNode->Holders;
+    }
+    TVQChildrenRef& operator=(TVQChildrenRef other) {
+        std::swap(FNode, other.FNode);
+        return *this;
+    }
+    ~TVQChildrenRef() {
+        if (FNode && --FNode->Holders == 0) delete FNode;
+    }
+    const TVQChildren& operator*() const { return FNode->Children; }
+    const TVQChildren* operator->() const { return &FNode->Children; }
+
+private:
+    struct TNode {
+        TVQChildren Children;
+        int Holders;
+    };
+    TNode* FNode = nullptr;
 };
 
 // Alignments that give the element its width or height; the others leave it free.
@@ -140,12 +168,16 @@ public:
     // Nearest enclosing element of a kind, or none. Sites, bands and pagers are searched from
     // the parent up, reports and skippers from the element itself; a group search stops at
     // the first pager that is not a group.
-    TVQCustomControl* FindParentSite() const;
-    TVQCustomControl* FindParentBand() const;
+    TVQCustomControl* FindParentSite() const { return Enclosing().Site; }
+    TVQCustomControl* FindParentBand() const { return Enclosing().Band; }
     TVQCustomControl* FindParentGroup() const;
-    TVQCustomControl* FindParentPager() const;
-    TVQCustomControl* FindParentSkipper() const;
-    TVQCustomControl* FindParentReport() const;
+    TVQCustomControl* FindParentPager() const { return Enclosing().Pager; }
+    TVQCustomControl* FindParentSkipper() const {
+        return IsSkipper() ? const_cast<TVQCustomControl*>(this) : Enclosing().Skipper;
+    }
+    TVQCustomControl* FindParentReport() const {
+        return IsReport() ? const_cast<TVQCustomControl*>(this) : Enclosing().Report;
+    }
     // The surface of the nearest enclosing site (the report: its page surface).
     virtual TVQGraphicSurface* FindParentSurface() const;
     // As the Find forms; "Not found: <name>.ParentPager" and so on when there is none.
@@ -155,9 +187,9 @@ public:
     TVQGraphicSurface* RequestParentSurface() const;
     // The enclosing elements, nearest first (host controls between them left out), and the
     // children: both kept until a parent or an owner changes anywhere, as printing asks for
-    // them per record. Holding the children's pointer keeps that list while they change.
-    const std::vector<TVQCustomControl*>& EnclosingElements() const;
-    std::shared_ptr<const TVQChildren> GetChildren() const;
+    // them per record. Holding the children's handle keeps that list while they change.
+    const std::vector<TVQCustomControl*>& EnclosingElements() const { return Enclosing().Elements; }
+    TVQChildrenRef GetChildren() const;
 
     // What expressions read and write as attributes: the caption, whatever the name; setting
     // changes nothing here.
@@ -217,9 +249,10 @@ public:
     virtual void InternalMeasureHeight();
 
     // Design caption (stored) and the caption while the report prepares.
-    std::string GetCaption() const;
+    // Both stay valid until the caption, the name or the friendly name changes.
+    const std::string& GetCaption() const;
     void SetCaption(const std::string& value);
-    std::string GetDefaultCaption() const;
+    const std::string& GetDefaultCaption() const;
     // The design caption as stored (empty when it is the default one).
     const std::string& GetStoredCaption() const { return FCaption; }
     bool IsPreparing() const;
@@ -336,11 +369,15 @@ protected:
     bool IsLoading() const { return InState(csLoading); }
     bool IsDesigning() const { return InState(csDesigning); }
     // For the constructors of the element classes (and test doubles that change kind).
+    // A change of kind counts as a change of structure: the enclosing elements of others were
+    // found by kind.
     void SetKind(TVQElementKind AKind, bool AOn) {
+        if (FKinds.Contains(AKind) == AOn) return;
         if (AOn)
             FKinds.Include(AKind);
         else
             FKinds.Exclude(AKind);
+        StructureChanged();
     }
     void IncludeControlState(TVQControlStateItem item) { FControlState.Include(item); }
     void ExcludeControlState(TVQControlStateItem item) { FControlState.Exclude(item); }
@@ -381,10 +418,30 @@ protected:
     class TStateGuard;
 
 private:
-    mutable uint64_t FEnclosingGeneration = UINT64_MAX;
-    mutable std::vector<TVQCustomControl*> FEnclosing;
+    // The enclosing elements and the nearest of each kind, found once per structure.
+    struct TEnclosing {
+        uint64_t Generation = UINT64_MAX;
+        std::vector<TVQCustomControl*> Elements;
+        TVQCustomControl* Site = nullptr;
+        TVQCustomControl* Band = nullptr;
+        TVQCustomControl* Pager = nullptr;
+        TVQCustomControl* Skipper = nullptr;
+        TVQCustomControl* Report = nullptr;
+    };
+    mutable TEnclosing FEnclosing;
+    // While the statics are prepared, the caption CanPrint sets is sized once afterwards
+    // instead of in SetCaption as well; AdjustBounds notes whether its bounds came out as it
+    // asked, as otherwise a second sizing moves them on.
+    bool FDeferSizing = false;
+    bool FSizingDeferred = false;
+    bool FSizedAsAsked = true;
+    // Asked several times a record by every element, so the kept answer is checked inline.
+    const TEnclosing& Enclosing() const {
+        return FEnclosing.Generation == StructureGeneration() ? FEnclosing : FindEnclosing();
+    }
+    const TEnclosing& FindEnclosing() const;
     mutable uint64_t FChildrenGeneration = UINT64_MAX;
-    mutable std::shared_ptr<const TVQChildren> FChildren;
+    mutable TVQChildrenRef FChildren;
 
     void ApplyBounds(int32_t left, int32_t top, int32_t width, int32_t height);
     void LinkHolder(TVQCustomControl*& field, int slot, TVQCustomControl* holder);
@@ -408,6 +465,18 @@ private:
 // The facts of a report element; none for another element or none.
 inline TVQReportFacts* ReportFactsOf(const TVQCustomControl* AReport) {
     return AReport ? AReport->GetReportFacts() : nullptr;
+}
+
+// Inline, as captions ask for them several times a print.
+inline TVQReportFacts* TVQCustomControl::FindReportFacts() const {
+    return ReportFactsOf(FindParentReport());
+}
+
+inline bool TVQCustomControl::IsPreparing() const {
+    const TVQReportFacts* report = FindReportFacts();
+    if (!report) return false;
+    const TVQReportState state = report->GetReportState();
+    return state == rsWriting || state == rsClosing;
 }
 
 // The base of controls that show one data field.

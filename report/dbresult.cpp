@@ -79,20 +79,24 @@ Variant TVQCustomDBResult::NeutralValue() {
     return NeutralFieldValue(FindDataField(*dataSet));
 }
 
-void TVQCustomDBResult::Evaluate(Variant& value, std::string& text) {
+bool TVQCustomDBResult::KeepsTexts() const {
+    return OnCompute || FInfo == riFirstText || FInfo == riLastText;
+}
+
+void TVQCustomDBResult::Evaluate(Variant& value, std::string* text) {
     value.SetNull();
-    text.clear();
+    if (text) text->clear();
     if (!FDataFormula.empty()) {
         value = RequestReportFacts().Parse(this, FDataFormula);
         if (value.IsEmptyOrNull() && FComputeNulls) value = FNullValue;
-        text = VarToStr(value);
+        if (text) *text = VarToStr(value);
         return;
     }
     TDataSet* dataSet = GetDataSet();
     if (!dataSet || !dataSet->GetActive() || dataSet->Eof()) return;
     if (TField* field = FindDataField(*dataSet)) {
         value = field->GetValue();
-        text = SmartGetFieldDisplayText(*field);
+        if (text) *text = SmartGetFieldDisplayText(*field);
     }
 }
 
@@ -105,7 +109,7 @@ void TVQCustomDBResult::Initialize() {
     FFirstText.clear();
     FLastText.clear();
     FBuiltInRegs.clear();
-    Evaluate(FFirst, FFirstText);
+    Evaluate(FFirst, &FFirstText);
     FMin = FMax = FLast = FSimple = FFirst;
     FLastText = FFirstText;
     // The seeding evaluation ran the formula's functions once: their extremes stay, their
@@ -125,9 +129,11 @@ void TVQCustomDBResult::ComputeDetail(TPersistent* caller) {
     // Only a veto or a skipped null leaves a record uncounted.
     const bool mayRestore = OnCompute || !FComputeNulls;
     if (mayRestore) FSavedRegs = FBuiltInRegs;
+    // Display texts cost a formatting per record; only the text kinds and the event see them.
+    const bool keepsTexts = KeepsTexts();
     Variant v;
     std::string t;
-    Evaluate(v, t);
+    Evaluate(v, keepsTexts ? &t : nullptr);
     bool computeIt = true;
     if (OnCompute) OnCompute(this, v, t, computeIt);
     if (computeIt && v.IsEmptyOrNull()) {
@@ -145,10 +151,10 @@ void TVQCustomDBResult::ComputeDetail(TPersistent* caller) {
     ++FCount;
     if (FCount == 1) {
         FFirst = v;
-        FFirstText = t;
+        if (keepsTexts) FFirstText = t;
     }
     FLast = v;
-    FLastText = t;
+    if (keepsTexts) FLastText.swap(t);
     // A null (a formula with no neutral value) is counted but has no size.
     if (v.IsNull()) return;
     if (v.IsNumeric()) FSum = (Variant(FSum) + v).AsDouble();

@@ -79,8 +79,10 @@ public:
 
 protected:
     std::string MakeDataText() override;
-    // The value of the formula or field for the current record, and its text.
-    void Evaluate(Variant& value, std::string& text);
+    // The value of the formula or field for the current record, and its text when asked for.
+    void Evaluate(Variant& value, std::string* text);
+    // Whether records' display texts are kept: for the text kinds and for OnCompute.
+    bool KeepsTexts() const;
 
     int32_t FCount = 0;
     Variant FMax;

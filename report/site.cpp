@@ -324,14 +324,6 @@ void TVQCustomSite::SetBounds(int32_t left, int32_t top, int32_t width, int32_t 
 
 // Rectangles.
 
-TRect TVQCustomSite::Inset(TRect r, const TRect& by) const {
-    r.Left += by.Left;
-    r.Top += by.Top;
-    r.Right -= by.Right;
-    r.Bottom -= by.Bottom;
-    return r;
-}
-
 void TVQCustomSite::CalcMarginalPixels(TRect& pixels) const {
     pixels = FMargins->Pixels();
 }

@@ -137,7 +137,14 @@ private:
     mutable TKeptCast<TVQCustomSite> FParentSiteCast;
     mutable TKeptCast<TVQCustomSite> FParentPagerCast;
 
-    TRect Inset(TRect r, const TRect& by) const;
+    // Inline: the rectangles of a print are built from it several times a band.
+    static TRect Inset(TRect r, const TRect& by) {
+        r.Left += by.Left;
+        r.Top += by.Top;
+        r.Right -= by.Right;
+        r.Bottom -= by.Bottom;
+        return r;
+    }
     // Anchored children move by the change of size since the last alignment.
     void AnchorChildren(const std::vector<TVQChild>& unaligned, bool shownOnly);
     // The size the children were last aligned for: anchored children move by the change

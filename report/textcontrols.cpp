@@ -127,26 +127,28 @@ std::string TVQCustomLabel::InternalMakeCaption() {
     return FSource.Start(*this);
 }
 
-std::string TVQCustomLabel::SizedCaption() const {
-    std::string caption = GetCaption();
-    if (caption.empty() && IsDesigning()) caption = GetName();
-    return caption;
+const std::string& TVQCustomLabel::SizedCaption() const {
+    const std::string& caption = GetCaption();
+    return caption.empty() && IsDesigning() ? GetName() : caption;
 }
 
 const TVQMeasuredText& TVQCustomLabel::Measure(const std::string& caption) {
     const uint32_t fontCount = GetFont().ChangeCount();
-    if (FMeasured.Valid && FMeasured.FontCount == fontCount && FMeasured.Caption == caption)
-        return FMeasured;
-    FMeasured.Caption = caption;
+    if (FMeasured.FontCount != fontCount) FMeasured.Valid = FMeasured.FontValid = false;
+    if (FMeasured.Valid && FMeasured.Text == caption) return FMeasured;
+    FMeasured.Valid = false;
     FMeasured.Text = caption;
     FMeasured.FontCount = fontCount;
     TCanvas& canvas = NeedAuxBitmap().Canvas();
     canvas.Font().Assign(GetFont());
     FMeasured.Text.push_back(' ');
     FMeasured.Width = canvas.TextWidth(FMeasured.Text);
-    FMeasured.Height = canvas.TextHeight(FMeasured.Text);
+    if (!FMeasured.FontValid) {
+        FMeasured.Height = canvas.TextHeight(FMeasured.Text);
+        FMeasured.Space = canvas.TextWidth(" ");
+        FMeasured.FontValid = true;
+    }
     FMeasured.Text.pop_back();
-    FMeasured.Space = canvas.TextWidth(" ");
     FMeasured.Valid = true;
     return FMeasured;
 }

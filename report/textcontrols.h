@@ -42,15 +42,16 @@ const char* InfoTypeName(TVQInfoType info);
 // "LastPageNumber" for composite index 0, else "LastPageNumber_" and the index.
 std::string LastPageMacroName(int32_t compositeIndex);
 
-// A caption (UTF-8) with its measures in one font, kept while caption and font stay.
+// A caption with its measures in one font, kept while caption and font stay; the height and
+// the blank's width depend on the font alone and are kept while it stays.
 struct TVQMeasuredText {
-    std::string Caption;
     AnsiString Text;
     uint32_t FontCount = 0;
-    bool Valid = false;
-    int32_t Width = 0;  // of Text + " "
-    int32_t Height = 0; // of Text + " "
-    int32_t Space = 0;  // of " "
+    bool Valid = false;     // Text is measured
+    bool FontValid = false; // Height and Space are measured in the font of FontCount
+    int32_t Width = 0;      // of Text + " "
+    int32_t Height = 0;     // of Text + " "
+    int32_t Space = 0;      // of " "
 };
 
 // A caption as the element's text event and the report's filter left it at the last print,
@@ -83,7 +84,7 @@ public:
 
 protected:
     // The caption a size is computed for: at design time an empty caption shows the name.
-    std::string SizedCaption() const;
+    const std::string& SizedCaption() const;
     // Measured once for each caption and font, on the shared measuring bitmap.
     const TVQMeasuredText& Measure(const std::string& caption);
     // The caption built when the element is created (no resize: it keeps its first size).

@@ -331,8 +331,8 @@ TEST(Relations, FindAndRequestEnclosingElements) {
     EXPECT_NE(label->GetLastReport(), nullptr);
 }
 
-// Enclosing elements and children are kept between prints: every change of parents or owners,
-// also of a host control in between, is seen, and kinds are asked afresh.
+// Enclosing elements and children are kept between prints: every change of parents, owners or
+// kinds, also of a host control in between, is seen.
 TEST(Relations, KeptRelationsFollowChangesOfStructure) {
     TComponent form;
     auto* report = new TTestReport(&form);
@@ -348,8 +348,13 @@ TEST(Relations, KeptRelationsFollowChangesOfStructure) {
     label->SetParent(host);
     EXPECT_EQ(label->FindParentBand(), first);
     EXPECT_EQ(label->FindParentGroup(), nullptr);
-    pager->SetGroup(true); // a kind is no structure: it is asked again
+    pager->SetGroup(true); // a change of kind is seen like a change of parents
     EXPECT_EQ(label->FindParentGroup(), pager);
+    EXPECT_EQ(label->FindParentSkipper(), report);
+    pager->SetSkipper(true);
+    EXPECT_EQ(label->FindParentSkipper(), pager);
+    pager->SetSkipper(false);
+    EXPECT_EQ(label->FindParentSkipper(), report);
     host->SetParent(second); // the host moves, the label does not
     EXPECT_EQ(label->FindParentBand(), second);
     EXPECT_EQ(label->FindParentSurface(), &second->Surface);

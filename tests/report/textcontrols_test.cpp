@@ -233,6 +233,74 @@ TEST_F(TextControls, LabelFollowsACaptionOrFontChangeBetweenPrints) {
     EXPECT_EQ(label->GetCaption(), "abc"); // the design caption stays
 }
 
+// Preparing the statics sizes a caption once where that gives what setting it and sizing it
+// again gives (the order an element sees when CanPrint is called on its own); a fixed size, a
+// holder or an alignment that changes the bounds asked for is sized twice, as that moves them.
+TEST_F(TextControls, StaticsAreSizedAsWhenTheCaptionIsSetAndSizedAgain) {
+    struct Case {
+        const char* name;
+        TVQTextAlignment alignment;
+        bool fixed;
+        bool held;
+        TVQControlAlign align;
+    } cases[] = {
+        {"left", taLeftJustify, false, false, faNone},
+        {"right", taRightJustify, false, false, faNone},
+        {"centred", taCenter, false, false, faNone},
+        {"fixed right", taRightJustify, true, false, faNone},
+        {"fixed centred", taCenter, true, false, faNone},
+        {"held right", taRightJustify, false, true, faNone},
+        {"top aligned", taRightJustify, false, false, faTop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto build = [&] {
+            std::vector<TVQLabel*> made;
+            TVQLabel* holder = nullptr;
+            if (c.held) {
+                holder = Add<TVQLabel>("Holder", Rect(200, 40, 290, 57));
+                holder->SetCaption("Heading over the column");
+                made.push_back(holder);
+            }
+            auto* label = Add<TVQLabel>("Label1", Rect(300, 20, 333, 37));
+            label->SetCaption("abc");
+            label->SetAlignment(c.alignment);
+            if (c.fixed) label->SetFixedSize(60, 17);
+            if (holder) label->SetHolder(holder);
+            if (c.align != faNone) label->SetAlign(c.align);
+            label->BeforeText = [](TVQCustomControl*, std::string& text, bool&) {
+                text += " and a longer tail";
+            };
+            made.push_back(label);
+            return made;
+        };
+        report->State = rsWriting;
+        std::vector<TRect> prepared, setAndSized;
+        build();
+        band->PrepareStatics();
+        for (int i = 0; i < band->ControlCount(); ++i)
+            prepared.push_back(band->GetControl(i)->GetBoundsRect());
+        while (band->ControlCount() > 0)
+            delete band->GetControl(0);
+        for (TVQLabel* e : build()) {
+            ASSERT_TRUE(e->CanPrint());
+            e->AdjustBounds();
+        }
+        for (int i = 0; i < band->ControlCount(); ++i)
+            setAndSized.push_back(band->GetControl(i)->GetBoundsRect());
+        while (band->ControlCount() > 0)
+            delete band->GetControl(0);
+        report->State = rsReady;
+        ASSERT_EQ(prepared.size(), setAndSized.size());
+        for (size_t i = 0; i < prepared.size(); ++i) {
+            EXPECT_EQ(prepared[i].Left, setAndSized[i].Left) << i;
+            EXPECT_EQ(prepared[i].Top, setAndSized[i].Top) << i;
+            EXPECT_EQ(prepared[i].Width(), setAndSized[i].Width()) << i;
+            EXPECT_EQ(prepared[i].Height(), setAndSized[i].Height()) << i;
+        }
+    }
+}
+
 TEST_F(TextControls, AngleLabelRecordsItsCaptionAsATurnedBitmap) {
     auto* label = Add<TVQAngleLabel>("Angle1");
     label->SetCaption("Up");
