@@ -199,7 +199,9 @@ private:
         TPageBuffer Data;
     };
 
-    bool Full() const { return FJobs.size() >= kMaxQueuedJobs || FPendingBytes >= kMaxPendingBytes; }
+    bool Full() const {
+        return FJobs.size() >= kMaxQueuedJobs || FPendingBytes >= kMaxPendingBytes;
+    }
     // Under the lock: the writer works through the whole queue now, batch or not.
     void Hurry() const {
         FDrain = true;
