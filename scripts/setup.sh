@@ -11,7 +11,7 @@ packages=(
   poppler-utils qpdf python3 python3-xlrd python3-olefile sqlite3 libsqlite3-dev
   locales
   cups cups-client cups-bsd printer-driver-cups-pdf
-  zlib1g-dev # page content compressed on the composing threads
+  libdeflate-dev # page content compressed on the composing threads
   libharfbuzz-dev # font subsets for text beyond Windows-1252 in PDF
   libxlsxwriter-dev # the .xlsx workbook beside the BIFF8 one
   xvfb # window tests on a virtual display
