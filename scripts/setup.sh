@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql postgresql libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libhpdf-dev # the hand-coded PDF peer that the customer-list benchmark is timed against
+  libhpdf-dev python3-reportlab # the peers that the customer-list benchmark is timed against
   libfontconfig-dev fonts-liberation fonts-liberation2 fonts-dejavu-core
   poppler-utils qpdf python3 python3-xlrd python3-olefile sqlite3 libsqlite3-dev
   locales
