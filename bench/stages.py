@@ -2,11 +2,12 @@
 """Stage shares of one `kolvex render` from a perf profile of its main thread.
 
     perf record -e cpu-clock -F 4000 --call-graph dwarf,16384 -o P.data build/cli/kolvex render ...
-    perf script -i P.data -F tid,time,period,ip,sym | python3 bench/stages.py [--of SECONDS]
+    perf script -i P.data -F tid,time,period,ip,sym | python3 bench/stages.py [--of SECONDS] [--detail]
 
 Each sample of the main thread goes to the stage of the innermost frame that names one (a
 malloc called while recording a text counts as recording), the rest to the stage of the
-outermost frame. Prints milliseconds per stage and, with --of (a peer's wall time), the fractions
+outermost frame. Prints milliseconds per stage (with --detail, the innermost functions that
+take most of each) and, with --of (a peer's wall time), the fractions
 of it; the export line is the wall time from the last sample of preparing to the end.
 """
 import re
@@ -71,6 +72,8 @@ def main():
     last = max(float(h[1].rstrip(":")) for h, _ in data)
     end_of_preparing = first
     totals = {}
+    detail = "--detail" in sys.argv
+    leaves = {}
     for head, frames in data:
         if head[0] != main_tid:
             continue
@@ -79,12 +82,20 @@ def main():
             end_of_preparing = max(end_of_preparing, t)
         stage = stage_of(frames)
         totals[stage] = totals.get(stage, 0) + period
+        if detail and frames:
+            key = (stage, frames[0][:90])
+            leaves[key] = leaves.get(key, 0) + period
     order = ["process start", "data", "band engine", "recording", "page store", "progress",
              "PDF export", "other"]
     print(f"{'stage (main thread cpu)':28} {'ms':>8}" + (f" {'of peer':>8}" if of else ""))
     for name in order:
         ms = totals.get(name, 0) / 1e6
         print(f"{name:28} {ms:8.1f}" + (f" {ms / 1e3 / of:8.3f}" if of else ""))
+    if detail:
+        for name in order:
+            top = sorted(((v, k[1]) for k, v in leaves.items() if k[0] == name), reverse=True)
+            for v, leaf in top[:12]:
+                print(f"    {name:12} {v / 1e6:6.1f} ms  {leaf}")
     wall = (last - first) * 1e3
     tail = (last - end_of_preparing) * 1e3
     print(f"{'wall from first to last sample':28} {wall:8.1f}" + (f" {wall / 1e3 / of:8.3f}" if of else ""))
