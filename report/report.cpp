@@ -131,7 +131,7 @@ void TVQCustomReport::CalcSizeRect(TRect& rect) const {
 }
 
 TRect TVQCustomReport::GetOrientedUnprintablePixels() const {
-    const TVQPrinterMetrics& m = FPrinterMetrics;
+    const TVQPrinterMetrics& m = GetPrinterMetrics();
     if (int64_t(m.PPIX) * m.PPIY == 0) return Rect(0, 0, 0, 0);
     auto convert = [](int32_t value, int32_t ppi) {
         return RoundToInt32(double(int64_t(value) * 96) / ppi);
@@ -158,7 +158,15 @@ void TVQCustomReport::CalcMarginalPixels(TRect& pixels) const {
 }
 
 void TVQCustomReport::ReloadPrinter() {
-    VQPrinter().LoadMetrics(FPrinterMetrics);
+    FPrinterMetricsStale = true;
+}
+
+const TVQPrinterMetrics& TVQCustomReport::GetPrinterMetrics() const {
+    if (FPrinterMetricsStale) {
+        VQPrinter().LoadMetrics(FPrinterMetrics);
+        FPrinterMetricsStale = false;
+    }
+    return FPrinterMetrics;
 }
 
 // Page surfaces.

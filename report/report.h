@@ -117,7 +117,7 @@ public:
     void SetPrintDialog(bool value) { FPrintDialog = value; }
     bool GetPrintEmpty() const { return FPrintEmpty; }
     void SetPrintEmpty(bool value) { FPrintEmpty = value; }
-    const TVQPrinterMetrics& GetPrinterMetrics() const { return FPrinterMetrics; }
+    const TVQPrinterMetrics& GetPrinterMetrics() const;
     void SetShowDesigners(bool value);
     void SetShowTracks(bool value);
     bool GetShowExplosion() const { return FShowExplosion; }
@@ -153,6 +153,8 @@ public:
     TVQPrintDialogParams DialogParams;
 
 protected:
+    // The printer's metrics are read again when next asked for: most reports never ask, and
+    // asking the print system costs a few milliseconds a run.
     void ReloadPrinter();
     void CreateProgress();
     void DestroyProgress();
@@ -187,7 +189,8 @@ protected:
     std::unique_ptr<TVQPageSetup> FPageSetup;
     bool FPrintDialog = true;
     bool FPrintEmpty = true;
-    TVQPrinterMetrics FPrinterMetrics;
+    mutable TVQPrinterMetrics FPrinterMetrics;
+    mutable bool FPrinterMetricsStale = false;
     TVQReportState FReportState = rsAbout;
     bool FShowDesigners = true;
     bool FShowTracks = true;

@@ -6,12 +6,12 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql postgresql libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libhpdf-dev # the hand-coded PDF peer that the customer-list benchmark is timed against
+  libhpdf-dev python3-reportlab # the peers that the customer-list benchmark is timed against
   libfontconfig-dev fonts-liberation fonts-liberation2 fonts-dejavu-core
   poppler-utils qpdf python3 python3-xlrd python3-olefile sqlite3 libsqlite3-dev
   locales
   cups cups-client cups-bsd printer-driver-cups-pdf
-  zlib1g-dev # page content compressed on the composing threads
+  libdeflate-dev # page content compressed on the composing threads
   libharfbuzz-dev # font subsets for text beyond Windows-1252 in PDF
   libxlsxwriter-dev # the .xlsx workbook beside the BIFF8 one
   xvfb # window tests on a virtual display

@@ -17,7 +17,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <zlib.h>
 
 #include <charconv>
 #include <cmath>
@@ -655,13 +654,7 @@ void TVQPDFPageComposer::Pack(TVQPDFComposedPage& APage) {
         local.append(digits, std::to_chars(digits, digits + sizeof digits, ref.Index + 1).ptr);
     }
     local.append(APage.Content, from, std::string::npos);
-    uLongf size = compressBound(static_cast<uLong>(local.size()));
-    APage.Packed.resize(size);
-    if (compress2(reinterpret_cast<Bytef*>(APage.Packed.data()), &size,
-                  reinterpret_cast<const Bytef*>(local.data()), static_cast<uLong>(local.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK)
-        throw Exception("cannot compress the content of a page");
-    APage.Packed.resize(size);
+    FDeflater.Compress(local, APage.Packed);
 }
 
 void WriteBitmapData(const uint8_t* APixels, int32_t AWidth, int32_t AHeight, int64_t AStride,

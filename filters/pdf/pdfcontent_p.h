@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kolvex/filters/pdf/pdfbuffer_p.h"
+#include "kolvex/filters/pdf/pdfdeflate_p.h"
 #include "kolvex/filters/pdf/pdffilter.h"
 #include "kolvex/metafile/metarecords.h"
 #include "kolvex/platform/types.h"
@@ -125,8 +126,8 @@ struct TVQPDFComposedPage {
     double PaperHeight = 0;
     std::string Content;
     std::vector<TRef> Refs;
-    // With compression: the content already compressed (zlib, as FlateDecode reads it), its
-    // fonts and images numbered by their places in Fonts and Images (the page has resources of
+    // With compression: the content already compressed (a zlib stream, as FlateDecode reads it),
+    // its fonts and images numbered by their places in Fonts and Images (the page has resources of
     // its own then), so the composing thread does the whole work.
     std::string Packed;
     std::vector<TFontUse> Fonts;
@@ -161,6 +162,7 @@ private:
     // Packed: the content numbered within the page and compressed.
     void Pack(TVQPDFComposedPage& APage);
     std::string FPacking;
+    TVQPDFDeflater FDeflater;
     // A font of the page being composed as texts use it: its face, its place in the page's
     // font list and the widths every text needs.
     struct TTextFont {

@@ -364,12 +364,10 @@ void TVQPDFDocument::WritePage(const TVQPDFComposedPage& APage) {
 
     int64_t end;
     if (CompressContent) {
-        const QByteArray packed = qCompress(reinterpret_cast<const uchar*>(FScratch.data()),
-                                            static_cast<qsizetype>(FScratch.size()));
+        FDeflater.Compress(FScratch, FPacked);
         w.BeginStream();
-        // qCompress puts the length in front of the zlib stream (RFC 1950) that FlateDecode reads.
         const int64_t s = w.WritePos();
-        w.Write(std::string_view(packed.constData() + 4, static_cast<size_t>(packed.size() - 4)));
+        w.Write(FPacked);
         end = w.WritePos();
         w.Writeln("");
         w.Writeln("endstream");

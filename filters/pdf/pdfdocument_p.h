@@ -83,7 +83,8 @@ private:
     std::vector<TFontEntry> FFonts;
     std::unordered_map<std::string, int32_t> FFontIndex;
     std::vector<int32_t> FImageNumbers; // of the page being written
-    std::string FScratch;
+    std::string FScratch, FPacked;
+    TVQPDFDeflater FDeflater;
 };
 
 // A PDF name object's characters: delimiters, blanks and bytes outside printable ASCII as #xx.

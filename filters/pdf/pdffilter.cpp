@@ -217,10 +217,10 @@ void TVQPDFFilter::InternalBeginDoc() {
     FDocument->BeginDoc(info, width, height);
 
     int threads = FThreads;
-    // Four workers keep well ahead of the writer; more gain a little on an idle machine and
-    // lose more on a busy one.
+    // With compression on the workers, eight keep ahead of the writer on a large machine (the
+    // customer list about 4 % sooner than with four); more gain nothing.
     if (threads == 0)
-        threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     // The plan serves this run only: a document begun without the page loop has none.
     std::vector<int> plan = std::exchange(FPlan, {});
     if (store && threads > 1 && plan.size() > 1) {

@@ -1,0 +1,32 @@
+#include "kolvex/filters/pdf/pdfdeflate_p.h"
+
+#include "kolvex/platform/exception.h"
+
+#include <libdeflate.h>
+
+namespace vq {
+
+// Level 6 writes the customer list's content a little smaller than zlib's default level, in
+// about 0.6 of its time.
+constexpr int kContentLevel = 6;
+
+void TVQPDFDeflater::TFree::operator()(libdeflate_compressor* ACompressor) const {
+    libdeflate_free_compressor(ACompressor);
+}
+
+TVQPDFDeflater::TVQPDFDeflater() : FCompressor(libdeflate_alloc_compressor(kContentLevel)) {
+    if (!FCompressor) throw Exception("cannot allocate a compressor for page content");
+}
+
+TVQPDFDeflater::~TVQPDFDeflater() = default;
+
+void TVQPDFDeflater::Compress(std::string_view AData, std::string& AOut) {
+    AOut.resize(libdeflate_zlib_compress_bound(FCompressor.get(), AData.size()));
+    const size_t size = libdeflate_zlib_compress(FCompressor.get(), AData.data(), AData.size(),
+                                                 AOut.data(), AOut.size());
+    // The bound is never too small; nothing written means the library failed.
+    if (size == 0) throw Exception("cannot compress the content of a page");
+    AOut.resize(size);
+}
+
+} // namespace vq
