@@ -118,8 +118,8 @@ AnsiString TranslateMacros(const AnsiString& AText, const TStringList* AFirst,
 
 // Base.
 
-TVQGraphicObject::TVQGraphicObject(TVQGraphicSurface* ASurface)
-    : FSurface(ASurface), FGroupId(CurrentGroupId()) {}
+TVQGraphicObject::TVQGraphicObject(TVQGraphicSurface* ASurface, uint8_t AKind)
+    : FSurface(ASurface), FGroupId(CurrentGroupId()), FKind(AKind) {}
 
 TVQGraphicObject::~TVQGraphicObject() = default;
 
@@ -187,7 +187,7 @@ void TVQPixelObject::Assign(const TVQGraphicObject& AObject) {
 // Line.
 
 TVQLineObject::TVQLineObject(TVQGraphicSurface* ASurface)
-    : TVQGraphicObject(ASurface), FPen(this), FBrush(this) {}
+    : TVQGraphicObject(ASurface, gkLine), FPen(this), FBrush(this) {}
 
 void TVQLineObject::PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                             int32_t AYDesloc) const {
@@ -224,8 +224,8 @@ void TVQLineObject::Inflate(double AXFactor, double AYFactor) {
 
 // Rectangle and ellipse.
 
-TVQShapeObject::TVQShapeObject(TVQGraphicSurface* ASurface)
-    : TVQGraphicObject(ASurface), FPen(this), FBrush(this) {}
+TVQShapeObject::TVQShapeObject(TVQGraphicSurface* ASurface, uint8_t AKind)
+    : TVQGraphicObject(ASurface, AKind), FPen(this), FBrush(this) {}
 
 void TVQShapeObject::Assign(const TVQGraphicObject& AObject) {
     TVQGraphicObject::Assign(AObject);
@@ -260,7 +260,7 @@ void TVQEllipseObject::PaintTo(TCanvas& ACanvas, double AXFactor, double AYFacto
 // Text.
 
 TVQTextObject::TVQTextObject(TVQGraphicSurface* ASurface)
-    : TVQGraphicObject(ASurface), FBrush(this), FFont(this) {}
+    : TVQGraphicObject(ASurface, gkText), FBrush(this), FFont(this) {}
 
 AnsiString TVQTextObject::GetDisplayText() const {
     if (FText.find('{') == AnsiString::npos) return FText;
@@ -309,7 +309,7 @@ void TVQTextObject::Inflate(double AXFactor, double AYFactor) {
 // Fill-rect.
 
 TVQFillRectObject::TVQFillRectObject(TVQGraphicSurface* ASurface)
-    : TVQGraphicObject(ASurface), FBrush(this) {}
+    : TVQGraphicObject(ASurface, gkFillRect), FBrush(this) {}
 
 void TVQFillRectObject::PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor,
                                 int32_t AXDesloc, int32_t AYDesloc) const {
@@ -325,7 +325,7 @@ void TVQFillRectObject::Assign(const TVQGraphicObject& AObject) {
 // Polygon.
 
 TVQPolygonObject::TVQPolygonObject(TVQGraphicSurface* ASurface)
-    : TVQGraphicObject(ASurface), FPen(this), FBrush(this) {}
+    : TVQGraphicObject(ASurface, gkPolygon), FPen(this), FBrush(this) {}
 
 void TVQPolygonObject::PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                                int32_t AYDesloc) const {
@@ -360,7 +360,7 @@ void TVQPolygonObject::Inflate(double AXFactor, double AYFactor) {
 // Polyline.
 
 TVQPolylineObject::TVQPolylineObject(TVQGraphicSurface* ASurface)
-    : TVQGraphicObject(ASurface), FPen(this) {}
+    : TVQGraphicObject(ASurface, gkPolyline), FPen(this) {}
 
 void TVQPolylineObject::PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor,
                                 int32_t AXDesloc, int32_t AYDesloc) const {

@@ -52,7 +52,7 @@ TVQGraphicObjectClass GraphicObjectClass(uint8_t AKind);
 // construct one with TVQGraphicSurface::NewObject<T>() (or Create below), which appends it.
 class TVQGraphicObject {
 public:
-    explicit TVQGraphicObject(TVQGraphicSurface* ASurface);
+    TVQGraphicObject(TVQGraphicSurface* ASurface, uint8_t AKind);
     virtual ~TVQGraphicObject();
     TVQGraphicObject(const TVQGraphicObject&) = delete;
     TVQGraphicObject& operator=(const TVQGraphicObject&) = delete;
@@ -61,7 +61,9 @@ public:
     // kind.
     static TVQGraphicObject* Create(uint8_t AKind, TVQGraphicSurface& ASurface);
 
-    virtual uint8_t Kind() const = 0;
+    // Kept in the object rather than asked of a virtual call: the page stream and the surface
+    // ask it of every object.
+    uint8_t Kind() const { return FKind; }
 
     // The payload (common header and the kind's fields), without kind byte and size; one writer
     // and one reader serve every kind (metafile/pagestream.cpp).
@@ -99,12 +101,12 @@ protected:
     int32_t FGroupId;
     int32_t FGeneratorId = 0;
     int32_t FTag = 0;
+    const uint8_t FKind;
 };
 
 class TVQPixelObject : public TVQGraphicObject {
 public:
-    explicit TVQPixelObject(TVQGraphicSurface* ASurface) : TVQGraphicObject(ASurface) {}
-    uint8_t Kind() const override { return gkPixel; }
+    explicit TVQPixelObject(TVQGraphicSurface* ASurface) : TVQGraphicObject(ASurface, gkPixel) {}
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
     void Assign(const TVQGraphicObject& AObject) override;
@@ -119,7 +121,6 @@ private:
 class TVQLineObject : public TVQGraphicObject {
 public:
     explicit TVQLineObject(TVQGraphicSurface* ASurface);
-    uint8_t Kind() const override { return gkLine; }
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
     void Assign(const TVQGraphicObject& AObject) override;
@@ -147,7 +148,7 @@ private:
 // Outlined and filled shapes share pen and brush: rectangle and ellipse.
 class TVQShapeObject : public TVQGraphicObject {
 public:
-    explicit TVQShapeObject(TVQGraphicSurface* ASurface);
+    TVQShapeObject(TVQGraphicSurface* ASurface, uint8_t AKind);
     void Assign(const TVQGraphicObject& AObject) override;
     void Inflate(double AXFactor, double AYFactor) override;
 
@@ -165,16 +166,15 @@ protected:
 
 class TVQRectangleObject : public TVQShapeObject {
 public:
-    using TVQShapeObject::TVQShapeObject;
-    uint8_t Kind() const override { return gkRectangle; }
+    explicit TVQRectangleObject(TVQGraphicSurface* ASurface)
+        : TVQShapeObject(ASurface, gkRectangle) {}
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
 };
 
 class TVQEllipseObject : public TVQShapeObject {
 public:
-    using TVQShapeObject::TVQShapeObject;
-    uint8_t Kind() const override { return gkEllipse; }
+    explicit TVQEllipseObject(TVQGraphicSurface* ASurface) : TVQShapeObject(ASurface, gkEllipse) {}
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
 };
@@ -182,7 +182,6 @@ public:
 class TVQTextObject : public TVQGraphicObject {
 public:
     explicit TVQTextObject(TVQGraphicSurface* ASurface);
-    uint8_t Kind() const override { return gkText; }
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
     void Assign(const TVQGraphicObject& AObject) override;
@@ -226,7 +225,6 @@ private:
 class TVQFillRectObject : public TVQGraphicObject {
 public:
     explicit TVQFillRectObject(TVQGraphicSurface* ASurface);
-    uint8_t Kind() const override { return gkFillRect; }
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
     void Assign(const TVQGraphicObject& AObject) override;
@@ -242,7 +240,6 @@ private:
 class TVQPolygonObject : public TVQGraphicObject {
 public:
     explicit TVQPolygonObject(TVQGraphicSurface* ASurface);
-    uint8_t Kind() const override { return gkPolygon; }
     // Fewer than two points draw nothing.
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
@@ -269,7 +266,6 @@ private:
 class TVQPolylineObject : public TVQGraphicObject {
 public:
     explicit TVQPolylineObject(TVQGraphicSurface* ASurface);
-    uint8_t Kind() const override { return gkPolyline; }
     // Fewer than two points draw nothing.
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
@@ -292,8 +288,7 @@ private:
 // A picture in the image-data form: "BMP", "ICO" or "NIL" followed by the file bytes.
 class TVQImageObject : public TVQGraphicObject {
 public:
-    explicit TVQImageObject(TVQGraphicSurface* ASurface) : TVQGraphicObject(ASurface) {}
-    uint8_t Kind() const override { return gkImage; }
+    explicit TVQImageObject(TVQGraphicSurface* ASurface) : TVQGraphicObject(ASurface, gkImage) {}
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
     void Assign(const TVQGraphicObject& AObject) override;
@@ -312,8 +307,8 @@ private:
 // Pushes the surface's clip rectangle at playback and clips to the mapped bounds.
 class TVQSetClipRectObject : public TVQGraphicObject {
 public:
-    using TVQGraphicObject::TVQGraphicObject;
-    uint8_t Kind() const override { return gkSetClipRect; }
+    explicit TVQSetClipRectObject(TVQGraphicSurface* ASurface)
+        : TVQGraphicObject(ASurface, gkSetClipRect) {}
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
 };
@@ -322,8 +317,8 @@ public:
 // rectangle instead of failing.
 class TVQResetClipRectObject : public TVQGraphicObject {
 public:
-    using TVQGraphicObject::TVQGraphicObject;
-    uint8_t Kind() const override { return gkResetClipRect; }
+    explicit TVQResetClipRectObject(TVQGraphicSurface* ASurface)
+        : TVQGraphicObject(ASurface, gkResetClipRect) {}
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,
                  int32_t AYDesloc) const override;
 };

@@ -23,12 +23,39 @@ const char GraphicSurfaceSignature4[18] = {'V', 'Q', 'G', 'r', 'a', 'p', 'h', 'i
 
 std::string_view TPageTextEncoder::operator()(const std::string& AText) {
     if (FUtf8) return AText;
-    for (unsigned char c : AText)
-        if (c >= 0x80) {
+    // Plain ASCII, the usual text, is written as it is; found eight bytes at a time.
+    const char* p = AText.data();
+    const size_t n = AText.size();
+    size_t i = 0;
+    for (uint64_t w; i + 8 <= n; i += 8) {
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080u) break;
+    }
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80)
+        ++i;
+    if (i == n) return AText;
+    // Letters of U+00A0..U+00FF (two bytes each) keep their code in Windows-1252: converted
+    // here into memory kept for the next text. Anything else goes the general way.
+    FScratch.assign(p, i);
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c < 0x80) {
+            FScratch.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        const auto d = i + 1 < n ? static_cast<unsigned char>(p[i + 1]) : 0;
+        if (c == 0xC2 && d >= 0xA0 && d <= 0xBF) {
+            FScratch.push_back(static_cast<char>(d));
+        } else if (c == 0xC3 && d >= 0x80 && d <= 0xBF) {
+            FScratch.push_back(static_cast<char>(d + 0x40));
+        } else {
             FScratch = Utf8ToAnsi(AText, FReplaced);
             return FScratch;
         }
-    return AText;
+        i += 2;
+    }
+    return FScratch;
 }
 
 int PageStreamVersion(const uint8_t* AData, size_t ASize) {
@@ -112,10 +139,10 @@ struct TCursor {
     }
 };
 
-size_t PayloadSize(const TVQGraphicObject& AObject, size_t ATextSize) {
+size_t PayloadSize(const TVQGraphicObject& AObject, uint8_t AKind, size_t ATextSize) {
     constexpr size_t header = GraphicObjectHeaderSize, pen = kMetaPenBytes, brush = kMetaBrushBytes,
                      font = kMetaFontBytes;
-    switch (AObject.Kind()) {
+    switch (AKind) {
     case gkPixel:
         return header + 3;
     case gkLine:
@@ -140,26 +167,9 @@ size_t PayloadSize(const TVQGraphicObject& AObject, size_t ATextSize) {
     }
 }
 
-} // namespace
-
-void WriteMetaPen(TPageBuffer& AOut, const TVQMetaPen& APen) {
-    TCursor{AOut.Extend(kMetaPenBytes)}.Pen(APen);
-}
-
-void WriteMetaBrush(TPageBuffer& AOut, const TVQMetaBrush& ABrush) {
-    TCursor{AOut.Extend(kMetaBrushBytes)}.Brush(ABrush);
-}
-
-void WriteMetaFont(TPageBuffer& AOut, const TVQMetaFont& AFont) {
-    TCursor{AOut.Extend(kMetaFontBytes)}.Font(AFont);
-}
-
-void WriteObjectPayload(TPageBuffer& AOut, const TVQGraphicObject& AObject,
-                        TPageTextEncoder& ATexts) {
-    std::string_view text;
-    if (AObject.Kind() == gkText)
-        text = ATexts(static_cast<const TVQTextObject&>(AObject).GetText());
-    TCursor w{AOut.Extend(PayloadSize(AObject, text.size()))};
+// The payload through a cursor with room for exactly its size.
+void WritePayload(TCursor& w, const TVQGraphicObject& AObject, uint8_t AKind,
+                  std::string_view AText) {
     const TVQMetaRect& b = AObject.GetBoundsRect();
     w.Int32(b.Left);
     w.Int32(b.Top);
@@ -167,7 +177,7 @@ void WriteObjectPayload(TPageBuffer& AOut, const TVQGraphicObject& AObject,
     w.Int32(b.Bottom);
     w.Int32(AObject.GetGroupId());
     w.Int32(AObject.GetGeneratorId());
-    switch (AObject.Kind()) {
+    switch (AKind) {
     case gkPixel:
         w.Color(static_cast<const TVQPixelObject&>(AObject).GetColor());
         break;
@@ -192,8 +202,8 @@ void WriteObjectPayload(TPageBuffer& AOut, const TVQGraphicObject& AObject,
         w.Byte(o.GetLayout());
         w.Point(o.GetOrigin());
         w.UInt16(o.GetTextFlags());
-        w.Int32(static_cast<int32_t>(text.size()));
-        w.Bytes(text.data(), text.size());
+        w.Int32(static_cast<int32_t>(AText.size()));
+        w.Bytes(AText.data(), AText.size());
         w.Brush(o.GetBrush());
         w.Font(o.GetFont());
         break;
@@ -226,6 +236,41 @@ void WriteObjectPayload(TPageBuffer& AOut, const TVQGraphicObject& AObject,
     }
 }
 
+// Kind byte, size and payload of one object, in room taken once. AWithKind: as the page
+// stream holds it; else the payload alone.
+void WriteObject(TPageBuffer& AOut, const TVQGraphicObject& AObject, TPageTextEncoder& ATexts,
+                 bool AWithKind) {
+    const uint8_t kind = AObject.Kind();
+    std::string_view text;
+    if (kind == gkText) text = ATexts(static_cast<const TVQTextObject&>(AObject).GetText());
+    const size_t size = PayloadSize(AObject, kind, text.size());
+    TCursor w{AOut.Extend(AWithKind ? 5 + size : size)};
+    if (AWithKind) {
+        w.Byte(kind);
+        w.Int32(static_cast<int32_t>(size));
+    }
+    WritePayload(w, AObject, kind, text);
+}
+
+} // namespace
+
+void WriteMetaPen(TPageBuffer& AOut, const TVQMetaPen& APen) {
+    TCursor{AOut.Extend(kMetaPenBytes)}.Pen(APen);
+}
+
+void WriteMetaBrush(TPageBuffer& AOut, const TVQMetaBrush& ABrush) {
+    TCursor{AOut.Extend(kMetaBrushBytes)}.Brush(ABrush);
+}
+
+void WriteMetaFont(TPageBuffer& AOut, const TVQMetaFont& AFont) {
+    TCursor{AOut.Extend(kMetaFontBytes)}.Font(AFont);
+}
+
+void WriteObjectPayload(TPageBuffer& AOut, const TVQGraphicObject& AObject,
+                        TPageTextEncoder& ATexts) {
+    WriteObject(AOut, AObject, ATexts, false);
+}
+
 namespace {
 
 void WritePage(TPageBuffer& AOut, const TVQGraphicSurface& ASurface, TPageTextEncoder& ATexts) {
@@ -243,15 +288,8 @@ void WritePage(TPageBuffer& AOut, const TVQGraphicSurface& ASurface, TPageTextEn
         AOut.String(ATexts(name));
     const int count = ASurface.GetObjectCount();
     AOut.Int32(count);
-    for (int i = 0; i < count; ++i) {
-        const TVQGraphicObject& o = *ASurface.ObjectAt(i);
-        AOut.Byte(o.Kind());
-        // The size field is reserved, then filled in once the payload is written.
-        const size_t sizeAt = AOut.Size();
-        AOut.Int32(0);
-        WriteObjectPayload(AOut, o, ATexts);
-        AOut.PatchInt32(sizeAt, static_cast<int32_t>(AOut.Size() - sizeAt - 4));
-    }
+    for (int i = 0; i < count; ++i)
+        WriteObject(AOut, *ASurface.ObjectAt(i), ATexts, true);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The page stream: exact bytes of a small page, save and reload of every kind, files, and the
 // table of damaged streams (truncated, wrong signature, unknown kinds, bad lengths and counts).
 #include "kolvex/metafile/graphicobjects.h"
+#include "kolvex/metafile/pagestream_p.h"
 #include "kolvex/metafile/surface.h"
 #include "kolvex/platform/application.h"
 #include "kolvex/platform/bitmap.h"
@@ -149,6 +150,45 @@ TEST_F(PageStream, TextsBeyondWindows1252MakeAVersion4PageOfUtf8) {
         s.SaveToStream(m);
         EXPECT_EQ(m.Bytes(), file.b);
     }
+}
+
+// The Windows-1252 bytes of a version-3 text, with the characters written as '?' counted: plain
+// ASCII and Latin-1 letters at every position around eight-byte steps, the ends of the two-byte
+// range, and the forms that leave it (C1 controls, three-byte characters, stray and cut bytes).
+TEST(PageTextEncoder, WritesWindows1252BytesAndCountsReplacedCharacters) {
+    struct Row {
+        std::string Utf8;
+        std::string Ansi;
+        size_t Replaced;
+    };
+    const Row rows[] = {
+        {"", "", 0},
+        {"Customer 100000", "Customer 100000", 0},
+        {"\xC3\xA9", "\xE9", 0},
+        {"1234567\xC3\xA9", "1234567\xE9", 0},
+        {"12345678\xC3\xA9", "12345678\xE9", 0},
+        {"123456789\xC3\xA9xyz", "123456789\xE9xyz", 0},
+        {"\xC2\xA0\xC2\xBF\xC3\x80\xC3\xBF", "\xA0\xBF\xC0\xFF", 0},
+        {"S\xC3\xA3o Jo\xC3\xA3o \xE2\x82\xAC 5", "S\xE3o Jo\xE3o \x80 5", 0},
+        {"\xC2\x81\xC2\x80", "\x81?", 1},
+        {"\xC3\xA9\xCE\x91\xC3\xA9", "\xE9?\xE9", 1},
+        {"ab\xC3", "ab\xC3", 0},
+        {"\xC3(", "\xC3(", 0},
+        {"\xFF\xC3\xA9", "\xFF\xE9", 0},
+        {"\xC1\xBF", "\xC1\xBF", 0},
+    };
+    TPageTextEncoder encoder(false);
+    size_t replaced = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.Utf8));
+        EXPECT_EQ(std::string(encoder(row.Utf8)), row.Ansi);
+        replaced += row.Replaced;
+        EXPECT_EQ(encoder.Replaced(), replaced);
+    }
+    // A version-4 page keeps the UTF-8 bytes as they are.
+    TPageTextEncoder utf8(true);
+    EXPECT_EQ(std::string(utf8("\xC3\xA9\xCE\x91")), "\xC3\xA9\xCE\x91");
+    EXPECT_EQ(utf8.Replaced(), 0u);
 }
 
 // A page holding every kind, recorded through the surface.
