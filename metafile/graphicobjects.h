@@ -179,7 +179,7 @@ public:
                  int32_t AYDesloc) const override;
 };
 
-class TVQTextObject : public TVQGraphicObject {
+class TVQTextObject final : public TVQGraphicObject {
 public:
     explicit TVQTextObject(TVQGraphicSurface* ASurface);
     void PaintTo(TCanvas& ACanvas, double AXFactor, double AYFactor, int32_t AXDesloc,

@@ -36,14 +36,6 @@ template <typename T> std::unique_ptr<TGraphic> LoadTagged(const AnsiString& dat
 
 } // namespace
 
-TVQMetaRect ToMetaRect(const TRect& ARect) {
-    return {ARect.Left, ARect.Top, ARect.Right, ARect.Bottom};
-}
-
-TVQMetaPoint ToMetaPoint(const TPoint& APoint) {
-    return {APoint.X, APoint.Y};
-}
-
 TVQMetaPointArray ToMetaPointArray(const TPointArray& APoints) {
     TVQMetaPointArray result;
     result.reserve(APoints.size());
@@ -148,14 +140,6 @@ AnsiString ToMetaGraphic(const TGraphic* AGraphic) {
     bitmap.SetPixelFormat(pf32bit);
     bitmap.Canvas().Draw(0, 0, *AGraphic);
     return TaggedFileForm(kTagBmp, bitmap);
-}
-
-TRect FromMetaRect(const TVQMetaRect& ARect) {
-    return {ARect.Left, ARect.Top, ARect.Right, ARect.Bottom};
-}
-
-TPoint FromMetaPoint(const TVQMetaPoint& APoint) {
-    return {APoint.X, APoint.Y};
 }
 
 TPointArray FromMetaPointArray(const TVQMetaPointArray& APoints) {

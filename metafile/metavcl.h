@@ -15,9 +15,13 @@ namespace vq {
 class TCanvas;
 class TGraphic;
 
-// To meta form.
-TVQMetaRect ToMetaRect(const TRect& ARect);
-TVQMetaPoint ToMetaPoint(const TPoint& APoint);
+// To meta form (rectangles and points field by field, here so that recording inlines them).
+inline TVQMetaRect ToMetaRect(const TRect& ARect) {
+    return {ARect.Left, ARect.Top, ARect.Right, ARect.Bottom};
+}
+inline TVQMetaPoint ToMetaPoint(const TPoint& APoint) {
+    return {APoint.X, APoint.Y};
+}
 TVQMetaPointArray ToMetaPointArray(const TPointArray& APoints);
 // System colours are resolved to their current RGB value.
 TVQMetaColor ToMetaColor(TColor AColor);
@@ -39,8 +43,12 @@ uint8_t ToMetaTextLayout(TTextLayout ALayout);
 AnsiString ToMetaGraphic(const TGraphic* AGraphic);
 
 // From meta form; codes outside the tables give copy, solid, default pitch, left, top.
-TRect FromMetaRect(const TVQMetaRect& ARect);
-TPoint FromMetaPoint(const TVQMetaPoint& APoint);
+inline TRect FromMetaRect(const TVQMetaRect& ARect) {
+    return {ARect.Left, ARect.Top, ARect.Right, ARect.Bottom};
+}
+inline TPoint FromMetaPoint(const TVQMetaPoint& APoint) {
+    return {APoint.X, APoint.Y};
+}
 TPointArray FromMetaPointArray(const TVQMetaPointArray& APoints);
 TColor FromMetaColor(const TVQMetaColor& AColor);
 TPenMode FromMetaPenMode(uint8_t ACode);

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <typeinfo>
 
 namespace vq {
 
@@ -94,18 +93,19 @@ void TVQGraphicSurface::FreeObjects(bool AKeepTexts) {
     // Detach first: the list is empty and no object points back here while destructors run.
     std::vector<std::unique_ptr<TVQGraphicObject>> objects;
     objects.swap(FObjects);
-    for (auto& o : objects)
-        o->FSurface = nullptr;
     std::vector<std::unique_ptr<TVQTextObject>>& kept = KeptTexts();
+    // One pass over the objects; none is freed before every one is detached.
     for (auto& o : objects) {
-        if (!AKeepTexts || kept.size() >= kMaxKeptTexts) break;
-        if (typeid(*o) != typeid(TVQTextObject)) continue;
+        o->FSurface = nullptr;
+        if (!AKeepTexts || o->Kind() != gkText || kept.size() >= kMaxKeptTexts) continue;
         auto* text = static_cast<TVQTextObject*>(o.get());
         if (text->FText.capacity() > kMaxKeptTextCapacity) continue;
         kept.emplace_back(text);
         o.release();
     }
     objects.clear();
+    // The list's memory stays for what is recorded next (a band's surface is emptied per band).
+    if (FObjects.empty()) FObjects.swap(objects);
 }
 
 void TVQGraphicSurface::SetStorage(TVQGraphicStorage* AStorage) {
@@ -497,6 +497,25 @@ void TVQGraphicSurface::CopyRect(const TRect& ADest, const TVQGraphicSurface& AS
     ResetClipRect();
 }
 
+namespace {
+
+// The source's font name ids mapped to this surface's (-1: not yet), one entry per name; the
+// memory is kept on the thread from one band to the next.
+std::vector<int32_t>& FontIdMap(size_t ACount) {
+    thread_local std::vector<int32_t> ids;
+    ids.assign(ACount, -1);
+    return ids;
+}
+
+// Whether bounds ABounds and the non-empty ASource share any area (IntersectRect's answer,
+// without building the common rectangle).
+bool Overlaps(const TVQMetaRect& ABounds, const TRect& ASource) {
+    return std::max(ABounds.Left, ASource.Left) < std::min(ABounds.Right, ASource.Right) &&
+           std::max(ABounds.Top, ASource.Top) < std::min(ABounds.Bottom, ASource.Bottom);
+}
+
+} // namespace
+
 TVQGraphicObject* TVQGraphicSurface::TakeObject(std::unique_ptr<TVQGraphicObject> AObject,
                                                 const TVQGraphicSurface& AFrom,
                                                 std::vector<int32_t>& AFontIds) {
@@ -526,7 +545,7 @@ void TVQGraphicSurface::MoveDraw(int32_t AX, int32_t AY, TVQGraphicSurface& ASur
         return;
     }
     Record();
-    std::vector<int32_t> fontIds(static_cast<size_t>(ASurface.FFonts.Count()), -1);
+    std::vector<int32_t>& fontIds = FontIdMap(static_cast<size_t>(ASurface.FFonts.Count()));
     std::vector<std::unique_ptr<TVQGraphicObject>> objects;
     objects.swap(ASurface.FObjects);
     for (auto& o : objects)
@@ -534,6 +553,8 @@ void TVQGraphicSurface::MoveDraw(int32_t AX, int32_t AY, TVQGraphicSurface& ASur
     const int lines = ASurface.FMacros.Count();
     for (int i = 0; i < lines; ++i)
         FMacros.Add(ASurface.FMacros[i]);
+    objects.clear();
+    ASurface.FObjects.swap(objects);
     ASurface.Clear();
 }
 
@@ -552,13 +573,12 @@ void TVQGraphicSurface::MoveRect(const TRect& ADest, TVQGraphicSurface& ASurface
     const double yf = static_cast<double>(ADest.Height()) / ASource.Height();
     const int32_t dx = Add32(ADest.Left, -static_cast<int64_t>(RoundToInt32(ASource.Left * xf)));
     const int32_t dy = Add32(ADest.Top, -static_cast<int64_t>(RoundToInt32(ASource.Top * yf)));
-    std::vector<int32_t> fontIds(static_cast<size_t>(ASurface.FFonts.Count()), -1);
+    std::vector<int32_t>& fontIds = FontIdMap(static_cast<size_t>(ASurface.FFonts.Count()));
     std::vector<std::unique_ptr<TVQGraphicObject>> objects;
     objects.swap(ASurface.FObjects);
     SetClipRect(ADest);
     for (auto& o : objects) {
-        TRect common;
-        if (!IntersectRect(common, FromMetaRect(o->GetBoundsRect()), ASource)) continue;
+        if (!Overlaps(o->GetBoundsRect(), ASource)) continue;
         TVQGraphicObject* moved = TakeObject(std::move(o), ASurface, fontIds);
         if (xf != 1.0 || yf != 1.0) moved->Inflate(xf, yf);
         moved->Offset(dx, dy);
@@ -568,6 +588,7 @@ void TVQGraphicSurface::MoveRect(const TRect& ADest, TVQGraphicSurface& ASurface
     for (auto& o : objects)
         if (o) o->FSurface = nullptr;
     objects.clear();
+    ASurface.FObjects.swap(objects);
     ASurface.Clear();
 }
 
