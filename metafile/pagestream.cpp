@@ -167,9 +167,10 @@ size_t PayloadSize(const TVQGraphicObject& AObject, uint8_t AKind, size_t ATextS
     }
 }
 
-// The payload through a cursor with room for exactly its size.
-void WritePayload(TCursor& w, const TVQGraphicObject& AObject, uint8_t AKind,
+// The payload into room of exactly its size at AAt (the cursor a local, kept in registers).
+void WritePayload(uint8_t* AAt, const TVQGraphicObject& AObject, uint8_t AKind,
                   std::string_view AText) {
+    TCursor w{AAt};
     const TVQMetaRect& b = AObject.GetBoundsRect();
     w.Int32(b.Left);
     w.Int32(b.Top);
@@ -244,12 +245,13 @@ void WriteObject(TPageBuffer& AOut, const TVQGraphicObject& AObject, TPageTextEn
     std::string_view text;
     if (kind == gkText) text = ATexts(static_cast<const TVQTextObject&>(AObject).GetText());
     const size_t size = PayloadSize(AObject, kind, text.size());
-    TCursor w{AOut.Extend(AWithKind ? 5 + size : size)};
+    uint8_t* p = AOut.Extend(AWithKind ? 5 + size : size);
     if (AWithKind) {
-        w.Byte(kind);
-        w.Int32(static_cast<int32_t>(size));
+        p[0] = kind;
+        TPageBuffer::Put32(p + 1, static_cast<int32_t>(size));
+        p += 5;
     }
-    WritePayload(w, AObject, kind, text);
+    WritePayload(p, AObject, kind, text);
 }
 
 } // namespace
