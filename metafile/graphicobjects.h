@@ -305,7 +305,7 @@ private:
 };
 
 // Pushes the surface's clip rectangle at playback and clips to the mapped bounds.
-class TVQSetClipRectObject : public TVQGraphicObject {
+class TVQSetClipRectObject final : public TVQGraphicObject {
 public:
     explicit TVQSetClipRectObject(TVQGraphicSurface* ASurface)
         : TVQGraphicObject(ASurface, gkSetClipRect) {}
@@ -315,7 +315,7 @@ public:
 
 // Pops the surface's clip stack at playback; with an empty stack it restores the playback
 // rectangle instead of failing.
-class TVQResetClipRectObject : public TVQGraphicObject {
+class TVQResetClipRectObject final : public TVQGraphicObject {
 public:
     explicit TVQResetClipRectObject(TVQGraphicSurface* ASurface)
         : TVQGraphicObject(ASurface, gkResetClipRect) {}

@@ -87,9 +87,36 @@ std::vector<std::unique_ptr<TVQTextObject>>& KeptTexts() {
     return kept;
 }
 
+// The clip pair every band leaves on its page is kept the same way (nothing but the memory).
+constexpr size_t kMaxKeptClips = 512;
+
+template <typename T> std::vector<std::unique_ptr<T>>& KeptClips() {
+    thread_local std::vector<std::unique_ptr<T>> kept;
+    return kept;
+}
+
+template <typename T> void KeepClip(std::unique_ptr<TVQGraphicObject>& AObject) {
+    std::vector<std::unique_ptr<T>>& kept = KeptClips<T>();
+    if (kept.size() >= kMaxKeptClips) return;
+    kept.emplace_back(static_cast<T*>(AObject.release()));
+}
+
+// A clip object on ASurface, built anew in kept memory when there is some.
+template <typename T> T* NewClip(TVQGraphicSurface& ASurface) {
+    std::vector<std::unique_ptr<T>>& kept = KeptClips<T>();
+    if (kept.empty()) return ASurface.NewObject<T>();
+    std::unique_ptr<T> o = std::move(kept.back());
+    kept.pop_back();
+    o->~T();
+    ::new (static_cast<void*>(o.get())) T(&ASurface);
+    T* raw = o.get();
+    ASurface.AddObject(std::move(o));
+    return raw;
+}
+
 } // namespace
 
-void TVQGraphicSurface::FreeObjects(bool AKeepTexts) {
+void TVQGraphicSurface::FreeObjects(bool AKeep) {
     // Detach first: the list is empty and no object points back here while destructors run.
     std::vector<std::unique_ptr<TVQGraphicObject>> objects;
     objects.swap(FObjects);
@@ -97,11 +124,25 @@ void TVQGraphicSurface::FreeObjects(bool AKeepTexts) {
     // One pass over the objects; none is freed before every one is detached.
     for (auto& o : objects) {
         o->FSurface = nullptr;
-        if (!AKeepTexts || o->Kind() != gkText || kept.size() >= kMaxKeptTexts) continue;
-        auto* text = static_cast<TVQTextObject*>(o.get());
-        if (text->FText.capacity() > kMaxKeptTextCapacity) continue;
-        kept.emplace_back(text);
-        o.release();
+        if (!AKeep) continue;
+        switch (o->Kind()) {
+        case gkText: {
+            auto* text = static_cast<TVQTextObject*>(o.get());
+            if (kept.size() >= kMaxKeptTexts || text->FText.capacity() > kMaxKeptTextCapacity)
+                break;
+            kept.emplace_back(text);
+            o.release();
+            break;
+        }
+        case gkSetClipRect:
+            KeepClip<TVQSetClipRectObject>(o);
+            break;
+        case gkResetClipRect:
+            KeepClip<TVQResetClipRectObject>(o);
+            break;
+        default:
+            break;
+        }
     }
     objects.clear();
     // The list's memory stays for what is recorded next (a band's surface is emptied per band).
@@ -385,7 +426,7 @@ void TVQGraphicSurface::StretchDraw(const TRect& ARect, const TGraphic* AGraphic
 
 void TVQGraphicSurface::SetClipRect(const TRect& ARect) {
     Record();
-    auto* o = NewObject<TVQSetClipRectObject>();
+    auto* o = NewClip<TVQSetClipRectObject>(*this);
     o->SetBoundsRect(ToMetaRect(ARect));
     FClipStack.push_back(FClipRect);
     FClipRect = ARect;
@@ -394,7 +435,7 @@ void TVQGraphicSurface::SetClipRect(const TRect& ARect) {
 void TVQGraphicSurface::ResetClipRect() {
     Record();
     if (FClipStack.empty()) RaiseListIndexError(0);
-    auto* o = NewObject<TVQResetClipRectObject>();
+    auto* o = NewClip<TVQResetClipRectObject>(*this);
     o->SetBoundsRect(ToMetaRect(FClipRect));
     FClipRect = FClipStack.back();
     FClipStack.pop_back();

@@ -209,8 +209,8 @@ private:
     template <typename TIn> void LoadPage(TIn& AIn);
     TVQGraphicObject* TakeObject(std::unique_ptr<TVQGraphicObject> AObject,
                                  const TVQGraphicSurface& AFrom, std::vector<int32_t>& AFontIds);
-    // AKeepTexts: the text objects may be kept for texts recorded later on this thread.
-    void FreeObjects(bool AKeepTexts);
+    // AKeep: the text and clip objects may be kept for those recorded later on this thread.
+    void FreeObjects(bool AKeep);
     TCanvas& MeasureCanvas();
 
     TVQGraphicStorage* FStorage = nullptr;

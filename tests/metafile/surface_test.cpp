@@ -68,11 +68,13 @@ TEST_F(Surface, TextOutOnAFreshSurfaceOpensItAndRecordsOneText) {
     EXPECT_EQ(t.GetBrush().GetColor(), (TVQMetaColor{255, 255, 255}));
 }
 
-// A freed page's text objects are used again for later texts: they must record exactly as new
-// ones, whatever the old ones held.
-TEST_F(Surface, TextsRecordedAfterAPageOfAStoreIsFreedAreAsNew) {
+// A freed page's text and clip objects are used again for later ones: they must record exactly
+// as new ones, whatever the old ones held.
+TEST_F(Surface, TextsAndClipsRecordedAfterAPageOfAStoreIsFreedAreAsNew) {
     auto record = [](TVQGraphicSurface& s) {
+        s.SetClipRect({0, 0, 400, 100});
         s.TextOut(10, 20, "first");
+        s.ResetClipRect();
         s.GetFont().SetName("Courier New");
         s.GetFont().SetStyle({fsBold});
         s.GetFont().SetColor(RGB(1, 2, 3));
@@ -105,6 +107,10 @@ TEST_F(Surface, TextsRecordedAfterAPageOfAStoreIsFreedAreAsNew) {
             for (int i = 0; i < 5; ++i)
                 old.TextRectEx({0, 0, 90, 90}, 3, 4, std::string(40, char('a' + i)), mtaCenter,
                                mtlCenter, 0);
+            old.SetClipRect({7, 7, 8, 8});
+            old.SetClipRect({1, 2, 3, 4});
+            old.ResetClipRect();
+            old.ResetClipRect();
             for (int i = 0; i < old.GetObjectCount(); ++i) {
                 old.GetObjects(i)->SetTag(77);
                 old.GetObjects(i)->SetGeneratorId(5);
@@ -121,7 +127,7 @@ TEST_F(Surface, TextsRecordedAfterAPageOfAStoreIsFreedAreAsNew) {
             EXPECT_EQ(o->GetTag(), 0) << i;
             EXPECT_EQ(o->GetSurface(), &again) << i;
         }
-        EXPECT_EQ(reused, 3); // every text of the new page is one freed with the old
+        EXPECT_EQ(reused, 5); // every text and clip of the new page is one freed with the old
     }).join();
 }
 
