@@ -111,6 +111,8 @@ public:
     void SetString(std::string_view text);
     // Makes this an empty string and returns its buffer (capacity kept) to be written in place.
     std::string& StringBuffer();
+    // Moves the text of a string variant out (empty for other kinds) and leaves it unassigned.
+    std::string TakeString() noexcept;
     void SetInt64(std::int64_t v) noexcept;
     void SetDouble(double v) noexcept;
     void SetDateTime(TDateTime v) noexcept;
