@@ -185,10 +185,7 @@ Variant Variant::Array(std::vector<Variant> items) {
     return v;
 }
 
-void Variant::Assign(TVarType type) noexcept {
-    FType = type;
-    FInt = 0;
-    FString.clear();
+void Variant::DropArray() noexcept {
     FArray.reset();
 }
 
@@ -208,7 +205,8 @@ std::string& Variant::StringBuffer() {
 }
 
 std::string Variant::TakeString() noexcept {
-    std::string text = FType == varString ? std::move(FString) : std::string();
+    std::string text;
+    if (FType == varString) text.swap(FString);
     Assign(varEmpty);
     return text;
 }

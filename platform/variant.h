@@ -124,7 +124,14 @@ public:
     Variant AsType(TVarType type) const;
 
 private:
-    void Assign(TVarType type) noexcept;
+    // Inline for the per-record setters; only an array needs freeing.
+    void Assign(TVarType type) noexcept {
+        FType = type;
+        FInt = 0;
+        FString.clear();
+        if (FArray) DropArray();
+    }
+    void DropArray() noexcept;
 
     TVarType FType;
     union {
