@@ -311,7 +311,7 @@ std::int32_t Variant::AsInteger() const {
     return static_cast<std::int32_t>(v);
 }
 
-double Variant::AsDouble() const {
+double Variant::ConvertToDouble() const {
     switch (FType) {
     case varEmpty:
         return 0;

@@ -94,7 +94,7 @@ public:
     bool AsBoolean() const;
     std::int32_t AsInteger() const;
     std::int64_t AsInt64() const;
-    double AsDouble() const;
+    double AsDouble() const { return FType == varDouble ? FDouble : ConvertToDouble(); }
     Currency AsCurrency() const;
     TDateTime AsDateTime() const;
     std::string AsString() const;
@@ -132,6 +132,7 @@ private:
         if (FArray) DropArray();
     }
     void DropArray() noexcept;
+    double ConvertToDouble() const;
 
     TVarType FType;
     union {
