@@ -5,6 +5,7 @@
 # and file size.
 #
 #   bash bench/headline.sh [--rows "10000 100000 1000000"] [--rounds 7] [--peers-at 100000]
+#                          [--kolvex PATH] (another build of the command, to compare builds)
 #
 # Needs a Release build in ./build (scripts/build.sh), the peers of ../shared/bench/peers built in
 # /tmp/peers (built here when missing) and python3-reportlab for the ReportLab peer.
@@ -12,6 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shared=$(cd "$root/../shared" 2>/dev/null && pwd || true)
 rows="10000 100000 1000000"
+kolvex=$root/build/cli/kolvex
 rounds=7
 peers_at=100000
 while [ $# -gt 0 ]; do
@@ -19,10 +21,10 @@ while [ $# -gt 0 ]; do
     --rows) rows=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --peers-at) peers_at=$2; shift 2 ;;
+    --kolvex) kolvex=$2; shift 2 ;;
     *) echo "headline.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
-kolvex=$root/build/cli/kolvex
 work=${HEADLINE_DIR:-/tmp/kolvex-headline}
 mkdir -p "$work"
 export QT_QPA_PLATFORM=offscreen
