@@ -140,7 +140,8 @@ std::string TStringField::TextOf(const Variant& value, bool displayText) const {
         const std::string text = VarToStr(value);
         return displayText && !GetEditMask().empty() ? FormatMaskText(GetEditMask(), text) : text;
     }
-    if (displayText && !GetEditMask().empty()) return FormatMaskText(GetEditMask(), value.StringRef());
+    if (displayText && !GetEditMask().empty())
+        return FormatMaskText(GetEditMask(), value.StringRef());
     return value.StringRef();
 }
 
