@@ -535,6 +535,7 @@ const std::string& TVQCustomControl::GetCaption() const {
 }
 
 void TVQCustomControl::SetCaption(const std::string& value) {
+    ++FCaptionCount;
     FPreparingCaption = value;
     if (!IsPreparing()) FCaption = IsDesigning() && value == GetDefaultCaption() ? "" : value;
     if (FDeferSizing)

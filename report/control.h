@@ -386,6 +386,12 @@ protected:
 
     TVQElementKinds FKinds;
     std::string FPreparingCaption;
+    // Counts the writes to either caption, so that a caption unchanged since it was measured
+    // is known without comparing its text.
+    uint32_t FCaptionCount = 0;
+    bool IsOwnCaption(const std::string& caption) const {
+        return &caption == &FPreparingCaption || &caption == &FCaption;
+    }
     TVQControlAlign FAlign = faNone;
     TVQTextAlignment FAlignment = taLeftJustify;
     bool FAutoSize = false;

@@ -118,16 +118,29 @@ void TVQCustomReport::DoFilterText(TVQCustomControl* sender, std::string& text, 
 
 // Size and margins.
 
+TPoint TVQCustomReport::PagePixels() const {
+    const double width = FPageSetup->GetOrientedWidth(), height = FPageSetup->GetOrientedHeight();
+    TPagePixels& kept = FPagePixels;
+    if (!kept.Valid || kept.WidthMm != width || kept.HeightMm != height) {
+        kept.Size = Point(MmToPixels(width), MmToPixels(height));
+        kept.WidthMm = width;
+        kept.HeightMm = height;
+        kept.Valid = true;
+    }
+    return kept.Size;
+}
+
 void TVQCustomReport::CalcSize(int32_t& width, int32_t& height) {
-    width = MmToPixels(FPageSetup->GetOrientedWidth());
-    height = MmToPixels(FPageSetup->GetOrientedHeight());
+    const TPoint page = PagePixels();
+    width = page.X;
+    height = page.Y;
     // No alignment or auto-size may change the page.
     SetFixedSize(width, height);
 }
 
 void TVQCustomReport::CalcSizeRect(TRect& rect) const {
-    rect = Rect(0, 0, MmToPixels(FPageSetup->GetOrientedWidth()),
-                MmToPixels(FPageSetup->GetOrientedHeight()));
+    const TPoint page = PagePixels();
+    rect = Rect(0, 0, page.X, page.Y);
 }
 
 TRect TVQCustomReport::GetOrientedUnprintablePixels() const {

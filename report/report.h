@@ -191,6 +191,15 @@ protected:
     bool FPrintEmpty = true;
     mutable TVQPrinterMetrics FPrinterMetrics;
     mutable bool FPrinterMetricsStale = false;
+    // The page in layout pixels, kept with the millimetres it came from: the page-break test
+    // asks for it with every record.
+    struct TPagePixels {
+        double WidthMm = 0, HeightMm = 0;
+        TPoint Size;
+        bool Valid = false;
+    };
+    mutable TPagePixels FPagePixels;
+    TPoint PagePixels() const;
     TVQReportState FReportState = rsAbout;
     bool FShowDesigners = true;
     bool FShowTracks = true;

@@ -113,6 +113,7 @@ TVQCustomLabel::TVQCustomLabel(TComponent* owner) : TVQCustomControl(owner) {
 }
 
 void TVQCustomLabel::InitCaption() {
+    ++FCaptionCount;
     FPreparingCaption = GetMadeCaption();
     if (!IsPreparing()) FCaption = FPreparingCaption;
 }
@@ -135,6 +136,12 @@ const std::string& TVQCustomLabel::SizedCaption() const {
 const TVQMeasuredText& TVQCustomLabel::Measure(const std::string& caption) {
     const uint32_t fontCount = GetFont().ChangeCount();
     if (FMeasured.FontCount != fontCount) FMeasured.Valid = FMeasured.FontValid = false;
+    const std::string* own = IsOwnCaption(caption) ? &caption : nullptr;
+    if (FMeasured.Valid && own && FMeasured.Source == own &&
+        FMeasured.CaptionCount == FCaptionCount)
+        return FMeasured;
+    FMeasured.Source = own;
+    FMeasured.CaptionCount = FCaptionCount;
     if (FMeasured.Valid && FMeasured.Text == caption) return FMeasured;
     FMeasured.Valid = false;
     FMeasured.Text = caption;

@@ -43,10 +43,14 @@ const char* InfoTypeName(TVQInfoType info);
 std::string LastPageMacroName(int32_t compositeIndex);
 
 // A caption with its measures in one font, kept while caption and font stay; the height and
-// the blank's width depend on the font alone and are kept while it stays.
+// the blank's width depend on the font alone and are kept while it stays. Source and
+// CaptionCount name the element's own caption Text was last found equal to, and its count of
+// writes then: while both stay, the text is not compared again.
 struct TVQMeasuredText {
     AnsiString Text;
     uint32_t FontCount = 0;
+    const std::string* Source = nullptr;
+    uint32_t CaptionCount = 0;
     bool Valid = false;     // Text is measured
     bool FontValid = false; // Height and Space are measured in the font of FontCount
     int32_t Width = 0;      // of Text + " "

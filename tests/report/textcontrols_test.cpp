@@ -231,6 +231,19 @@ TEST_F(TextControls, LabelFollowsACaptionOrFontChangeBetweenPrints) {
     EXPECT_EQ(PrintedText(), "<0>");
     report->State = rsReady;
     EXPECT_EQ(label->GetCaption(), "abc"); // the design caption stays
+
+    // Captions of one length but other widths, set between prints and back again: the size
+    // and the printed text follow each, however often the same caption is measured.
+    label->BeforeText = nullptr;
+    report->FilterOut.clear();
+    EXPECT_NE(Measure(label->GetFont(), "WWW "), Measure(label->GetFont(), "iii "));
+    for (const char* caption : {"WWW", "iii", "iii", "WWW"}) {
+        SCOPED_TRACE(caption);
+        report->State = rsWriting;
+        label->SetCaption(caption);
+        EXPECT_EQ(PrintedText(), caption);
+        EXPECT_EQ(label->GetWidth(), Measure(label->GetFont(), std::string(caption) + " "));
+    }
 }
 
 // Preparing the statics sizes a caption once where that gives what setting it and sizing it
