@@ -265,7 +265,7 @@ bool Variant::AsBoolean() const {
     CannotConvert(*this, varBoolean);
 }
 
-std::int64_t Variant::AsInt64() const {
+std::int64_t Variant::ConvertToInt64() const {
     switch (FType) {
     case varEmpty:
         return 0;

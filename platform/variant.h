@@ -93,7 +93,7 @@ public:
     // round halves to the even neighbour. True is 1 as a number.
     bool AsBoolean() const;
     std::int32_t AsInteger() const;
-    std::int64_t AsInt64() const;
+    std::int64_t AsInt64() const { return IsInteger() ? FInt : ConvertToInt64(); }
     double AsDouble() const { return FType == varDouble ? FDouble : ConvertToDouble(); }
     Currency AsCurrency() const;
     TDateTime AsDateTime() const;
@@ -133,6 +133,7 @@ private:
     }
     void DropArray() noexcept;
     double ConvertToDouble() const;
+    std::int64_t ConvertToInt64() const;
 
     TVarType FType;
     union {
