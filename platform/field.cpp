@@ -42,6 +42,8 @@ const Variant& TField::CurrentValue() const {
 std::string TField::TextOfCurrent(bool displayText) const {
     const Variant& v = CurrentValue();
     if (v.IsEmptyOrNull()) return NullText();
+    // The buffer is read anew for every question: its text is handed out instead of copied.
+    if (v.Type() == varString && ShowsTextAsStored(displayText)) return FBuffer.TakeString();
     return TextOf(v, displayText);
 }
 
@@ -134,9 +136,13 @@ bool TField::GetAsBoolean() const {
 // ---- Classes --------------------------------------------------------------------------------
 
 std::string TStringField::TextOf(const Variant& value, bool displayText) const {
-    std::string text = value.Type() == varString ? value.StringRef() : VarToStr(value);
-    if (displayText && !GetEditMask().empty()) return FormatMaskText(GetEditMask(), text);
-    return text;
+    if (value.Type() != varString) {
+        const std::string text = VarToStr(value);
+        return displayText && !GetEditMask().empty() ? FormatMaskText(GetEditMask(), text) : text;
+    }
+    if (displayText && !GetEditMask().empty())
+        return FormatMaskText(GetEditMask(), value.StringRef());
+    return value.StringRef();
 }
 
 const std::string& TNumericField::FormatFor(bool displayText) const {

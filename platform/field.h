@@ -119,6 +119,8 @@ protected:
     virtual std::string AsStringOf(const Variant& value) const;
     // The text of a null value.
     virtual std::string NullText() const { return {}; }
+    // True when TextOf gives a text value exactly as stored.
+    virtual bool ShowsTextAsStored(bool) const { return false; }
     const Variant& CurrentValue() const;
 
 private:
@@ -147,6 +149,9 @@ public:
 
 protected:
     std::string TextOf(const Variant& value, bool displayText) const override;
+    bool ShowsTextAsStored(bool displayText) const override {
+        return !displayText || GetEditMask().empty();
+    }
 };
 
 class TNumericField : public TField {

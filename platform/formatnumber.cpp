@@ -526,9 +526,18 @@ std::string CurrToStr(Currency value, const TFormatSettings& fs) {
 }
 
 std::string IntToStr(std::int64_t value) {
+    // Written straight into the string's own short buffer, which holds up to 15 characters.
+    constexpr size_t kShort = 15;
+    std::string text(kShort, '\0');
+    auto res = std::to_chars(text.data(), text.data() + kShort, value);
+    if (res.ec == std::errc()) {
+        text.resize(static_cast<size_t>(res.ptr - text.data()));
+        return text;
+    }
     char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
+    res = std::to_chars(buf, buf + sizeof buf, value);
+    text.assign(buf, res.ptr);
+    return text;
 }
 
 // ---- Public parsing -------------------------------------------------------------------------

@@ -144,12 +144,18 @@ Variant::Variant(Variant&& other) noexcept
     other.FType = varEmpty;
 }
 
+// Only texts and arrays hold memory of their own: a scalar over a scalar is a plain copy, and
+// a text keeps this variant's buffer. Texts are empty in every other kind.
 Variant& Variant::operator=(const Variant& other) {
     if (this != &other) {
         FType = other.FType;
         FInt = other.FInt;
-        FString = other.FString; // keeps this buffer when it is large enough
-        FArray = other.FArray ? std::make_unique<std::vector<Variant>>(*other.FArray) : nullptr;
+        if (other.FType == varString)
+            FString = other.FString; // keeps this buffer when it is large enough
+        else if (!FString.empty())
+            FString.clear();
+        if (FArray || other.FArray)
+            FArray = other.FArray ? std::make_unique<std::vector<Variant>>(*other.FArray) : nullptr;
     }
     return *this;
 }
@@ -158,9 +164,14 @@ Variant& Variant::operator=(Variant&& other) noexcept {
     if (this != &other) {
         FType = other.FType;
         FInt = other.FInt;
-        FString = std::move(other.FString);
-        FArray = std::move(other.FArray);
         other.FType = varEmpty;
+        if (FType == varString) {
+            FString = std::move(other.FString);
+            other.FString.clear();
+        } else if (!FString.empty()) {
+            FString.clear();
+        }
+        if (FArray || other.FArray) FArray = std::move(other.FArray);
     }
     return *this;
 }
@@ -174,10 +185,7 @@ Variant Variant::Array(std::vector<Variant> items) {
     return v;
 }
 
-void Variant::Assign(TVarType type) noexcept {
-    FType = type;
-    FInt = 0;
-    FString.clear();
+void Variant::DropArray() noexcept {
     FArray.reset();
 }
 
@@ -194,6 +202,13 @@ std::string& Variant::StringBuffer() {
     FInt = 0;
     FString.clear();
     return FString;
+}
+
+std::string Variant::TakeString() noexcept {
+    std::string text;
+    if (FType == varString) text.swap(FString);
+    Assign(varEmpty);
+    return text;
 }
 
 void Variant::SetInt64(std::int64_t v) noexcept {
@@ -250,7 +265,7 @@ bool Variant::AsBoolean() const {
     CannotConvert(*this, varBoolean);
 }
 
-std::int64_t Variant::AsInt64() const {
+std::int64_t Variant::ConvertToInt64() const {
     switch (FType) {
     case varEmpty:
         return 0;
@@ -296,7 +311,7 @@ std::int32_t Variant::AsInteger() const {
     return static_cast<std::int32_t>(v);
 }
 
-double Variant::AsDouble() const {
+double Variant::ConvertToDouble() const {
     switch (FType) {
     case varEmpty:
         return 0;

@@ -93,8 +93,8 @@ public:
     // round halves to the even neighbour. True is 1 as a number.
     bool AsBoolean() const;
     std::int32_t AsInteger() const;
-    std::int64_t AsInt64() const;
-    double AsDouble() const;
+    std::int64_t AsInt64() const { return IsInteger() ? FInt : ConvertToInt64(); }
+    double AsDouble() const { return FType == varDouble ? FDouble : ConvertToDouble(); }
     Currency AsCurrency() const;
     TDateTime AsDateTime() const;
     std::string AsString() const;
@@ -111,6 +111,8 @@ public:
     void SetString(std::string_view text);
     // Makes this an empty string and returns its buffer (capacity kept) to be written in place.
     std::string& StringBuffer();
+    // Moves the text of a string variant out (empty for other kinds) and leaves it unassigned.
+    std::string TakeString() noexcept;
     void SetInt64(std::int64_t v) noexcept;
     void SetDouble(double v) noexcept;
     void SetDateTime(TDateTime v) noexcept;
@@ -122,7 +124,16 @@ public:
     Variant AsType(TVarType type) const;
 
 private:
-    void Assign(TVarType type) noexcept;
+    // Inline for the per-record setters; only an array needs freeing.
+    void Assign(TVarType type) noexcept {
+        FType = type;
+        FInt = 0;
+        FString.clear();
+        if (FArray) DropArray();
+    }
+    void DropArray() noexcept;
+    double ConvertToDouble() const;
+    std::int64_t ConvertToInt64() const;
 
     TVarType FType;
     union {

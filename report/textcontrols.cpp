@@ -349,8 +349,8 @@ std::string TVQCustomDBText::MakeDataText() {
 }
 
 std::string TVQCustomDBText::InternalMakeCaption() {
-    std::string data = MakeDataText();
-    if (FText.empty()) return data;
+    if (FText.empty()) return MakeDataText(); // handed on without a copy
+    const std::string data = MakeDataText();
     const size_t mark = FText.find('#');
     if (mark == std::string::npos) return FText + data;
     return FText.substr(0, mark) + data + FText.substr(mark + 1);

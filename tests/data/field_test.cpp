@@ -36,6 +36,11 @@ void CheckRow(const FieldRow& r) {
     EXPECT_EQ(f.GetText(), r.Text);
     EXPECT_EQ(f.GetAsString(), r.AsString);
     EXPECT_EQ(f.IsNull(), r.Value.IsEmptyOrNull());
+    // A text handed out of the field's buffer is read anew for the next question.
+    EXPECT_EQ(f.GetText(), r.Text);
+    EXPECT_EQ(f.GetDisplayText(), r.DisplayText);
+    EXPECT_EQ(f.GetDisplayText(), r.DisplayText);
+    EXPECT_EQ(f.GetAsString(), r.AsString);
 }
 
 const TDateTime kDay = 45356;                      // 2024-03-05
@@ -46,6 +51,9 @@ TEST(FieldText, EveryClassInUsEnglish) {
     const FieldRow rows[] = {
         {"string", ftString, "abc", NoSetup, "TStringField", "abc", "abc", "abc"},
         {"null string", ftString, Variant::Null(), NoSetup, "TStringField", "", "", ""},
+        {"string beyond the short buffer", ftString, "a text longer than a short string holds",
+         NoSetup, "TStringField", "a text longer than a short string holds",
+         "a text longer than a short string holds", "a text longer than a short string holds"},
         {"string with edit mask", ftString, "5551234567",
          [](TField& f) { f.SetEditMask("(999) 000-0000;0;_"); }, "TStringField", "(555) 123-4567",
          "5551234567", "5551234567"},

@@ -205,6 +205,18 @@ TEST(FloatToStr, GeneralForm) {
     EXPECT_EQ(FloatToStr(-1.5e-7, C()), "-1.5E-7");
     EXPECT_EQ(CurrToStr(Currency::FromScaled(-50), C()), "-0.005");
     EXPECT_EQ(IntToStr(INT64_MIN), "-9223372036854775808");
+    // Either side of fifteen characters, where the text stops fitting a short string.
+    const std::pair<std::int64_t, const char*> ints[] = {
+        {0, "0"},
+        {-7, "-7"},
+        {999999999999999, "999999999999999"},
+        {1000000000000000, "1000000000000000"},
+        {-99999999999999, "-99999999999999"},
+        {-100000000000000, "-100000000000000"},
+        {INT64_MAX, "9223372036854775807"},
+    };
+    for (const auto& [value, text] : ints)
+        EXPECT_EQ(IntToStr(value), text);
 }
 
 // The general form, checked against std::to_chars with 15 digits (an independent rounding),

@@ -287,5 +287,43 @@ TEST_F(VariantTest, ArraysAndCopies) {
     EXPECT_TRUE(s.StringRef().empty());
 }
 
+// Assignment over every kind: the scalar short path must leave no text behind, and texts and
+// arrays must come across whole, copied and moved.
+TEST_F(VariantTest, AssignmentAcrossKinds) {
+    const std::vector<Variant> kinds = {
+        Variant("a long enough text to leave the small-string buffer"),
+        Variant("short"),
+        Variant(42),
+        Variant(2.5),
+        Variant(Currency::FromDouble(1.25)),
+        Variant::FromDateTime(45000.5),
+        Variant::Null(),
+        Variant(),
+        Variant::Array({1, "two"}),
+    };
+    for (const Variant& from : kinds) {
+        for (const Variant& start : kinds) {
+            SCOPED_TRACE(VarToStr(start) + " <- " + VarToStr(from));
+            Variant copied = start;
+            copied = from;
+            EXPECT_EQ(copied.Type(), from.Type());
+            EXPECT_EQ(VarToStr(copied), VarToStr(from));
+            EXPECT_EQ(copied.StringRef(), from.StringRef());
+            Variant source = from;
+            Variant moved = start;
+            moved = std::move(source);
+            EXPECT_EQ(moved.Type(), from.Type());
+            EXPECT_EQ(VarToStr(moved), VarToStr(from));
+            EXPECT_EQ(moved.StringRef(), from.StringRef());
+            EXPECT_TRUE(source.IsEmpty());
+            EXPECT_TRUE(source.StringRef().empty());
+        }
+    }
+    Variant text("handed out");
+    EXPECT_EQ(text.TakeString(), "handed out");
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(Variant(3).TakeString(), "");
+}
+
 } // namespace
 } // namespace vq
