@@ -6,9 +6,10 @@
 
 namespace vq {
 
-// Level 6 writes the customer list's content a little smaller than zlib's default level, in
-// about 0.6 of its time.
-constexpr int kContentLevel = 6;
+// Level 4 makes the customer list's content about 3 % larger than zlib's default level, in
+// less than half of its time; level 6 would be a little smaller than zlib and take a third longer
+// than level 4.
+constexpr int kContentLevel = 4;
 
 void TVQPDFDeflater::TFree::operator()(libdeflate_compressor* ACompressor) const {
     libdeflate_free_compressor(ACompressor);
