@@ -98,7 +98,8 @@ public:
     bool GetCompressContent() const { return FCompressContent; }
     void SetCompressContent(bool AValue) { FCompressContent = AValue; }
     // Threads that compose page content ahead of the writer; 0 (the default) takes the
-    // machine's processors, up to 8. The file's bytes are the same for every number.
+    // machine's processors but one, at least 2 and at most 16. The file's bytes are the same
+    // for every number.
     int GetThreads() const { return FThreads; }
     void SetThreads(int AValue) { FThreads = AValue < 0 ? 0 : AValue; }
     // Pages of the last run that workers composed (the others were composed by the writer).
