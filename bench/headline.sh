@@ -82,7 +82,7 @@ for n in $rows; do
     peak=$(cut -d' ' -f3 "$f" | median | awk '{printf "%.0f", $1 / 1024}')
     size=$(cut -d' ' -f4 "$f" | median | awk '{printf "%.1f", $1 / 1e6}')
     ratio=$(paste -d' ' <(cut -d' ' -f1 "$f") <(cut -d' ' -f1 "$harulines") |
-      awk '{printf "%.4f\n", $1 / $2}' | median | awk '{printf "%.2f", $1}')
+      awk '{printf "%.4f\n", $1 / $2}' | median | awk '{printf "%.3f", $1}')
     echo "| $n | ${names[$i]} | $wall | $cpu | $peak | $size | $ratio |"
   done
 done
