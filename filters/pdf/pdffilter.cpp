@@ -226,6 +226,9 @@ void TVQPDFFilter::InternalBeginDoc() {
     }
     // The plan serves this run only: a document begun without the page loop has none.
     std::vector<int> plan = std::exchange(FPlan, {});
+    // A worker more than there are pages would only be started and stopped (a batch of short
+    // documents in parallel processes would start hundreds).
+    threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), plan.size()));
     if (store && threads > 1 && plan.size() > 1) {
         // Workers read the pages' records, so changes still in memory go there first.
         store->Flush();
