@@ -13,16 +13,18 @@ of it; the export line is the wall time from the last sample of preparing to the
 import re
 import sys
 
-# Innermost match decides; the order only breaks ties within one frame.
+# Innermost match decides; the order only breaks ties within one frame (the export's own frames
+# before the engine names they sit under).
 STAGES = [
+    ("PDF export", re.compile(r"TVQCustomFilter::FilterPages|TVQPDF")),
     ("page store", re.compile(r"TVQGraphicStorage::|TSwapWriter|~TVQGraphicSurface|TVQGraphicSurface::FreeObjects|WritePage|WriteObjectPayload|TPageTextEncoder")),
     ("recording", re.compile(r"TVQGraphicSurface::|TVQTextObject|TVQGraphicObject|TVQ\w+Object::")),
     ("data", re.compile(r"TDataSet::|TField::|\bTVQSqlDataSet::|TVQMemoryDataSet::|^sqlite3|SmartGetFieldDisplayText|FormatFloat|FormatNumber|FormatDateTime|Variant::")),
     ("progress", re.compile(r"TProgress|ProgressBar")),
     ("band engine", re.compile(r"vq::TVQCustom|vq::TVQReport|vq::TVQBand|TVQRecordWalk|vq::TVQ\w+::")),
-    ("PDF export", re.compile(r"TVQCustomFilter::FilterPages|TVQPDF")),
-    ("process start", re.compile(r"_dl_start|_dl_init|EnsureApplication|dl_main|__libc_start_main|_start$")),
 ]
+# Samples no stage names go to process start when an outer frame is one of these.
+PROCESS_START = re.compile(r"_dl_start|_dl_init|EnsureApplication|dl_main|__libc_start_main|_start$")
 HEAD = re.compile(r"^\s*\d+\s+\d+\.\d+:")
 PREPARING = re.compile(r"TVQCustomReport::PrepareSteps")
 
@@ -45,18 +47,12 @@ def samples(lines):
 
 
 def stage_of(frames):
-    # Innermost first; the export's own frames come before the engine names they sit under.
     for frame in frames:
-        if re.search(r"TVQCustomFilter::FilterPages|TVQPDF", frame):
-            return "PDF export"
         for name, pattern in STAGES:
-            if name in ("PDF export", "process start"):
-                continue
             if pattern.search(frame):
                 return name
-    for frame in reversed(frames):
-        if STAGES[-1][1].search(frame):
-            return "process start"
+    if any(PROCESS_START.search(frame) for frame in frames):
+        return "process start"
     return "other"
 
 
